@@ -1,0 +1,40 @@
+# Thin wrapper over CMake; see README.md.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+SECONDS_ ?= 8
+
+.PHONY: all deps build demo test test-asan test-tsan bench install clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	$(BUILD)/bin/loom render examples/demo.maxpat --seconds $(SECONDS_) -o demo.wav
+	@echo "wrote demo.wav"
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DLOOM_SANITIZE=address,undefined"
+
+test-tsan:
+	$(MAKE) test BUILD=build-tsan CMAKE_ARGS="-DLOOM_SANITIZE=thread"
+
+bench: build
+	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && echo "== $$(basename $$b)" && "$$b" --benchmark_min_time=0.2; done
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf build build-asan build-tsan

@@ -1,0 +1,49 @@
+// Platform services: processors, threads, semaphores, atomics, random bytes and the
+// processor's SSE2 feature and control register. Modules call these, never the OS.
+#pragma once
+
+#include "loom/types.h"
+
+LOOM_C_BEGIN
+
+long loom_processor_count(void);
+
+// ---- threads ------------------------------------------------------------------
+typedef struct loom_thread loom_thread;
+enum { LOOM_PRIORITY_NORMAL = 0, LOOM_PRIORITY_TIME_CRITICAL = 1 };
+// Null when the thread cannot be made. A priority that cannot be had falls back to normal;
+// *granted (when given) tells which one the thread got.
+loom_thread *loom_thread_create(void (*fn)(void *), void *arg, int priority, int *granted);
+void loom_thread_join(loom_thread *t);  // waits for the thread to end and frees the handle
+void loom_thread_yield(void);
+void loom_sleep_ms(long ms);
+void loom_cpu_pause(void);  // a spin-wait hint
+
+// ---- counting semaphores ------------------------------------------------------
+typedef struct loom_semaphore loom_semaphore;
+loom_semaphore *loom_semaphore_create(long initial, long maximum);  // null on failure
+void loom_semaphore_release(loom_semaphore *s, long count);
+void loom_semaphore_wait(loom_semaphore *s);
+void loom_semaphore_free(loom_semaphore *s);
+
+// ---- atomics on 32-bit words (full barriers) ----------------------------------
+t_int32 loom_atomic_add32(volatile t_int32 *p, t_int32 v);  // returns the new value
+// Stores `exchange` when *p equals `comparand`; returns the value *p had.
+t_int32 loom_atomic_cas32(volatile t_int32 *p, t_int32 exchange, t_int32 comparand);
+t_int32 loom_atomic_load32(const volatile t_int32 *p);
+void loom_atomic_store32(volatile t_int32 *p, t_int32 v);
+
+// ---- cryptographic random bytes -----------------------------------------------
+long loom_random_bytes(void *buf, size_t n);  // 1 on success, 0 when the source is unavailable
+void loom_random_set_failing(long fail);      // test hook: make loom_random_bytes fail
+
+// ---- processor features -------------------------------------------------------
+void loom_cpuid(t_uint32 leaf, t_uint32 regs[4]);  // eax, ebx, ecx, edx
+long loom_has_sse2(void);                 // leaf 0 EAX >= 1 and leaf 1 EDX bit 26
+void loom_sse2_set_disabled(long off);    // test hook: leaf 1 EDX bit 26 reads 0
+t_uint32 loom_getcsr(void);               // the SSE control and status register
+void loom_setcsr(t_uint32 csr);
+#define LOOM_CSR_FTZ 0x8000u
+#define LOOM_CSR_DAZ 0x0040u
+
+LOOM_C_END

@@ -1,0 +1,109 @@
+// What the parts of the runtime offer one another (not part of the module interface).
+//
+// Three parts share this file:
+//   core     objects, classes, dispatch, inlets, outlets, log, time, modules, system services
+//   dsp      signal chains, buffer~, the built-in signal objects, the dac~/adc~ buses
+//   patcher  patchers and boxes, patcher files, paths, the built-in message objects, sessions
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "loom/loom.h"
+
+namespace loom::rt {
+
+// ---- boot ---------------------------------------------------------------------
+// Once per process, on the thread that becomes the main context: registers the built-in
+// classes of every part. Later calls do nothing.
+void boot();
+void register_dsp_classes();      // dsp part
+void register_patcher_classes();  // patcher part
+
+// ---- log (core) ---------------------------------------------------------------
+enum class LogKind { Post, Error, Window, Debug };
+using LogSink = std::function<void(LogKind, const std::string &)>;
+void set_log_sink(LogSink sink);  // an empty sink writes to standard error
+void log_line(LogKind kind, const std::string &text);
+void set_debug(bool on);          // whether Debug lines reach the sink
+std::string format_float(double f);  // shortest text that reads back as the same 32-bit float
+std::string atoms_text(long argc, const t_atom *argv);  // "1 2.5 foo"
+
+// ---- modules (core) -----------------------------------------------------------
+void add_module_path(const std::string &folder);
+std::vector<std::string> module_class_names();  // every <class>.so in the module paths, sorted
+std::vector<std::string> builtin_class_names(); // sorted
+// Finds a registered class, loading its module when it is not yet known. Null (with
+// "loom: no such object: NAME" in the log) when there is none.
+t_class *find_class_loading(t_symbol *name_space, t_symbol *name);
+
+// ---- objects, inlets, outlets (core) ------------------------------------------
+struct Connection {
+  t_object *to;
+  long inlet;
+};
+
+struct Outlet {
+  t_object *owner;
+  t_symbol *type;  // "signal", a message type, or null
+  bool signal;
+  std::vector<Connection> connections;  // in the order they were made
+  std::vector<Outlet *> forwards;       // outlet_add targets
+};
+
+enum class InletKind { Main, Signal, Proxy, Int, Float, Typed };
+
+struct Inlet {
+  t_object *owner;
+  InletKind kind;
+  long number;      // proxy id, or N of "inN"/"ftN"
+  t_symbol *type;   // for Typed inlets (inlet_new): the accepted message, null for all
+  long *stuffloc;   // proxy_new's location
+};
+
+struct ObjectData {
+  std::vector<Inlet *> inlets;    // left to right
+  std::vector<Outlet *> outlets;  // left to right
+  long currentInlet = 0;          // what proxy_getinlet answers
+  long signalInlets = 0;          // from z_dsp_setup
+  void *box = nullptr;            // the patcher part's box, when the object sits in one
+};
+
+ObjectData *object_data(t_object *x);  // null for a dead object
+long inlet_count(t_object *x);
+long outlet_count(t_object *x);
+bool is_signal_inlet(t_object *x, long inlet);
+bool is_signal_outlet(t_object *x, long outlet);
+Outlet *outlet_at(t_object *x, long outlet);
+// A patch cord. False (and *why set) for a bad outlet or inlet number.
+bool connect(t_object *from, long outlet, t_object *to, long inlet, std::string *why);
+void disconnect(t_object *from, long outlet, t_object *to, long inlet);
+// A message arriving at an inlet, as a patch cord delivers it.
+void deliver(t_object *to, long inlet, t_symbol *s, long argc, t_atom *argv);
+// Called by object_free before the object's record goes, so the patcher part drops its box.
+void set_free_hook(void (*hook)(t_object *x));
+// Every live object, in creation order.
+std::vector<t_object *> live_objects();
+
+// ---- time and contexts (core) -------------------------------------------------
+double now_ms();
+// Fires every clock and scheduled delivery due up to `ms` on the scheduler context, in time
+// order (ties in the order they were set), then sets the time to `ms`.
+void advance_to(double ms);
+void run_main_queue();  // runs queued main-context work, including work queued while it runs
+void run_on_scheduler(const std::function<void()> &fn);  // fn with isr() true
+
+// ---- signal buses (dsp) -------------------------------------------------------
+long dac_channel_count();           // the highest channel of any live dac~, 0 when none
+void bus_begin_vector(long vectorSize);  // clears the dac~ bus before a tick
+const float *dac_bus(long channel);      // 1-based; what reached dac~ in the last tick
+void set_adc_input(long channel, const float *samples, long n);  // what adc~ reads next tick
+
+// ---- patchers (patcher) -------------------------------------------------------
+// Subpatcher signal pass-through: when outlet `outlet` of `x` only relays signals (an `inlet`
+// box inside a subpatcher, or a subpatcher box's outlet), fills `feeds` with the inlets whose
+// incoming signals it carries and returns true.
+bool signal_relay(t_object *x, long outlet, std::vector<Connection> &feeds);
+
+}  // namespace loom::rt
