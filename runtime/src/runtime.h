@@ -99,6 +99,7 @@ long dac_channel_count();           // the highest channel of any live dac~, 0 w
 void bus_begin_vector(long vectorSize);  // clears the dac~ bus before a tick
 const float *dac_bus(long channel);      // 1-based; what reached dac~ in the last tick
 void set_adc_input(long channel, const float *samples, long n);  // what adc~ reads next tick
+bool load_update();  // z_dsp_setloadupdate's setting: whether loading a patcher restarts processing
 
 // ---- patchers (patcher) -------------------------------------------------------
 // Subpatcher signal pass-through: when outlet `outlet` of `x` only relays signals (an `inlet`

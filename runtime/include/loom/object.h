@@ -54,6 +54,10 @@ void *object_register(t_symbol *name_space, t_symbol *s, void *x);  // returns x
 void *object_findregistered(t_symbol *name_space, t_symbol *s);
 t_max_err object_unregister(void *x);
 
+// "assist" (A_CANT) is called as assist(x, box, which, index, text): `which` tells inlet or
+// outlet, `index` counts from 0, and `text` has room for ASSIST_STRING_MAX bytes.
+enum { ASSIST_INLET = 1, ASSIST_OUTLET = 2, ASSIST_STRING_MAX = 512 };
+
 // ---- inlets -------------------------------------------------------------------
 // Inlets are counted from 0 at the left; 0 is the object's own inlet. Each inlet made with
 // these calls is placed just right of the object's own inlet (create them right to left).

@@ -36,6 +36,9 @@ enum {
 
 // Generic method pointer; the runtime calls it with the arguments its registered types give.
 typedef void *(*method)(void *, ...);
+// Any function as a `method` for class_new/class_addmethod: the cast goes through the plain
+// function type, which the compiler's function-cast check accepts.
+#define LOOM_METHOD(f) ((method)(void (*)(void))(f))
 
 struct _object;
 struct _class;

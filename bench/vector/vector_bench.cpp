@@ -1,0 +1,95 @@
+// Nanoseconds per sample of every vector operator: its vector kernel (aligned), its per-sample
+// kernel and the plain -O2 loop of the same operation, at vector sizes 64 and 4096. Kernels
+// are called directly, as the chain calls them after the entry has set the denormal modes.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "plain_loops.h"
+#include "vector_kernels.h"
+#include "vector_members.h"
+
+namespace {
+
+using namespace vector_ops;
+
+// Aligned buffers of inputs every member accepts: positive, away from domain edges.
+struct Buffers {
+  explicit Buffers(long n) : n(n) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> first(0.1f, 100.0f), second(0.5f, 50.0f);
+    for (long i = 0; i < n; ++i) a[i] = first(rng), b[i] = second(rng);
+  }
+  long n;
+  std::unique_ptr<float[], decltype(&std::free)> a{make(), &std::free}, b{make(), &std::free}, out{make(), &std::free};
+
+ private:
+  float *make() const { return static_cast<float *>(std::aligned_alloc(64, 4096 * sizeof(float))); }
+};
+
+void per_sample_rate(benchmark::State &state, long n) {
+  state.counters["ns/sample"] =
+      benchmark::Counter(double(state.iterations()) * double(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <class Op>
+void run_kernel(benchmark::State &state, Path path) {
+  const long n = state.range(0);
+  Buffers buf(n);
+  LnObject object{};  // every record's prefix; qln~ reads its multiplier, the two-operand kernels the operand
+  object.multiplier = 1.0f;
+  t_perfroutine kernel;
+  t_int w[7];
+  const t_int count = path == Path::PerSample ? n : n / 4;
+  if constexpr (Op::operands == 2) {
+    kernel = binary_kernel_for<Op>(Pattern::SignalSignal, path);
+    w[2] = t_int(buf.a.get()), w[3] = t_int(buf.b.get()), w[4] = t_int(buf.out.get()), w[5] = count;
+    w[6] = t_int(&object);
+  } else {
+    kernel = unary_kernel_for<Op>(path);
+    w[2] = t_int(buf.a.get()), w[3] = t_int(buf.out.get()), w[4] = count, w[5] = t_int(&object);
+  }
+  w[0] = w[1] = t_int(kernel);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kernel(w));
+    benchmark::ClobberMemory();
+  }
+  per_sample_rate(state, n);
+}
+
+void run_plain(benchmark::State &state, PlainLoop loop) {
+  const long n = state.range(0);
+  Buffers buf(n);
+  for (auto _ : state) {
+    loop(buf.a.get(), buf.b.get(), buf.out.get(), n);
+    benchmark::ClobberMemory();
+  }
+  per_sample_rate(state, n);
+}
+
+template <class Op>
+void register_member(const std::string &name) {
+  benchmark::RegisterBenchmark((name + "/vector").c_str(), [](benchmark::State &s) { run_kernel<Op>(s, Path::Aligned); })
+      ->Arg(64)->Arg(4096);
+  benchmark::RegisterBenchmark((name + "/per_sample").c_str(),
+                               [](benchmark::State &s) { run_kernel<Op>(s, Path::PerSample); })
+      ->Arg(64)->Arg(4096);
+  if (PlainLoop loop = plain_loop(name))
+    benchmark::RegisterBenchmark((name + "/plain_O2").c_str(), [loop](benchmark::State &s) { run_plain(s, loop); })
+        ->Arg(64)->Arg(4096);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  loom_setcsr(loom_getcsr() | LOOM_CSR_FTZ | LOOM_CSR_DAZ);  // what the chain entry does
+  std::apply([](auto... member) { (register_member<typename decltype(member)::Record>(member.name), ...); }, members);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,138 @@
+#include "remap_params.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Which bounds arrive in other units and are turned into ratios first.
+enum class Units { Plain, DecibelOut, SemitoneOut, DecibelIn, SemitoneIn };
+
+struct ConversionType {
+  const char *name;
+  const char *alias;
+  t_int32 curve;
+  Units units;
+};
+
+constexpr ConversionType kTypes[] = {
+    {"scale", "Scale", REMAP_LINEAR, Units::Plain},       {"log", "Log", REMAP_EXP_OUT, Units::Plain},
+    {"amp", "Amp", REMAP_EXP_OUT, Units::DecibelOut},     {"pitch", "Pitch", REMAP_EXP_OUT, Units::SemitoneOut},
+    {"exp", "Exp", REMAP_LOG_IN, Units::Plain},           {"iamp", "iAmp", REMAP_LOG_IN, Units::DecibelIn},
+    {"ipitch", "iPitch", REMAP_LOG_IN, Units::SemitoneIn},
+};
+
+bool is_none(const t_symbol *s) { return std::strcmp(s->s_name, "none") == 0 || std::strcmp(s->s_name, "None") == 0; }
+
+const ConversionType *find_type(const t_symbol *s) {
+  for (const ConversionType &t : kTypes)
+    if (std::strcmp(s->s_name, t.name) == 0 || std::strcmp(s->s_name, t.alias) == 0) return &t;
+  return nullptr;
+}
+
+double from_decibels(double db) { return std::pow(10.0, db / 20.0); }
+double from_semitones(double st) { return std::pow(2.0, st / 12.0); }
+
+}  // namespace
+
+void remap_params_init(RemapParams *p) {
+  p->curve = REMAP_NONE;
+  p->slope = 1.0;
+  p->offset = 0.0;
+  p->lowClip = 0.0;
+  p->highClip = 1.0;
+  p->slopeF = 1.0f;
+  p->offsetF = 0.0f;
+  p->lowClipF = 0.0f;
+  p->highClipF = 1.0f;
+}
+
+void remap_params_set(RemapParams *p, const char *classname, t_symbol *type, long argc, const t_atom *argv) {
+  if (is_none(type)) {
+    p->curve = REMAP_NONE;
+    return;
+  }
+  if (argc < 4) {
+    error("%s: not enough values for parameter change", classname);
+    return;
+  }
+  double v[4];
+  for (int i = 0; i < 4; ++i) {
+    // A symbol would read as 0 and an infinite bound gives no slope: refuse both.
+    if (argv[i].a_type != A_LONG && argv[i].a_type != A_FLOAT) {
+      error("%s: parameter values must be numbers", classname);
+      return;
+    }
+    v[i] = atom_getfloat(&argv[i]);
+    if (!std::isfinite(v[i])) {
+      error("%s: parameter values must be finite", classname);
+      return;
+    }
+  }
+  double x0 = v[0], x1 = v[1], y0 = v[2], y1 = v[3];
+
+  const ConversionType *known = find_type(type);
+  const t_int32 curve = known ? known->curve : REMAP_LINEAR;
+  switch (known ? known->units : Units::Plain) {
+    case Units::Plain: break;
+    case Units::DecibelOut: y0 = from_decibels(y0), y1 = from_decibels(y1); break;
+    case Units::SemitoneOut: y0 = from_semitones(y0), y1 = from_semitones(y1); break;
+    case Units::DecibelIn: x0 = from_decibels(x0), x1 = from_decibels(x1); break;
+    case Units::SemitoneIn: x0 = from_semitones(x0), x1 = from_semitones(x1); break;
+  }
+
+  // The curved side is worked in logarithms, which need bounds above zero (and finite, after
+  // the unit conversion); otherwise every output would be NaN.
+  const bool curved_out = curve == REMAP_EXP_OUT, curved_in = curve == REMAP_LOG_IN;
+  if ((curved_out && !(y0 > 0 && y1 > 0 && std::isfinite(y0) && std::isfinite(y1))) ||
+      (curved_in && !(x0 > 0 && x1 > 0 && std::isfinite(x0) && std::isfinite(x1)))) {
+    error("%s: %s needs its %s bounds above zero", classname, type->s_name, curved_out ? "output" : "input");
+    return;
+  }
+
+  double X0 = x0, X1 = x1, Y0 = y0, Y1 = y1;
+  if (curved_out) Y0 = std::log(y0), Y1 = std::log(y1);
+  if (curved_in) X0 = std::log(x0), X1 = std::log(x1);
+  const double a = X1 == X0 ? 0.0 : (Y1 - Y0) / (X1 - X0);
+  const double b = X0 * a - Y0;
+
+  if (!known) error("%s: unknown conversion type - defaulting to scale", classname);
+
+  // The clip bounds are put in order, so an output range given high to low maps in reverse
+  // instead of collapsing to one bound.
+  p->curve = curve;
+  p->slope = a;
+  p->offset = b;
+  p->lowClip = std::min(y0, y1);
+  p->highClip = std::max(y0, y1);
+  p->slopeF = float(a);
+  p->offsetF = float(b);
+  p->lowClipF = float(p->lowClip);
+  p->highClipF = float(p->highClip);
+}
+
+void remap_params_from_arguments(RemapParams *p, const char *classname, long argc, const t_atom *argv) {
+  if (argc == 0) return;
+  const bool leads_with_type = argv[0].a_type == A_SYM;
+  if (argc <= 4 && !(leads_with_type && is_none(argv[0].a_w.w_sym))) {
+    error("remap: not enough arguments for parameter set up");
+    return;
+  }
+  if (!leads_with_type) {
+    error("%s: the first argument must be a conversion type", classname);
+    return;
+  }
+  remap_params_set(p, classname, argv[0].a_w.w_sym, argc - 1, argv + 1);
+}
+
+double remap_convert(const RemapParams &p, double x) {
+  double y;
+  switch (p.curve) {
+    case REMAP_LINEAR: y = p.slope * x - p.offset; break;
+    case REMAP_EXP_OUT: y = std::exp(p.slope * x - p.offset); break;
+    case REMAP_LOG_IN: y = p.slope * std::log(x > kRemapSmallestInput ? x : kRemapSmallestInput) - p.offset; break;
+    default: return x;
+  }
+  return remap_clip(y, p.lowClip, p.highClip);
+}

@@ -1,0 +1,44 @@
+// The parameter model that remap and remap~ share: a conversion type with input and output
+// bounds, turned into a curve, a slope, an offset and clip bounds, and the conversion of one
+// value with them.
+#pragma once
+
+#include <cstddef>
+
+#include "loom/loom.h"
+
+// Sits right after the object header of both records; remap~'s vector routine reads the
+// single-precision copies.
+struct RemapParams {
+  t_int32 curve;  // 0 pass through, 1 linear, 2 exponential output, 3 logarithmic input
+  double slope;
+  double offset;
+  double lowClip;
+  double highClip;
+  float slopeF, offsetF, lowClipF, highClipF;
+};
+
+enum RemapCurve { REMAP_NONE = 0, REMAP_LINEAR = 1, REMAP_EXP_OUT = 2, REMAP_LOG_IN = 3 };
+
+// Curve 3 reads inputs at or below this (and NaN) as this, the smallest normal float, on
+// every path, so the logarithm always has an argument.
+constexpr double kRemapSmallestInput = 1.17549435e-38;
+
+void remap_params_init(RemapParams *p);
+
+// A parameter message: `type` names the conversion, argv holds input low, input high, output
+// low, output high. Faults are reported as "CLASSNAME: ..." and leave *p as it was.
+void remap_params_set(RemapParams *p, const char *classname, t_symbol *type, long argc, const t_atom *argv);
+
+// Creation arguments: nothing, or a parameter message (a conversion type, then its values).
+void remap_params_from_arguments(RemapParams *p, const char *classname, long argc, const t_atom *argv);
+
+double remap_convert(const RemapParams &p, double x);
+
+// Clip in the order the packed routine uses: min(max(low, y), high), so that a NaN gives
+// `high` on both paths.
+template <class T>
+inline T remap_clip(T y, T low, T high) {
+  const T raised = low > y ? low : y;
+  return raised < high ? raised : high;
+}

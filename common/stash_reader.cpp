@@ -1,0 +1,283 @@
+#include "stash_reader.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kDefaultEnd = 512;
+// Offsets are held to this many frames either way before they are added, so the sum stays
+// inside 32 bits; any buffer a reader can address is shorter.
+constexpr float kOffsetLimit = 1073741824.0f;  // 2^30
+
+const char *class_of(StashReader *x) {
+  t_symbol *s = object_classname(&x->header.z_ob);
+  return s ? s->s_name : "stashlookup~";
+}
+
+bool is_host(t_object *h) {
+  if (!h || !object_valid(h)) return false;
+  t_symbol *cls = object_classname(h);
+  return cls == gensym("patchpool~") || cls == gensym("patchchain~");
+}
+
+using HostResize = t_int (*)(t_object *, t_int, t_int);
+using HostSlotCall = t_int (*)(t_object *, t_int);
+
+// A host method as the pointer-sized function it was registered as (A_CANT).
+template <typename F>
+F host_method(t_object *host, const char *selector) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(getfn(host, gensym(selector))));
+}
+
+// The host's scratch field for our slot once it has agreed to make room for `bytes`, else null.
+void **host_scratch(StashReader *x, long bytes) {
+  if (!is_host(x->host)) return nullptr;
+  auto resize = host_method<HostResize>(x->host, "temp_mem_resize");
+  if (!resize || resize(x->host, x->hostSlot, bytes) == 0 || x->hostSlot < 1) return nullptr;
+  auto getMem = host_method<HostSlotCall>(x->host, "get_temp_mem");
+  return getMem ? reinterpret_cast<void **>(getMem(x->host, x->hostSlot)) : nullptr;
+}
+
+void free_own_work(StashReader *x) {
+  std::free(x->ownWork);
+  x->ownWork = nullptr;
+}
+
+int32_t clamp_nonnegative(t_atom_long v) { return v < 0 ? 0 : int32_t(v); }
+
+void reader_set(StashReader *x, t_symbol *s) {
+  if (!s || !*s->s_name) return;
+  t_object *found = buffer_lookup(s);
+  if (!found) {
+    error("%s: no buffer %s", class_of(x), s->s_name);
+    return;
+  }
+  x->buffer = found;
+  x->bufferName = s;
+}
+
+void reader_interp(StashReader *x, t_symbol *s) {
+  const int32_t kind = interp_type_from_symbol(s);
+  if (kind)
+    x->interp = kind;
+  else
+    error("%s: unknown interpolation %s (linear, bspline, hermite or lagrange)", class_of(x), s ? s->s_name : "");
+}
+
+void reader_startsamp(StashReader *x, t_atom_long v) { x->startFrame = clamp_nonnegative(v); }
+void reader_endsamp(StashReader *x, t_atom_long v) { x->endFrame = clamp_nonnegative(v); }
+void reader_chan(StashReader *x, t_atom_long v) { x->channel = v < 1 ? 1 : int32_t(v); }
+
+// What one vector reads, worked out once from the buffer's state at this vector.
+struct Range {
+  const char *base;   // start frame, channel 0
+  int32_t channels;
+  int32_t channel;    // from 0
+  int32_t format;
+  float length;       // frames from start to end, negative when start is past end
+  int32_t lastRel;    // highest index (relative to base) the multi reader reads at
+  int32_t lowestRel;  // lowest index whose neighbours stay inside the zero guard before frame 0
+  int32_t offsetStep; // index to gather offset: channels, or bytes for Int24
+};
+
+Range range_of(const StashReader *x, const BufferInfo &info) {
+  const int32_t start = std::min(x->startFrame, info.frames);
+  const int32_t end = std::min(x->endFrame, info.frames);
+  const int64_t length = int64_t(end) - start;
+  // Rounded toward zero, so that position 1 never lands past the end frame.
+  float lengthF = float(length);
+  if (std::fabs(double(lengthF)) > std::fabs(double(length))) lengthF = std::nextafter(lengthF, 0.0f);
+  const int32_t width = sample_width(info.format);
+  const int32_t last = info.frames > 0 ? info.frames - 1 : 0;
+  return Range{info.samples + int64_t(start) * info.channels * width,
+               info.channels,
+               x->channel - 1 < info.channels ? x->channel - 1 : 0,
+               info.format,
+               lengthF,
+               last - start,
+               1 - info.guardFrames - start,
+               info.channels * (info.format == Int24 ? 3 : 1)};
+}
+
+// Scalar forms of the vector steps, operand for operand: a position that is not a number
+// clamps to 0, an offset that is not a number counts as 0.
+inline float clamp_position(float p) {
+  p = p > 0.0f ? p : 0.0f;
+  return p < 1.0f ? p : 1.0f;
+}
+
+inline int32_t offset_frames(float o) {
+  if (o != o) return 0;
+  o = o > -kOffsetLimit ? o : -kOffsetLimit;
+  o = o < kOffsetLimit ? o : kOffsetLimit;
+  return int32_t(o);
+}
+
+template <bool kOffsets>
+void run_scalar(const StashReader *x, const Range &r, const float *positions, const float *offsets, float *out,
+                long n) {
+  const int32_t interp = x->interp;
+  for (long k = 0; k < n; ++k) {
+    const float q = clamp_position(positions[k]) * r.length;
+    const int32_t i = int32_t(q);
+    const float frac = q - float(i);
+    int32_t index = i;
+    if constexpr (kOffsets) {
+      index = i + offset_frames(offsets[k]);
+      index = index > r.lastRel ? r.lastRel : index;
+      index = index < r.lowestRel ? r.lowestRel : index;
+    }
+    auto at = [&](int32_t frame) { return buffer_read_sample(r.base, r.format, r.channels, r.channel, frame); };
+    if (interp == Linear)
+      out[k] = interp_linear(frac, at(index), at(index + 1));
+    else
+      out[k] = interp_scalar(interp, frac, at(index - 1), at(index), at(index + 1), at(index + 2));
+  }
+}
+
+// Low 32 bits of a * b in each lane (SSE2 has no packed 32-bit multiply).
+inline __m128i mul_lo32(__m128i a, __m128i b) {
+  const __m128i even = _mm_mul_epu32(a, b);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+inline __m128i select32(__m128i mask, __m128i a, __m128i b) {
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+template <bool kOffsets>
+void run_vector(const StashReader *x, const Range &r, const float *positions, const float *offsets, float *out,
+                long n, char *work) {
+  auto *offsetArray = reinterpret_cast<int32_t *>(work);
+  auto *fractions = reinterpret_cast<float *>(work + 4 * n);
+  float *const values[4] = {out, reinterpret_cast<float *>(work + 8 * n), reinterpret_cast<float *>(work + 12 * n),
+                            reinterpret_cast<float *>(work + 16 * n)};
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), length = _mm_set1_ps(r.length);
+  const __m128 lowLimit = _mm_set1_ps(-kOffsetLimit), highLimit = _mm_set1_ps(kOffsetLimit);
+  const __m128i last = _mm_set1_epi32(r.lastRel), lowest = _mm_set1_epi32(r.lowestRel);
+  const __m128i step = _mm_set1_epi32(r.offsetStep);
+  auto four = [&](long k) {
+    // max before min, with the position first: a NaN lane takes 0.
+    const __m128 p = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(positions + k), zero), one);
+    const __m128 q = _mm_mul_ps(p, length);
+    const __m128i i = _mm_cvttps_epi32(q);
+    _mm_store_ps(fractions + k, _mm_sub_ps(q, _mm_cvtepi32_ps(i)));
+    __m128i index = i;
+    if constexpr (kOffsets) {
+      __m128 o = _mm_loadu_ps(offsets + k);
+      o = _mm_and_ps(o, _mm_cmpord_ps(o, o));
+      o = _mm_min_ps(_mm_max_ps(o, lowLimit), highLimit);
+      index = _mm_add_epi32(i, _mm_cvttps_epi32(o));
+      index = select32(_mm_cmpgt_epi32(index, last), last, index);
+      index = select32(_mm_cmplt_epi32(index, lowest), lowest, index);
+    }
+    _mm_store_si128(reinterpret_cast<__m128i *>(offsetArray + k), mul_lo32(index, step));
+  };
+  for (long k = 0; k < n; k += 8) {
+    four(k);
+    four(k + 4);
+  }
+  interp_vector(x->interp, r.format, r.base, r.channels, r.channel, offsetArray, fractions, values, out,
+                int32_t(n));
+}
+
+}  // namespace
+
+void stash_reader_setup(StashReader *x, long argc, t_atom *argv) {
+  outlet_new(x, "signal");
+  t_symbol *name = argc > 0 ? atom_getsym(argv) : nullptr;
+  x->bufferName = name && *name->s_name ? name : nullptr;
+  const t_atom_long start = argc > 1 ? atom_getlong(argv + 1) : 0;
+  const t_atom_long end = argc > 2 ? atom_getlong(argv + 2) : 0;
+  const int32_t a = clamp_nonnegative(start);
+  const int32_t b = end > 0 ? int32_t(end) : kDefaultEnd;
+  x->startFrame = std::min(a, b);
+  x->endFrame = std::max(a, b);
+  reader_chan(x, argc > 3 ? atom_getlong(argv + 3) : 1);
+  x->interp = Linear;
+  x->buffer = nullptr;
+  x->ownWork = nullptr;
+  x->workRef = &x->ownWork;
+  // A host binds these two names while it loads the patch we are created in.
+  t_object *host = gensym("___PatchPool~___")->s_thing;
+  if (is_host(host)) {
+    x->host = host;
+    x->hostSlot = int32_t(reinterpret_cast<t_int>(gensym("___PoolSlotIndex___")->s_thing));
+  } else {
+    x->host = nullptr;
+    x->hostSlot = 0;
+  }
+}
+
+void stash_reader_free(StashReader *x) {
+  z_dsp_free(&x->header);
+  free_own_work(x);
+}
+
+void stash_reader_add_methods(t_class *c) {
+  class_addmethod(c, LOOM_METHOD(reader_set), "set", A_SYM, 0);
+  class_addmethod(c, LOOM_METHOD(reader_interp), "interp", A_SYM, 0);
+  class_addmethod(c, LOOM_METHOD(reader_startsamp), "startsamp", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(reader_endsamp), "endsamp", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(reader_chan), "chan", A_LONG, 0);
+}
+
+bool stash_reader_prepare(StashReader *x, long n, const float *out) {
+  free_own_work(x);
+  const long bytes = kReaderWorkBytesPerSample * std::max(n, 1L);
+  // The host's memory only when it agreed to the size and gave us our slot's field; otherwise
+  // our own, so perform always finds its work memory through workRef.
+  if (void **hostField = host_scratch(x, bytes)) {
+    x->workRef = hostField;
+  } else {
+    x->ownWork = std::aligned_alloc(16, size_t(bytes + 15) / 16 * 16);
+    if (!x->ownWork) error("%s: could not allocate %ld bytes of work memory", class_of(x), bytes);
+    x->workRef = &x->ownWork;
+  }
+  if (x->bufferName) {
+    if (t_object *found = buffer_lookup(x->bufferName))
+      x->buffer = found;
+    else
+      error("%s: no buffer %s", class_of(x), x->bufferName->s_name);
+  }
+  // The kernels store four lanes at a time, aligned, and convert positions eight at a time.
+  return buffer_access_sse2() && n >= 8 && n % 8 == 0 && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+}
+
+template <bool kOffsets, bool kVector>
+void stash_reader_run(StashReader *x, const float *positions, const float *offsets, float *out, long n) {
+  if (x->header.z_disabled) return;
+  t_object *buffer = x->buffer;
+  // A buffer~ or stash~ leaves its name before it is freed, so one still bound is still alive.
+  char *work = kVector ? static_cast<char *>(*x->workRef) : nullptr;
+  if (!buffer || !buffer_still_bound(x->bufferName, buffer) || (kVector && !work)) {
+    std::memset(out, 0, sizeof(float) * size_t(n));
+    return;
+  }
+  // Claim before looking at validity: a loader lowers validity before it checks for claims, so
+  // either it sees ours and refuses, or we see its lowered flag.
+  buffer_claim(buffer);
+  BufferInfo info;
+  if (!buffer_info(buffer, &info)) {
+    std::memset(out, 0, sizeof(float) * size_t(n));
+  } else {
+    const Range r = range_of(x, info);
+    if constexpr (kVector)
+      run_vector<kOffsets>(x, r, positions, offsets, out, n, work);
+    else
+      run_scalar<kOffsets>(x, r, positions, offsets, out, n);
+  }
+  buffer_release(buffer);
+}
+
+template void stash_reader_run<false, false>(StashReader *, const float *, const float *, float *, long);
+template void stash_reader_run<false, true>(StashReader *, const float *, const float *, float *, long);
+template void stash_reader_run<true, false>(StashReader *, const float *, const float *, float *, long);
+template void stash_reader_run<true, true>(StashReader *, const float *, const float *, float *, long);

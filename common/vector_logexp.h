@@ -1,0 +1,85 @@
+// Four-lane natural logarithm and exponential on packed single floats (the single-precision
+// Cephes logf and expf), shared by the vector operators and remap~.
+//
+// Both use only packed arithmetic, compares, masks and integer work on the float bits, so a
+// vector is processed without per-lane branches or table lookups. Accuracy against the C
+// library is about one ulp over the normal range (the tests state the bound they hold).
+#pragma once
+
+#include <emmintrin.h>
+
+namespace vector_math {
+
+// ln x. Lanes with x <= 0 give a NaN with every bit set; +infinity and NaN lanes give a
+// finite value (the largest exponent), denormal lanes the logarithm of the smallest normal.
+inline __m128 log4(__m128 x) {
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 invalid = _mm_cmple_ps(x, _mm_setzero_ps());
+
+  // max takes its second operand when either is NaN, so a NaN lane becomes the smallest normal.
+  x = _mm_max_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x00800000)));
+
+  const __m128i exponent = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(x), 23), _mm_set1_epi32(127));
+  __m128 e = _mm_add_ps(_mm_cvtepi32_ps(exponent), one);
+
+  // Mantissa in [0.5, 1).
+  x = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(int(0x807fffffu))));
+  x = _mm_or_ps(x, _mm_set1_ps(0.5f));
+
+  // Below sqrt(1/2): one exponent less and m = 2m - 1, so the polynomial sees |m| < 0.42.
+  const __m128 small = _mm_cmplt_ps(x, _mm_set1_ps(0.70710677f));
+  const __m128 doubled = _mm_and_ps(x, small);
+  x = _mm_sub_ps(x, one);
+  e = _mm_sub_ps(e, _mm_and_ps(one, small));
+  x = _mm_add_ps(x, doubled);
+
+  const __m128 z = _mm_mul_ps(x, x);
+  __m128 y = _mm_set1_ps(0.070376836f);
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(-0.1151461f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(0.116769984f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(-0.12420141f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(0.14249323f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(-0.16668057f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(0.20000714f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(-0.24999994f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(0.3333333f));
+  y = _mm_mul_ps(_mm_mul_ps(y, x), z);
+
+  // ln 2 in two parts, the small one first, so e * ln 2 adds without losing the low bits.
+  y = _mm_add_ps(y, _mm_mul_ps(e, _mm_set1_ps(-0.00021219444f)));
+  y = _mm_sub_ps(y, _mm_mul_ps(z, _mm_set1_ps(0.5f)));
+  x = _mm_add_ps(_mm_add_ps(x, y), _mm_mul_ps(e, _mm_set1_ps(0.693359375f)));
+  return _mm_or_ps(x, invalid);
+}
+
+// e^x. Inputs are held to +-88.3762589 first: above, the result saturates near 2.4e38; below,
+// it is 0; a NaN lane counts as the upper bound.
+inline __m128 exp4(__m128 x) {
+  const __m128 one = _mm_set1_ps(1.0f);
+  // min takes its second operand when either is NaN.
+  x = _mm_min_ps(x, _mm_set1_ps(88.3762589f));
+  x = _mm_max_ps(x, _mm_set1_ps(-88.3762589f));
+
+  // t = floor(x log2 e + 0.5), from a truncation corrected downwards for negative values.
+  const __m128 f = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(1.44269502f)), _mm_set1_ps(0.5f));
+  __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(f));
+  t = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, f), one));
+
+  x = _mm_sub_ps(x, _mm_mul_ps(t, _mm_set1_ps(0.693359375f)));
+  x = _mm_sub_ps(x, _mm_mul_ps(t, _mm_set1_ps(-0.00021219444f)));
+
+  const __m128 z = _mm_mul_ps(x, x);
+  __m128 y = _mm_set1_ps(0.000198756912f);
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(0.00139819994f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(0.00833345205f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(0.0416657962f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(0.166666657f));
+  y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(0.5f));
+  y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(y, z), x), one);
+
+  // 2^t built directly in the exponent field.
+  const __m128i biased = _mm_add_epi32(_mm_cvttps_epi32(t), _mm_set1_epi32(127));
+  return _mm_mul_ps(y, _mm_castsi128_ps(_mm_slli_epi32(biased, 23)));
+}
+
+}  // namespace vector_math

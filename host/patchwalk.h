@@ -1,0 +1,31 @@
+// The walk over a hosted patcher and its subpatchers, and the steps the hosts take on it:
+// claiming the patchers, (dis)connecting the message `in` and `out` objects, and delivering a
+// message to the `in` objects of one number.
+#pragma once
+
+#include "hostcommon.h"
+
+using WalkStep = void (*)(t_object *host, t_object *patcher, void *arg);
+
+// Visits `patcher` and, depth first, every subpatcher of every box, passing over any patcher
+// (and everything inside it) that is associated with an object other than `host`: that keeps
+// a host out of the patches of a host nested inside its own.
+void patch_walk(t_object *host, t_object *patcher, WalkStep step, void *arg);
+
+// Associates every patcher that has no association yet with the host and makes it uneditable.
+void patch_claim(t_object *host, t_object *patcher);
+
+// A host's message ports: outlet i feeds the `in` objects numbered i + 1, and the `out`
+// objects numbered j + 1 feed message outlet j.
+struct MessagePorts {
+  long msgInCount;
+  void **msgInOutlets;
+  long msgOutCount;
+  void **msgOutlets;
+};
+void patch_connect_io(t_object *host, t_object *patcher, const MessagePorts &ports);
+void patch_disconnect_io(t_object *host, t_object *patcher, const MessagePorts &ports);
+
+// Sends a message out of every `in` object numbered `number` in the patcher and its
+// subpatchers ("bang" with no atoms, "int"/"float" with one, "list" or any selector with atoms).
+void patch_deliver(t_object *host, t_object *patcher, long number, t_symbol *s, long argc, t_atom *argv);

@@ -1,0 +1,28 @@
+// Small classes the host tests place inside hosted patches, registered in the test process:
+//   gain~ G            multiplies its signal by G
+//   whoami~ N          records which thread ran its perform routine, under number N
+//   scratchuser~ N B   asks its host for B bytes of scratch memory and fills them in perform,
+//                      counting its runs under number N
+//   poke               while being created, sends "loadpatch gain" to the host loading it
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace hosttest {
+
+constexpr int kProbes = 64;
+
+void register_classes();  // once per process, after the runtime has booted
+
+// whoami~: the thread that last ran number n (0 if none yet); this thread's value.
+uintptr_t thread_of(int n);
+uintptr_t this_thread();
+void reset_threads();
+
+// scratchuser~: the times number n ran, and whether it saw scratch memory each time.
+int scratch_runs(int n);
+bool scratch_seen(int n);
+void reset_scratch();
+
+}  // namespace hosttest

@@ -1,0 +1,108 @@
+// Platform services: threads, semaphores, atomics, random bytes and the processor hooks.
+#include <atomic>
+#include <cstring>
+
+#include "runtime_fixture.h"
+
+namespace loom::test {
+namespace {
+
+struct Shared {
+  loom_semaphore *go;
+  volatile t_int32 counter;
+  std::atomic<int> woke{0};
+};
+
+void worker(void *p) {
+  auto *s = static_cast<Shared *>(p);
+  loom_semaphore_wait(s->go);
+  for (int i = 0; i < 1000; ++i) loom_atomic_add32(&s->counter, 1);
+  s->woke.fetch_add(1);
+}
+
+TEST(System, ThreadsSemaphoresAndAtomics) {
+  Shared s{loom_semaphore_create(0, 4), 0};
+  ASSERT_NE(s.go, nullptr);
+  loom_thread *threads[4];
+  for (int i = 0; i < 4; ++i) {
+    int granted = -1;
+    // A time-critical request falls back to normal priority where it cannot be had.
+    threads[i] = loom_thread_create(worker, &s, i % 2 ? LOOM_PRIORITY_TIME_CRITICAL : LOOM_PRIORITY_NORMAL, &granted);
+    ASSERT_NE(threads[i], nullptr);
+    EXPECT_TRUE(granted == LOOM_PRIORITY_NORMAL || granted == LOOM_PRIORITY_TIME_CRITICAL);
+  }
+  loom_sleep_ms(5);
+  EXPECT_EQ(s.woke.load(), 0);
+  loom_semaphore_release(s.go, 4);
+  for (loom_thread *t : threads) loom_thread_join(t);
+  EXPECT_EQ(loom_atomic_load32(&s.counter), 4000);
+  loom_semaphore_free(s.go);
+  EXPECT_EQ(loom_semaphore_create(5, 4), nullptr);
+
+  volatile t_int32 word = 0;
+  EXPECT_EQ(loom_atomic_cas32(&word, 1, 0), 0);  // taken
+  EXPECT_EQ(loom_atomic_cas32(&word, 1, 0), 1);  // held: unchanged
+  EXPECT_EQ(loom_atomic_cas32(&word, 0, 1), 1);  // released
+  EXPECT_EQ(loom_atomic_load32(&word), 0);
+  EXPECT_EQ(loom_atomic_add32(&word, -3), -3);
+  EXPECT_GE(loom_processor_count(), 1);
+}
+
+TEST(System, SemaphoreCountStopsAtItsMaximum) {
+  loom_semaphore *s = loom_semaphore_create(0, 2);
+  loom_semaphore_release(s, 5);
+  struct Waiter {
+    loom_semaphore *s;
+    std::atomic<int> passed{0};
+  } waiter{s};
+  loom_thread *t = loom_thread_create(
+      [](void *p) {
+        auto *w = static_cast<Waiter *>(p);
+        for (int i = 0; i < 3; ++i) {
+          loom_semaphore_wait(w->s);
+          w->passed.fetch_add(1);
+        }
+      },
+      &waiter, LOOM_PRIORITY_NORMAL, nullptr);
+  loom_sleep_ms(20);
+  EXPECT_EQ(waiter.passed.load(), 2);
+  loom_semaphore_release(s, 1);
+  loom_thread_join(t);
+  EXPECT_EQ(waiter.passed.load(), 3);
+  loom_semaphore_free(s);
+}
+
+TEST(System, RandomBytesAndTheirFailingHook) {
+  unsigned char a[32] = {}, b[32] = {};
+  EXPECT_EQ(loom_random_bytes(a, sizeof a), 1);
+  EXPECT_EQ(loom_random_bytes(b, sizeof b), 1);
+  EXPECT_NE(std::memcmp(a, b, sizeof a), 0);
+  loom_random_set_failing(1);
+  EXPECT_EQ(loom_random_bytes(a, sizeof a), 0);
+  loom_random_set_failing(0);
+  EXPECT_EQ(loom_random_bytes(a, sizeof a), 1);
+}
+
+TEST(System, Sse2AnswerAndControlRegister) {
+  EXPECT_EQ(loom_has_sse2(), 1);  // every x86-64 processor has it
+  t_uint32 regs[4];
+  loom_cpuid(1, regs);
+  EXPECT_TRUE(regs[3] & (1u << 26));
+  loom_sse2_set_disabled(1);
+  EXPECT_EQ(loom_has_sse2(), 0);
+  loom_cpuid(1, regs);
+  EXPECT_FALSE(regs[3] & (1u << 26));
+  loom_sse2_set_disabled(0);
+  EXPECT_EQ(loom_has_sse2(), 1);
+
+  t_uint32 saved = loom_getcsr();
+  loom_setcsr(saved | LOOM_CSR_FTZ | LOOM_CSR_DAZ);
+  EXPECT_EQ(loom_getcsr() & (LOOM_CSR_FTZ | LOOM_CSR_DAZ), LOOM_CSR_FTZ | LOOM_CSR_DAZ);
+  volatile float tiny = 1e-39f;  // a denormal, read as zero under DAZ
+  EXPECT_EQ(tiny * 1.0f, 0.0f);
+  loom_setcsr(saved);
+  EXPECT_EQ(loom_getcsr(), saved);
+}
+
+}  // namespace
+}  // namespace loom::test

@@ -1,0 +1,144 @@
+// Logical time and contexts: clock order, defer and defer_low, isr(), schedule_fdelay's copy
+// of the atoms, and pending work dropped with its object.
+#include <thread>
+
+#include "runtime_fixture.h"
+
+namespace loom::test {
+namespace {
+
+struct Ticker {
+  t_object ob;
+  t_clock *clock;
+  const char *name;
+};
+
+std::vector<std::string> events;
+t_class *tickerClass;
+
+void ticker_tick(Ticker *x) {
+  events.push_back(std::string(x->name) + "@" + rt::format_float(rt::now_ms()) + (isr() ? " isr" : " main"));
+}
+void ticker_free(Ticker *x) { object_free(x->clock); }
+
+Ticker *make_ticker(const char *name) {
+  if (!tickerClass) {
+    tickerClass = class_new("rt.ticker", nullptr, LOOM_METHOD(ticker_free), sizeof(Ticker), nullptr, 0);
+  }
+  auto *x = static_cast<Ticker *>(object_alloc(tickerClass));
+  x->clock = clock_new(x, LOOM_METHOD(ticker_tick));
+  x->name = name;
+  return x;
+}
+
+void note(void *obj, t_symbol *s, short argc, t_atom *argv) {
+  events.push_back(std::string(static_cast<const char *>(obj)) + " " + rt::message_text(s, argc, argv) +
+                   (isr() ? " isr" : " main"));
+}
+
+class TimeTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    events.clear();
+    start = rt::now_ms();
+  }
+  void TearDown() override {
+    rt::advance_to(rt::now_ms() + 100000);  // nothing may stay pending for the next test
+    rt::run_main_queue();
+    RuntimeTest::TearDown();
+  }
+  void advance(double ms) { rt::advance_to(start + ms); }
+  double start = 0;
+};
+
+TEST_F(TimeTest, ClocksFireInTimeOrderTiesInTheOrderSet) {
+  Ticker *a = make_ticker("a"), *b = make_ticker("b"), *c = make_ticker("c"), *d = make_ticker("d");
+  double t0 = rt::now_ms();
+  clock_fdelay(a->clock, 10);
+  clock_fdelay(b->clock, 5);
+  clock_fdelay(c->clock, 10);
+  clock_fdelay(d->clock, 7.5);
+  clock_fdelay(d->clock, 2.5);  // setting again moves it
+  advance(9);
+  EXPECT_EQ(rt::now_ms(), start + 9);
+  advance(20);
+  auto at = [&](const char *n, double ms) { return std::string(n) + "@" + rt::format_float(t0 + ms) + " isr"; };
+  EXPECT_EQ(events, (std::vector<std::string>{at("d", 2.5), at("b", 5), at("a", 10), at("c", 10)}));
+  for (Ticker *t : {a, b, c, d}) object_free(t);
+}
+
+TEST_F(TimeTest, UnsetAndAbsoluteClocks) {
+  Ticker *a = make_ticker("a"), *b = make_ticker("b");
+  clock_fdelay(a->clock, 1);
+  clock_unset(a->clock);
+  clock_set(b->clock, 0);  // in the past: fires at the next scheduler pass, at the current time
+  advance(5);
+  EXPECT_EQ(events, std::vector<std::string>{"b@" + rt::format_float(start) + " isr"});
+  EXPECT_EQ(gettime(), static_cast<long>(start + 5));
+  object_free(a);
+  object_free(b);
+}
+
+TEST_F(TimeTest, FreeingTheOwnerDropsItsPendingWork) {
+  Ticker *a = make_ticker("a");
+  clock_fdelay(a->clock, 1);
+  schedule_fdelay(a, LOOM_METHOD(note), 1, gensym("bang"), 0, nullptr);
+  defer_low(a, LOOM_METHOD(note), gensym("bang"), 0, nullptr);
+  object_free(a);  // frees its clock too
+  advance(5);
+  rt::run_main_queue();
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(TimeTest, DeferRunsAtOnceOnTheMainContextDeferLowAlwaysQueues) {
+  static char tag[] = "t";
+  defer(tag, LOOM_METHOD(note), gensym("now"), 0, nullptr);
+  defer_low(tag, LOOM_METHOD(note), gensym("later"), 0, nullptr);
+  EXPECT_EQ(events, std::vector<std::string>{"t now main"});
+  rt::run_on_scheduler([] {
+    EXPECT_EQ(isr(), 1);
+    defer(tag, LOOM_METHOD(note), gensym("fromsched"), 0, nullptr);
+    defer_low(tag, LOOM_METHOD(note), gensym("lowfromsched"), 0, nullptr);
+  });
+  EXPECT_EQ(isr(), 0);
+  EXPECT_EQ(events.size(), 1u);
+  rt::run_main_queue();
+  EXPECT_EQ(events, (std::vector<std::string>{"t now main", "t later main", "t fromsched main", "t lowfromsched main"}));
+}
+
+TEST_F(TimeTest, ScheduleFdelayKeepsItsOwnCopyOfTheAtoms) {
+  static char tag[] = "s";
+  t_atom atoms[2];
+  atom_setlong(&atoms[0], 1);
+  atom_setsym(&atoms[1], gensym("two"));
+  schedule_fdelay(tag, LOOM_METHOD(note), 500, gensym("foo"), 2, atoms);
+  atom_setlong(&atoms[0], 99);
+  atom_setsym(&atoms[1], gensym("changed"));
+  advance(499);
+  EXPECT_TRUE(events.empty());
+  advance(500);
+  EXPECT_EQ(events, std::vector<std::string>{"s foo 1 two isr"});
+}
+
+TEST_F(TimeTest, WorkPostedFromOtherThreadsArrivesInOrder) {
+  static char tag[] = "w";
+  std::thread worker([] {
+    EXPECT_EQ(isr(), 0);
+    for (int i = 0; i < 3; ++i) {
+      t_atom a;
+      atom_setlong(&a, i);
+      defer(tag, LOOM_METHOD(note), gensym("n"), 1, &a);  // not the main context: queued
+      schedule_fdelay(tag, LOOM_METHOD(note), 0, gensym("s"), 1, &a);
+    }
+  });
+  worker.join();
+  EXPECT_TRUE(events.empty());
+  rt::advance_to(rt::now_ms());
+  rt::run_main_queue();
+  EXPECT_EQ(events, (std::vector<std::string>{"w s 0 isr", "w s 1 isr", "w s 2 isr", "w n 0 main", "w n 1 main",
+                                              "w n 2 main"}));
+}
+
+}  // namespace
+}  // namespace loom::test

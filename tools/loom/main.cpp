@@ -1,0 +1,2 @@
+// The loom command-line program (being built).
+int main() { return 0; }

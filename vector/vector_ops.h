@@ -1,0 +1,226 @@
+// The kernel table of the vector operators: one record per operation, giving its packed
+// four-lane form, its per-sample form and the flags the frame needs. The frame
+// (vector_frame.cpp) and the kernel loops (vector_kernels.h) are written once against these
+// records; vector/CMakeLists.txt names which record each module is built from.
+//
+// Two-operand records compute first (op) second; which inlet gives the first operand is the
+// frame's business (`swapped`). One-operand records take the input and a per-vector parameter
+// (the multiplier of qln~, unused by the others).
+//
+// Per-sample forms return the result rounded to a float; the kernel loop then writes 0 for a
+// denormal result where `flushes` is set.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "vector_logexp.h"
+#include "vector_trig.h"
+
+namespace vector_ops {
+
+namespace detail {
+
+inline __m128 ones() { return _mm_set1_ps(1.0f); }
+
+// Lanes whose exponent field is all ones (infinities and NaNs).
+inline __m128 non_finite(__m128 v) {
+  const __m128i exponent = _mm_set1_epi32(0x7f800000);
+  return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent));
+}
+
+inline bool non_finite(float v) { return (std::bit_cast<uint32_t>(v) & 0x7f800000u) == 0x7f800000u; }
+
+inline float clear_sign(float v) { return std::bit_cast<float>(std::bit_cast<uint32_t>(v) & 0x7fffffffu); }
+
+}  // namespace detail
+
+// ---- two operands ---------------------------------------------------------------------------
+
+struct TwoOperands {
+  static constexpr int operands = 2;
+  static constexpr bool commutative = false;
+  static constexpr bool swapped = false;  // first operand from the right inlet
+  static constexpr bool flushes = true;
+};
+
+struct Add : TwoOperands {
+  static constexpr bool commutative = true;
+  static __m128 vec(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+  static float scalar(float a, float b) { return a + b; }
+};
+
+struct Sub : TwoOperands {
+  static __m128 vec(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
+  static float scalar(float a, float b) { return a - b; }
+};
+
+// The same subtraction with the right inlet as the first operand.
+struct SubRev : Sub {
+  static constexpr bool swapped = true;
+};
+
+// Overflowing products (and NaN) come out as 0.
+struct Mul : TwoOperands {
+  static constexpr bool commutative = true;
+  static __m128 vec(__m128 a, __m128 b) {
+    const __m128 p = _mm_mul_ps(a, b);
+    return _mm_andnot_ps(detail::non_finite(p), p);
+  }
+  static float scalar(float a, float b) {
+    const float p = a * b;
+    return detail::non_finite(p) ? 0.0f : p;
+  }
+};
+
+// A divisor equal to 0 (either sign) gives 0.
+struct Quot : TwoOperands {
+  static __m128 vec(__m128 a, __m128 b) {
+    return _mm_andnot_ps(_mm_cmpeq_ps(b, _mm_setzero_ps()), _mm_div_ps(a, b));
+  }
+  static float scalar(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+};
+
+// max/min give their second operand when either is NaN; the scalar forms are written the same way.
+struct Larger : TwoOperands {
+  static constexpr bool commutative = true;
+  static __m128 vec(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+  static float scalar(float a, float b) { return a > b ? a : b; }
+};
+
+struct Smaller : TwoOperands {
+  static constexpr bool commutative = true;
+  static __m128 vec(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
+  static float scalar(float a, float b) { return a < b ? a : b; }
+};
+
+// Comparisons give exactly 1.0 or 0.0: the lane mask and-ed with 1.0. Every comparison but
+// "differ" is false for a NaN operand; qaboveeq~ and qbeloweq~ use the ordered compare on all
+// paths (a NaN gives 0), like the other ordered comparisons, rather than 1 - (less-than).
+struct Same : TwoOperands {
+  static constexpr bool commutative = true;
+  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmpeq_ps(a, b), detail::ones()); }
+  static float scalar(float a, float b) { return a == b ? 1.0f : 0.0f; }
+};
+
+struct Differ : TwoOperands {
+  static constexpr bool commutative = true;
+  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmpneq_ps(a, b), detail::ones()); }
+  static float scalar(float a, float b) { return a == b ? 0.0f : 1.0f; }
+};
+
+struct Above : TwoOperands {
+  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmpgt_ps(a, b), detail::ones()); }
+  static float scalar(float a, float b) { return a > b ? 1.0f : 0.0f; }
+};
+
+struct AboveEq : TwoOperands {
+  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmpge_ps(a, b), detail::ones()); }
+  static float scalar(float a, float b) { return a >= b ? 1.0f : 0.0f; }
+};
+
+struct Below : TwoOperands {
+  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmplt_ps(a, b), detail::ones()); }
+  static float scalar(float a, float b) { return a < b ? 1.0f : 0.0f; }
+};
+
+struct BelowEq : TwoOperands {
+  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmple_ps(a, b), detail::ones()); }
+  static float scalar(float a, float b) { return a <= b ? 1.0f : 0.0f; }
+};
+
+// ---- one operand ----------------------------------------------------------------------------
+
+struct OneOperand {
+  static constexpr int operands = 1;
+  static constexpr bool has_base = false;  // qln~: a base argument, "float"/"int" and a proxy inlet
+  static constexpr bool flushes = true;
+};
+
+struct Magn : OneOperand {
+  static __m128 vec(__m128 x, __m128) { return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))); }
+  static float scalar(float x, float) { return detail::clear_sign(x); }
+};
+
+// Negative inputs (NaN) and +infinity give 0.
+struct Root : OneOperand {
+  static __m128 vec(__m128 x, __m128) {
+    const __m128 r = _mm_sqrt_ps(x);
+    return _mm_andnot_ps(detail::non_finite(r), r);
+  }
+  static float scalar(float x, float) {
+    const float r = float(std::sqrt(double(x)));
+    return detail::non_finite(r) ? 0.0f : r;
+  }
+};
+
+// Values outside the 32-bit integer range and NaN give -2147483648 on every path, which is
+// what the packed truncating conversion produces; the explicit test keeps the scalar
+// conversion defined.
+struct Whole : OneOperand {
+  static __m128 vec(__m128 x, __m128) { return _mm_cvtepi32_ps(_mm_cvttps_epi32(x)); }
+  static float scalar(float x, float) {
+    if (x >= -2147483648.0f && x < 2147483648.0f) return float(int32_t(x));
+    return -2147483648.0f;
+  }
+};
+
+// multiplier * ln(max(x, 1e-10)); a NaN input counts as 1e-10 on every path.
+struct Ln : OneOperand {
+  static constexpr bool has_base = true;
+  static constexpr bool flushes = false;
+  static __m128 vec(__m128 x, __m128 multiplier) {
+    return _mm_mul_ps(vector_math::log4(_mm_max_ps(x, _mm_set1_ps(1e-10f))), multiplier);
+  }
+  static float scalar(float x, float multiplier) {
+    const float floored = x > 1e-10f ? x : 1e-10f;
+    return float(std::log(double(floored))) * multiplier;
+  }
+};
+
+struct Lin2Dec : OneOperand {
+  static inline const float k = float(20.0 / std::log(10.0));
+  static __m128 vec(__m128 x, __m128) { return _mm_mul_ps(vector_math::log4(x), _mm_set1_ps(k)); }
+  static float scalar(float x, float) { return float(20.0 * std::log10(double(x))); }
+};
+
+struct Dec2Lin : OneOperand {
+  static inline const float k = float(std::log(10.0) / 20.0);
+  static __m128 vec(__m128 x, __m128) { return vector_math::exp4(_mm_mul_ps(x, _mm_set1_ps(k))); }
+  static float scalar(float x, float) { return float(std::exp(double(x) * double(k))); }
+};
+
+// 440 * 2^((x - 69) / 12) = e^((x - b) a), with a = ln 2 / 12 and b = 69 - ln 440 / a.
+struct Note2Hz : OneOperand {
+  static inline const double a = std::log(2.0) / 12.0;
+  static inline const double b = 69.0 - std::log(440.0) / a;
+  static __m128 vec(__m128 x, __m128) {
+    return vector_math::exp4(_mm_mul_ps(_mm_sub_ps(x, _mm_set1_ps(float(b))), _mm_set1_ps(float(a))));
+  }
+  static float scalar(float x, float) { return float(std::exp((double(x) - b) * a)); }
+};
+
+// 69 + 12 log2(x / 440) = a ln x + b, with a = 12 / ln 2 and b = 69 - a ln 440.
+struct Hz2Note : OneOperand {
+  static inline const double a = 12.0 / std::log(2.0);
+  static inline const double b = 69.0 - a * std::log(440.0);
+  static __m128 vec(__m128 x, __m128) {
+    return _mm_add_ps(_mm_mul_ps(vector_math::log4(x), _mm_set1_ps(float(a))), _mm_set1_ps(float(b)));
+  }
+  static float scalar(float x, float) { return float(std::log(double(x)) * a + b); }
+};
+
+struct Sine : OneOperand {
+  static __m128 vec(__m128 x, __m128) { return vector_math::sin4(x); }
+  static float scalar(float x, float) { return float(std::sin(double(x))); }
+};
+
+struct Cosine : OneOperand {
+  static __m128 vec(__m128 x, __m128) { return vector_math::cos4(x); }
+  static float scalar(float x, float) { return float(std::cos(double(x))); }
+};
+
+}  // namespace vector_ops
