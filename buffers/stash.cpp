@@ -45,11 +45,16 @@ void stash_bind(Stash *x, t_symbol *s) {
 int32_t format_of(int sfFormat) {
   if ((sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return -1;  // compressed: no raw samples to read
   switch (sfFormat & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_16: return Int16;
-    case SF_FORMAT_PCM_24: return Int24;
-    case SF_FORMAT_PCM_32: return Int32;
-    case SF_FORMAT_FLOAT: return Float32;
-    default: return -1;
+    case SF_FORMAT_PCM_16:
+      return Int16;
+    case SF_FORMAT_PCM_24:
+      return Int24;
+    case SF_FORMAT_PCM_32:
+      return Int32;
+    case SF_FORMAT_FLOAT:
+      return Float32;
+    default:
+      return -1;
   }
 }
 
@@ -119,7 +124,8 @@ bool load_samples(Stash *x, SNDFILE *file, const SF_INFO &info, int32_t format, 
   const int32_t fileChannels = info.channels;
   int32_t selection[kMaxSelectedChannels];
   const int32_t selected = std::min<int32_t>(argc - 1, kMaxSelectedChannels);
-  for (int32_t c = 0; c < selected; ++c) selection[c] = selected_channel(atom_getlong(argv + 1 + c), fileChannels);
+  for (int32_t c = 0; c < selected; ++c)
+    selection[c] = selected_channel(atom_getlong(argv + 1 + c), fileChannels);
   const int32_t held = selected > 0 ? selected : fileChannels;
 
   free_block(x);
@@ -138,7 +144,8 @@ bool load_samples(Stash *x, SNDFILE *file, const SF_INFO &info, int32_t format, 
     error("stash~: could not allocate memory to load file");
     return false;
   }
-  if (sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE) swap_bytes(samples, frames * held, width);
+  if (sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE)
+    swap_bytes(samples, frames * held, width);
   x->samples = samples;
   x->sampleRate = double(info.samplerate);
   x->frames = int32_t(frames);
@@ -179,7 +186,8 @@ void stash_open(Stash *x, t_symbol *s, long argc, t_atom *argv) {
 void *stash_valid(Stash *x) { return &x->valid; }
 
 void stash_assist(Stash *, void *, long which, long, char *text) {
-  std::snprintf(text, ASSIST_STRING_MAX, "%s", which == ASSIST_INLET ? "File Operations" : "(bang) Buffer Loaded");
+  std::snprintf(text, ASSIST_STRING_MAX, "%s",
+                which == ASSIST_INLET ? "File Operations" : "(bang) Buffer Loaded");
 }
 
 void *stash_new(t_symbol *, long argc, t_atom *argv) {
@@ -211,8 +219,8 @@ void stash_free(Stash *x) {
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("stash~", LOOM_METHOD(stash_new), LOOM_METHOD(stash_free),
-                         sizeof(Stash), nullptr, A_GIMME, 0);
+  t_class *c = class_new("stash~", LOOM_METHOD(stash_new), LOOM_METHOD(stash_free), sizeof(Stash), nullptr,
+                         A_GIMME, 0);
   class_dspinit(c);
   class_addmethod(c, LOOM_METHOD(stash_bind), "name", A_SYM, 0);
   class_addmethod(c, LOOM_METHOD(stash_bind), "set", A_SYM, 0);

@@ -67,7 +67,8 @@ void stashgroup_doclear(StashGroup *x, t_symbol *, short, t_atom *) {
 void stashgroup_clear(StashGroup *x) { defer(x, LOOM_METHOD(stashgroup_doclear), nullptr, 0, nullptr); }
 
 void stashgroup_assist(StashGroup *, void *, long which, long, char *text) {
-  std::snprintf(text, ASSIST_STRING_MAX, "%s", which == ASSIST_INLET ? "File Operations" : "Num of Buffers Loaded");
+  std::snprintf(text, ASSIST_STRING_MAX, "%s",
+                which == ASSIST_INLET ? "File Operations" : "Num of Buffers Loaded");
 }
 
 void *stashgroup_new() {
@@ -87,8 +88,8 @@ void stashgroup_free(StashGroup *x) {
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("stashgroup~", LOOM_METHOD(stashgroup_new),
-                         LOOM_METHOD(stashgroup_free), sizeof(StashGroup), nullptr, 0);
+  t_class *c = class_new("stashgroup~", LOOM_METHOD(stashgroup_new), LOOM_METHOD(stashgroup_free),
+                         sizeof(StashGroup), nullptr, 0);
   class_dspinit(c);
   class_addmethod(c, LOOM_METHOD(stashgroup_load), "load", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(stashgroup_clear), "clear", 0);

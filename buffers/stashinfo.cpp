@@ -44,7 +44,9 @@ void stashinfo_bang(StashInfo *x) { stashinfo_report(x, x->infoName); }
 
 void stashinfo_assist(StashInfo *, void *, long which, long index, char *text) {
   static const char *const outlets[3] = {"Length (ms)", "Sample Rate", "Channels"};
-  const char *s = which == ASSIST_INLET ? "Buffer Name / bang" : index >= 0 && index < 3 ? outlets[index] : "";
+  const char *s = which == ASSIST_INLET     ? "Buffer Name / bang"
+                  : index >= 0 && index < 3 ? outlets[index]
+                                            : "";
   std::snprintf(text, ASSIST_STRING_MAX, "%s", s);
 }
 
@@ -62,8 +64,8 @@ void *stashinfo_new(t_symbol *name) {
 
 LOOM_MODULE_MAIN {
   buffer_access_init();
-  t_class *c = class_new("stashinfo~", LOOM_METHOD(stashinfo_new), nullptr, sizeof(StashInfo), nullptr,
-                         A_DEFSYM, 0);
+  t_class *c =
+      class_new("stashinfo~", LOOM_METHOD(stashinfo_new), nullptr, sizeof(StashInfo), nullptr, A_DEFSYM, 0);
   class_addmethod(c, LOOM_METHOD(stashinfo_set), "set", A_SYM, 0);
   class_addmethod(c, LOOM_METHOD(stashinfo_bang), "bang", 0);
   class_addmethod(c, LOOM_METHOD(stashinfo_assist), "assist", A_CANT, 0);

@@ -18,8 +18,9 @@ void *stashlookup_new(t_symbol *, long argc, t_atom *argv) {
 
 template <bool kVector>
 t_int *stashlookup_perform(t_int *w) {
-  stash_reader_run<false, kVector>(reinterpret_cast<StashReader *>(w[5]), reinterpret_cast<const float *>(w[2]),
-                                   nullptr, reinterpret_cast<float *>(w[3]), long(w[4]));
+  stash_reader_run<false, kVector>(reinterpret_cast<StashReader *>(w[5]),
+                                   reinterpret_cast<const float *>(w[2]), nullptr,
+                                   reinterpret_cast<float *>(w[3]), long(w[4]));
   return w + 6;
 }
 
@@ -28,20 +29,21 @@ void stashlookup_dsp(StashReader *x, t_signal **sp, short *count) {
   const bool vector = stash_reader_prepare(x, n, sp[1]->s_vec);
   // Nothing to do unless a position comes in and the result goes somewhere.
   if (!count[0] || !count[1]) return;
-  vector_entry_add(vector ? stashlookup_perform<true> : stashlookup_perform<false>, 4, sp[0]->s_vec, sp[1]->s_vec,
-                   reinterpret_cast<void *>(n), x);
+  vector_entry_add(vector ? stashlookup_perform<true> : stashlookup_perform<false>, 4, sp[0]->s_vec,
+                   sp[1]->s_vec, reinterpret_cast<void *>(n), x);
 }
 
 void stashlookup_assist(StashReader *, void *, long which, long, char *text) {
-  std::snprintf(text, ASSIST_STRING_MAX, "%s", which == ASSIST_INLET ? "(signal) Position Input (0-1)" : "(signal) Output");
+  std::snprintf(text, ASSIST_STRING_MAX, "%s",
+                which == ASSIST_INLET ? "(signal) Position Input (0-1)" : "(signal) Output");
 }
 
 }  // namespace
 
 LOOM_MODULE_MAIN {
   buffer_access_init();
-  t_class *c = class_new("stashlookup~", LOOM_METHOD(stashlookup_new),
-                         LOOM_METHOD(stash_reader_free), sizeof(StashReader), nullptr, A_GIMME, 0);
+  t_class *c = class_new("stashlookup~", LOOM_METHOD(stashlookup_new), LOOM_METHOD(stash_reader_free),
+                         sizeof(StashReader), nullptr, A_GIMME, 0);
   class_dspinit(c);
   stash_reader_add_methods(c);
   class_addmethod(c, LOOM_METHOD(stashlookup_dsp), "dsp", A_CANT, 0);

@@ -19,9 +19,9 @@ void *stashlookupmulti_new(t_symbol *, long argc, t_atom *argv) {
 
 template <bool kVector>
 t_int *stashlookupmulti_perform(t_int *w) {
-  stash_reader_run<true, kVector>(reinterpret_cast<StashReader *>(w[6]), reinterpret_cast<const float *>(w[2]),
-                                  reinterpret_cast<const float *>(w[3]), reinterpret_cast<float *>(w[4]),
-                                  long(w[5]));
+  stash_reader_run<true, kVector>(
+      reinterpret_cast<StashReader *>(w[6]), reinterpret_cast<const float *>(w[2]),
+      reinterpret_cast<const float *>(w[3]), reinterpret_cast<float *>(w[4]), long(w[5]));
   return w + 7;
 }
 

@@ -34,10 +34,14 @@ T load(const char *p) {
 inline int32_t sample_word(int32_t format, const char *samples, int64_t index) {
   switch (format) {
     case Float32:
-    case Int32: return load<int32_t>(samples + index * 4);
-    case Int16: return int32_t(uint32_t(uint16_t(load<int16_t>(samples + index * 2))) << 16);
-    case Int24: return int32_t(load<uint32_t>(samples + index * 3 - 1) & 0xFFFFFF00u);
-    default: return 0;
+    case Int32:
+      return load<int32_t>(samples + index * 4);
+    case Int16:
+      return int32_t(uint32_t(uint16_t(load<int16_t>(samples + index * 2))) << 16);
+    case Int24:
+      return int32_t(load<uint32_t>(samples + index * 3 - 1) & 0xFFFFFF00u);
+    default:
+      return 0;
   }
 }
 
@@ -45,9 +49,12 @@ inline int32_t sample_word(int32_t format, const char *samples, int64_t index) {
 template <int32_t kFormat>
 void gather(const char *base, const int32_t *offsets, int32_t *dest, int32_t count) {
   auto word = [base](int32_t o) {
-    if constexpr (kFormat == Int24) return int32_t(load<uint32_t>(base + o - 1) & 0xFFFFFF00u);
-    else if constexpr (kFormat == Int16) return int32_t(uint32_t(uint16_t(load<int16_t>(base + o * 2))) << 16);
-    else return load<int32_t>(base + int64_t(o) * 4);
+    if constexpr (kFormat == Int24)
+      return int32_t(load<uint32_t>(base + o - 1) & 0xFFFFFF00u);
+    else if constexpr (kFormat == Int16)
+      return int32_t(uint32_t(uint16_t(load<int16_t>(base + o * 2))) << 16);
+    else
+      return load<int32_t>(base + int64_t(o) * 4);
   };
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
@@ -85,7 +92,8 @@ inline __m128 kernel4(__m128 x, __m128 ym1, __m128 y0, __m128 y1, __m128 y2) {
       c[2] = _mm_sub_ps(
           _mm_add_ps(_mm_sub_ps(ym1, _mm_mul_ps(y0, _mm_set1_ps(2.5f))), _mm_mul_ps(_mm_set1_ps(2.0f), y1)),
           _mm_mul_ps(y2, half));
-      c[3] = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(y0, y1), _mm_set1_ps(1.5f)), _mm_mul_ps(_mm_sub_ps(y2, ym1), half));
+      c[3] = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(y0, y1), _mm_set1_ps(1.5f)),
+                        _mm_mul_ps(_mm_sub_ps(y2, ym1), half));
     } else {
       c[0] = y0;
       c[1] = _mm_sub_ps(
@@ -94,14 +102,17 @@ inline __m128 kernel4(__m128 x, __m128 ym1, __m128 y0, __m128 y1, __m128 y2) {
       c[2] = _mm_sub_ps(_mm_mul_ps(_mm_add_ps(ym1, y1), half), y0);
       c[3] = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(y2, ym1), sixth), _mm_mul_ps(_mm_sub_ps(y0, y1), half));
     }
-    return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c[3], x), c[2]), x), c[1]), x), c[0]);
+    return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c[3], x), c[2]), x), c[1]), x),
+                      c[0]);
   }
 }
 
 template <int32_t kFormat>
 inline __m128 words_to_float(const float *p) {
-  if constexpr (kFormat == Float32) return _mm_load_ps(p);
-  else return _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i *>(p)));
+  if constexpr (kFormat == Float32)
+    return _mm_load_ps(p);
+  else
+    return _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i *>(p)));
 }
 
 template <int32_t kInterp, int32_t kFormat>
@@ -111,8 +122,8 @@ void interp_run(const char *base, int32_t frameStep, const int32_t *offsets, con
   // Linear reads y0 and y1; the cubic kinds ym1, y0, y1, y2 (frame steps -1 .. 2).
   constexpr int32_t kFirstStep = kInterp == Linear ? 0 : -1;
   for (int32_t j = 0; j < kPoints; ++j)
-    gather<kFormat>(base + int64_t(kFirstStep + j) * frameStep, offsets, reinterpret_cast<int32_t *>(values[j]),
-                    count);
+    gather<kFormat>(base + int64_t(kFirstStep + j) * frameStep, offsets,
+                    reinterpret_cast<int32_t *>(values[j]), count);
   const __m128 scale = _mm_set1_ps(kIntScale);
   for (int32_t k = 0; k < count; k += 4) {
     const __m128 x = _mm_load_ps(fractions + k);
@@ -133,11 +144,16 @@ template <int32_t kFormat>
 void interp_format(int32_t interp, const char *base, int32_t frameStep, const int32_t *offsets,
                    const float *fractions, float *const values[4], float *out, int32_t count) {
   switch (interp) {
-    case Linear: return interp_run<Linear, kFormat>(base, frameStep, offsets, fractions, values, out, count);
-    case BSpline: return interp_run<BSpline, kFormat>(base, frameStep, offsets, fractions, values, out, count);
-    case Hermite: return interp_run<Hermite, kFormat>(base, frameStep, offsets, fractions, values, out, count);
-    case Lagrange: return interp_run<Lagrange, kFormat>(base, frameStep, offsets, fractions, values, out, count);
-    default: return;
+    case Linear:
+      return interp_run<Linear, kFormat>(base, frameStep, offsets, fractions, values, out, count);
+    case BSpline:
+      return interp_run<BSpline, kFormat>(base, frameStep, offsets, fractions, values, out, count);
+    case Hermite:
+      return interp_run<Hermite, kFormat>(base, frameStep, offsets, fractions, values, out, count);
+    case Lagrange:
+      return interp_run<Lagrange, kFormat>(base, frameStep, offsets, fractions, values, out, count);
+    default:
+      return;
   }
 }
 
@@ -171,12 +187,12 @@ bool buffer_info(t_object *buffer, BufferInfo *info) {
     if (!b->b_valid || b->b_nchans < 1 || b->b_frames < 0) return false;
     // Refused rather than read with offsets that would wrap.
     if ((b->b_frames + 2 * BUFFER_GUARD_FRAMES) * b->b_nchans > kMaxBlockBytes / 4) return false;
-    *info = {reinterpret_cast<const char *>(b->b_samples), int32_t(b->b_frames), int32_t(b->b_nchans), Float32,
-             BUFFER_GUARD_FRAMES};
+    *info = {reinterpret_cast<const char *>(b->b_samples), int32_t(b->b_frames), int32_t(b->b_nchans),
+             Float32, BUFFER_GUARD_FRAMES};
     return true;
   }
   auto *s = reinterpret_cast<Stash *>(buffer);
-  if (!s->valid) return false;
+  if (!s->valid || sample_width(s->format) == 0) return false;
   *info = {s->samples, s->frames, s->channels, s->format, stash_guard_frames_before(s->channels)};
   return true;
 }
@@ -201,7 +217,8 @@ int32_t interp_type_from_symbol(t_symbol *s) {
   return 0;
 }
 
-float buffer_read_sample(const char *samples, int32_t format, int32_t channels, int32_t channel, int64_t frame) {
+float buffer_read_sample(const char *samples, int32_t format, int32_t channels, int32_t channel,
+                         int64_t frame) {
   const int64_t index = channel + int64_t(channels) * frame;
   if (format == Float32) return load<float>(samples + index * 4);
   if (sample_width(format) == 0) return 0.0f;
@@ -241,11 +258,16 @@ void buffer_read_channel(const BufferInfo &info, int32_t channel, int64_t first,
 
 void gather_samples(int32_t format, const char *base, const int32_t *offsets, int32_t *dest, int32_t count) {
   switch (format) {
-    case Float32: return gather<Float32>(base, offsets, dest, count);
-    case Int16: return gather<Int16>(base, offsets, dest, count);
-    case Int24: return gather<Int24>(base, offsets, dest, count);
-    case Int32: return gather<Int32>(base, offsets, dest, count);
-    default: return;
+    case Float32:
+      return gather<Float32>(base, offsets, dest, count);
+    case Int16:
+      return gather<Int16>(base, offsets, dest, count);
+    case Int24:
+      return gather<Int24>(base, offsets, dest, count);
+    case Int32:
+      return gather<Int32>(base, offsets, dest, count);
+    default:
+      return;
   }
 }
 
@@ -257,10 +279,15 @@ void interp_vector(int32_t interp, int32_t format, const char *base, int32_t cha
   const char *channelBase = base + int64_t(channel) * width;
   const int32_t frameStep = channels * width;
   switch (format) {
-    case Float32: return interp_format<Float32>(interp, channelBase, frameStep, offsets, fractions, values, out, count);
-    case Int16: return interp_format<Int16>(interp, channelBase, frameStep, offsets, fractions, values, out, count);
-    case Int24: return interp_format<Int24>(interp, channelBase, frameStep, offsets, fractions, values, out, count);
-    case Int32: return interp_format<Int32>(interp, channelBase, frameStep, offsets, fractions, values, out, count);
-    default: return;
+    case Float32:
+      return interp_format<Float32>(interp, channelBase, frameStep, offsets, fractions, values, out, count);
+    case Int16:
+      return interp_format<Int16>(interp, channelBase, frameStep, offsets, fractions, values, out, count);
+    case Int24:
+      return interp_format<Int24>(interp, channelBase, frameStep, offsets, fractions, values, out, count);
+    case Int32:
+      return interp_format<Int32>(interp, channelBase, frameStep, offsets, fractions, values, out, count);
+    default:
+      return;
   }
 }

@@ -35,7 +35,8 @@ void buffer_release(t_object *buffer);
 // "linear", "bspline", "hermite", "lagrange"; 0 for any other symbol.
 int32_t interp_type_from_symbol(t_symbol *s);
 
-float buffer_read_sample(const char *samples, int32_t format, int32_t channels, int32_t channel, int64_t frame);
+float buffer_read_sample(const char *samples, int32_t format, int32_t channels, int32_t channel,
+                         int64_t frame);
 // count frames of one channel from `first` into dest; reversed puts the last frame first.
 void buffer_read_channel(const BufferInfo &info, int32_t channel, int64_t first, int64_t count, float *dest,
                          bool reversed);
@@ -82,10 +83,15 @@ inline float interp_lagrange(float x, float ym1, float y0, float y1, float y2) {
 // The kernel of `interp` (Linear uses y0 and y1 only); 0 for an unknown kind.
 inline float interp_scalar(int32_t interp, float x, float ym1, float y0, float y1, float y2) {
   switch (interp) {
-    case Linear: return interp_linear(x, y0, y1);
-    case BSpline: return interp_bspline(x, ym1, y0, y1, y2);
-    case Hermite: return interp_hermite(x, ym1, y0, y1, y2);
-    case Lagrange: return interp_lagrange(x, ym1, y0, y1, y2);
-    default: return 0.0f;
+    case Linear:
+      return interp_linear(x, y0, y1);
+    case BSpline:
+      return interp_bspline(x, ym1, y0, y1, y2);
+    case Hermite:
+      return interp_hermite(x, ym1, y0, y1, y2);
+    case Lagrange:
+      return interp_lagrange(x, ym1, y0, y1, y2);
+    default:
+      return 0.0f;
   }
 }

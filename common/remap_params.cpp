@@ -17,13 +17,18 @@ struct ConversionType {
 };
 
 constexpr ConversionType kTypes[] = {
-    {"scale", "Scale", REMAP_LINEAR, Units::Plain},       {"log", "Log", REMAP_EXP_OUT, Units::Plain},
-    {"amp", "Amp", REMAP_EXP_OUT, Units::DecibelOut},     {"pitch", "Pitch", REMAP_EXP_OUT, Units::SemitoneOut},
-    {"exp", "Exp", REMAP_LOG_IN, Units::Plain},           {"iamp", "iAmp", REMAP_LOG_IN, Units::DecibelIn},
+    {"scale", "Scale", REMAP_LINEAR, Units::Plain},
+    {"log", "Log", REMAP_EXP_OUT, Units::Plain},
+    {"amp", "Amp", REMAP_EXP_OUT, Units::DecibelOut},
+    {"pitch", "Pitch", REMAP_EXP_OUT, Units::SemitoneOut},
+    {"exp", "Exp", REMAP_LOG_IN, Units::Plain},
+    {"iamp", "iAmp", REMAP_LOG_IN, Units::DecibelIn},
     {"ipitch", "iPitch", REMAP_LOG_IN, Units::SemitoneIn},
 };
 
-bool is_none(const t_symbol *s) { return std::strcmp(s->s_name, "none") == 0 || std::strcmp(s->s_name, "None") == 0; }
+bool is_none(const t_symbol *s) {
+  return std::strcmp(s->s_name, "none") == 0 || std::strcmp(s->s_name, "None") == 0;
+}
 
 const ConversionType *find_type(const t_symbol *s) {
   for (const ConversionType &t : kTypes)
@@ -75,11 +80,20 @@ void remap_params_set(RemapParams *p, const char *classname, t_symbol *type, lon
   const ConversionType *known = find_type(type);
   const t_int32 curve = known ? known->curve : REMAP_LINEAR;
   switch (known ? known->units : Units::Plain) {
-    case Units::Plain: break;
-    case Units::DecibelOut: y0 = from_decibels(y0), y1 = from_decibels(y1); break;
-    case Units::SemitoneOut: y0 = from_semitones(y0), y1 = from_semitones(y1); break;
-    case Units::DecibelIn: x0 = from_decibels(x0), x1 = from_decibels(x1); break;
-    case Units::SemitoneIn: x0 = from_semitones(x0), x1 = from_semitones(x1); break;
+    case Units::Plain:
+      break;
+    case Units::DecibelOut:
+      y0 = from_decibels(y0), y1 = from_decibels(y1);
+      break;
+    case Units::SemitoneOut:
+      y0 = from_semitones(y0), y1 = from_semitones(y1);
+      break;
+    case Units::DecibelIn:
+      x0 = from_decibels(x0), x1 = from_decibels(x1);
+      break;
+    case Units::SemitoneIn:
+      x0 = from_semitones(x0), x1 = from_semitones(x1);
+      break;
   }
 
   // The curved side is worked in logarithms, which need bounds above zero (and finite, after
@@ -129,10 +143,17 @@ void remap_params_from_arguments(RemapParams *p, const char *classname, long arg
 double remap_convert(const RemapParams &p, double x) {
   double y;
   switch (p.curve) {
-    case REMAP_LINEAR: y = p.slope * x - p.offset; break;
-    case REMAP_EXP_OUT: y = std::exp(p.slope * x - p.offset); break;
-    case REMAP_LOG_IN: y = p.slope * std::log(x > kRemapSmallestInput ? x : kRemapSmallestInput) - p.offset; break;
-    default: return x;
+    case REMAP_LINEAR:
+      y = p.slope * x - p.offset;
+      break;
+    case REMAP_EXP_OUT:
+      y = std::exp(p.slope * x - p.offset);
+      break;
+    case REMAP_LOG_IN:
+      y = p.slope * std::log(x > kRemapSmallestInput ? x : kRemapSmallestInput) - p.offset;
+      break;
+    default:
+      return x;
   }
   return remap_clip(y, p.lowClip, p.highClip);
 }

@@ -19,28 +19,12 @@ const char *class_of(StashReader *x) {
   return s ? s->s_name : "stashlookup~";
 }
 
-bool is_host(t_object *h) {
-  if (!h || !object_valid(h)) return false;
-  t_symbol *cls = object_classname(h);
-  return cls == gensym("patchpool~") || cls == gensym("patchchain~");
-}
-
-using HostResize = t_int (*)(t_object *, t_int, t_int);
-using HostSlotCall = t_int (*)(t_object *, t_int);
-
-// A host method as the pointer-sized function it was registered as (A_CANT).
-template <typename F>
-F host_method(t_object *host, const char *selector) {
-  return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(getfn(host, gensym(selector))));
-}
-
 // The host's scratch field for our slot once it has agreed to make room for `bytes`, else null.
 void **host_scratch(StashReader *x, long bytes) {
-  if (!is_host(x->host)) return nullptr;
-  auto resize = host_method<HostResize>(x->host, "temp_mem_resize");
-  if (!resize || resize(x->host, x->hostSlot, bytes) == 0 || x->hostSlot < 1) return nullptr;
-  auto getMem = host_method<HostSlotCall>(x->host, "get_temp_mem");
-  return getMem ? reinterpret_cast<void **>(getMem(x->host, x->hostSlot)) : nullptr;
+  static t_symbol *const resize = gensym("temp_mem_resize");
+  static t_symbol *const getMem = gensym("get_temp_mem");
+  if (poolclient_slot_call(x->host, resize, bytes) == 0) return nullptr;
+  return reinterpret_cast<void **>(poolclient_slot_call(x->host, getMem));
 }
 
 void free_own_work(StashReader *x) {
@@ -66,7 +50,8 @@ void reader_interp(StashReader *x, t_symbol *s) {
   if (kind)
     x->interp = kind;
   else
-    error("%s: unknown interpolation %s (linear, bspline, hermite or lagrange)", class_of(x), s ? s->s_name : "");
+    error("%s: unknown interpolation %s (linear, bspline, hermite or lagrange)", class_of(x),
+          s ? s->s_name : "");
 }
 
 void reader_startsamp(StashReader *x, t_atom_long v) { x->startFrame = clamp_nonnegative(v); }
@@ -75,14 +60,14 @@ void reader_chan(StashReader *x, t_atom_long v) { x->channel = v < 1 ? 1 : int32
 
 // What one vector reads, worked out once from the buffer's state at this vector.
 struct Range {
-  const char *base;   // start frame, channel 0
+  const char *base;  // start frame, channel 0
   int32_t channels;
-  int32_t channel;    // from 0
+  int32_t channel;  // from 0
   int32_t format;
-  float length;       // frames from start to end, negative when start is past end
-  int32_t lastRel;    // highest index (relative to base) the multi reader reads at
-  int32_t lowestRel;  // lowest index whose neighbours stay inside the zero guard before frame 0
-  int32_t offsetStep; // index to gather offset: channels, or bytes for Int24
+  float length;        // frames from start to end, negative when start is past end
+  int32_t lastRel;     // highest index (relative to base) the multi reader reads at
+  int32_t lowestRel;   // lowest index whose neighbours stay inside the zero guard before frame 0
+  int32_t offsetStep;  // index to gather offset: channels, or bytes for Int24
 };
 
 Range range_of(const StashReader *x, const BufferInfo &info) {
@@ -119,8 +104,8 @@ inline int32_t offset_frames(float o) {
 }
 
 template <bool kOffsets>
-void run_scalar(const StashReader *x, const Range &r, const float *positions, const float *offsets, float *out,
-                long n) {
+void run_scalar(const StashReader *x, const Range &r, const float *positions, const float *offsets,
+                float *out, long n) {
   const int32_t interp = x->interp;
   for (long k = 0; k < n; ++k) {
     const float q = clamp_position(positions[k]) * r.length;
@@ -132,7 +117,9 @@ void run_scalar(const StashReader *x, const Range &r, const float *positions, co
       index = index > r.lastRel ? r.lastRel : index;
       index = index < r.lowestRel ? r.lowestRel : index;
     }
-    auto at = [&](int32_t frame) { return buffer_read_sample(r.base, r.format, r.channels, r.channel, frame); };
+    auto at = [&](int32_t frame) {
+      return buffer_read_sample(r.base, r.format, r.channels, r.channel, frame);
+    };
     if (interp == Linear)
       out[k] = interp_linear(frac, at(index), at(index + 1));
     else
@@ -153,11 +140,12 @@ inline __m128i select32(__m128i mask, __m128i a, __m128i b) {
 }
 
 template <bool kOffsets>
-void run_vector(const StashReader *x, const Range &r, const float *positions, const float *offsets, float *out,
-                long n, char *work) {
+void run_vector(const StashReader *x, const Range &r, const float *positions, const float *offsets,
+                float *out, long n, char *work) {
   auto *offsetArray = reinterpret_cast<int32_t *>(work);
   auto *fractions = reinterpret_cast<float *>(work + 4 * n);
-  float *const values[4] = {out, reinterpret_cast<float *>(work + 8 * n), reinterpret_cast<float *>(work + 12 * n),
+  float *const values[4] = {out, reinterpret_cast<float *>(work + 8 * n),
+                            reinterpret_cast<float *>(work + 12 * n),
                             reinterpret_cast<float *>(work + 16 * n)};
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), length = _mm_set1_ps(r.length);
   const __m128 lowLimit = _mm_set1_ps(-kOffsetLimit), highLimit = _mm_set1_ps(kOffsetLimit);
@@ -205,15 +193,7 @@ void stash_reader_setup(StashReader *x, long argc, t_atom *argv) {
   x->buffer = nullptr;
   x->ownWork = nullptr;
   x->workRef = &x->ownWork;
-  // A host binds these two names while it loads the patch we are created in.
-  t_object *host = gensym("___PatchPool~___")->s_thing;
-  if (is_host(host)) {
-    x->host = host;
-    x->hostSlot = int32_t(reinterpret_cast<t_int>(gensym("___PoolSlotIndex___")->s_thing));
-  } else {
-    x->host = nullptr;
-    x->hostSlot = 0;
-  }
+  x->host = poolclient_find();
 }
 
 void stash_reader_free(StashReader *x) {

@@ -6,19 +6,19 @@
 #include <cstdint>
 
 #include "buffer_access.h"
+#include "poolclient.h"
 
 struct StashReader {
   t_pxobject header;
-  t_object *buffer;       // last found by name, or null
+  t_object *buffer;  // last found by name, or null
   t_symbol *bufferName;
-  int32_t startFrame;     // never negative
-  int32_t endFrame;       // exclusive, never negative
-  int32_t channel;        // from 1
-  int32_t interp;         // InterpType
-  void *ownWork;          // work memory of our own, or null
-  void **workRef;         // where perform finds the work memory: &ownWork or a host slot's field
-  t_object *host;         // patch host found at creation, or null
-  int32_t hostSlot;
+  int32_t startFrame;  // never negative
+  int32_t endFrame;    // exclusive, never negative
+  int32_t channel;     // from 1
+  int32_t interp;      // InterpType
+  void *ownWork;       // work memory of our own, or null
+  void **workRef;      // where perform finds the work memory: &ownWork or a host slot's field
+  PoolClient host;     // the patch host and slot found at creation, or none
 };
 
 // Bytes of work memory per sample of a vector: offsets, fractions and three value arrays (the

@@ -14,26 +14,31 @@ enum SampleFormat : int32_t { Float32 = 0, Int16 = 2, Int24 = 3, Int32 = 4 };
 
 struct Stash {
   t_pxobject header;
-  t_symbol *name;            // the name this object is bound to, or null
-  char *memory;              // the sample block of the last load, or null
-  char *samples;             // frame 0 inside memory
-  double sampleRate;         // Hz
+  t_symbol *name;     // the name this object is bound to, or null
+  char *memory;       // the sample block of the last load, or null
+  char *samples;      // frame 0 inside memory
+  double sampleRate;  // Hz
   int32_t frames;
-  int32_t channels;          // interleaved channels held
-  int32_t format;            // SampleFormat
-  int32_t valid;             // 1 while the fields above describe usable data
-  volatile int32_t inUse;    // users of the data; atomic add and subtract only
+  int32_t channels;        // interleaved channels held
+  int32_t format;          // SampleFormat
+  int32_t valid;           // 1 while the fields above describe usable data
+  volatile int32_t inUse;  // users of the data; atomic add and subtract only
   void *loadedOutlet;
 };
 
 // Bytes per sample of a format, 0 for a code that is not a format.
 constexpr int32_t sample_width(int32_t format) {
   switch (format) {
-    case Float32: return 4;
-    case Int16: return 2;
-    case Int24: return 3;
-    case Int32: return 4;
-    default: return 0;
+    case Float32:
+      return 4;
+    case Int16:
+      return 2;
+    case Int24:
+      return 3;
+    case Int32:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -60,7 +65,8 @@ constexpr int64_t kMaxChannels = 1 << 16;
 // or 0 when that many frames cannot be held.
 constexpr int64_t stash_block_bytes(int64_t frames, int64_t channels, int32_t width) {
   if (frames < 0 || frames > INT32_MAX || channels < 1 || channels > kMaxChannels || width < 1) return 0;
-  const int64_t bytes = (frames * channels + stash_guard_before(channels) + stash_guard_after(channels)) * width;
+  const int64_t bytes =
+      (frames * channels + stash_guard_before(channels) + stash_guard_after(channels)) * width;
   return bytes <= kMaxBlockBytes ? bytes : 0;
 }
 

@@ -27,7 +27,7 @@
       },
       {
         "box": {
-          "id": "obj-4", "maxclass": "newobj", "text": "phasor~ 0.6667",
+          "id": "obj-4", "maxclass": "newobj", "text": "phasor~ 0.666646",
           "numinlets": 2, "numoutlets": 1, "outlettype": [ "signal" ],
           "patching_rect": [ 20.0, 60.0, 100.0, 22.0 ]
         }

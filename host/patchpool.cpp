@@ -146,6 +146,7 @@ void pool_dsp(PoolHost *x, t_signal **sp, short *) {
       object_error(&x->ob.z_ob, "not enough memory");
       x->ob.z_disabled = 1;
       x->memoryFailed = 1;
+      x->workerBufferBytes = 0;  // some buffers are missing: the next "dsp" allocates them all
     }
   }
 

@@ -1,7 +1,7 @@
 // remap: maps numbers and lists from an input range onto an output range, linearly or along an
 // exponential or logarithmic curve, and clips to the output range (common/remap_params.h).
 #include <cstddef>
-#include <cstring>
+#include <cstdio>
 
 #include "remap_params.h"
 
@@ -52,7 +52,8 @@ void remap_anything(Remap *x, t_symbol *s, long argc, t_atom *argv) {
 }
 
 void remap_assist(Remap *, void *, long which, long, char *text) {
-  std::strncpy(text, which == ASSIST_OUTLET ? "Scaled Output" : "Input / Parameters", ASSIST_STRING_MAX - 1);
+  std::snprintf(text, ASSIST_STRING_MAX, "%s",
+                which == ASSIST_OUTLET ? "Scaled Output" : "Input / Parameters");
 }
 
 }  // namespace

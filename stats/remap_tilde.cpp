@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "remap_params.h"
@@ -66,9 +67,12 @@ t_int *remap_perform_vector(t_int *w) {
   for (long g = 0; g < groups; ++g) {
     const __m128 x = _mm_loadu_ps(in + 4 * g);
     __m128 y;
-    if (curve == REMAP_LINEAR) y = _mm_sub_ps(_mm_mul_ps(x, slope), offset);
-    else if (curve == REMAP_EXP_OUT) y = vector_math::exp4(_mm_sub_ps(_mm_mul_ps(x, slope), offset));
-    else y = _mm_sub_ps(_mm_mul_ps(vector_math::log4(_mm_max_ps(x, smallest)), slope), offset);
+    if (curve == REMAP_LINEAR)
+      y = _mm_sub_ps(_mm_mul_ps(x, slope), offset);
+    else if (curve == REMAP_EXP_OUT)
+      y = vector_math::exp4(_mm_sub_ps(_mm_mul_ps(x, slope), offset));
+    else
+      y = _mm_sub_ps(_mm_mul_ps(vector_math::log4(_mm_max_ps(x, smallest)), slope), offset);
     _mm_storeu_ps(out + 4 * g, _mm_min_ps(_mm_max_ps(low, y), high));
   }
   for (long i = groups * 4; i < n; ++i) out[i] = float(remap_convert(p, in[i]));
@@ -82,15 +86,15 @@ void remap_dsp(RemapSignal *x, t_signal **sp, short *) {
 }
 
 void remap_assist(RemapSignal *, void *, long which, long, char *text) {
-  std::strncpy(text, which == ASSIST_OUTLET ? "(signal) Scaled Output" : "(signal) Input / (message) Parameters",
-               ASSIST_STRING_MAX - 1);
+  std::snprintf(text, ASSIST_STRING_MAX, "%s",
+                which == ASSIST_OUTLET ? "(signal) Scaled Output" : "(signal) Input / (message) Parameters");
 }
 
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new(kClassName, LOOM_METHOD(remap_new), LOOM_METHOD(z_dsp_free), sizeof(RemapSignal), nullptr,
-                         A_GIMME, 0);
+  t_class *c = class_new(kClassName, LOOM_METHOD(remap_new), LOOM_METHOD(z_dsp_free), sizeof(RemapSignal),
+                         nullptr, A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(remap_anything), "anything", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(remap_dsp), "dsp", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(remap_assist), "assist", A_CANT, 0);

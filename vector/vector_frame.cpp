@@ -5,7 +5,7 @@
 // "dsp" picks the operand pattern and the path once per chain build and adds the kernel behind
 // the vector chain entry, which sets the denormal modes on the audio thread first.
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 #include <type_traits>
 
 #include "vector_entry.h"
@@ -27,7 +27,7 @@ void post_misaligned() {
   post("%s: handed a misaligned signal vector - update to Max 5.1.3 or later", kClassName);
 }
 
-void copy_assist(char *text, const char *what) { std::strncpy(text, what, ASSIST_STRING_MAX - 1); }
+void copy_assist(char *text, const char *what) { std::snprintf(text, ASSIST_STRING_MAX, "%s", what); }
 
 void *word(const void *p) { return const_cast<void *>(p); }
 void *word(long n) { return reinterpret_cast<void *>(static_cast<t_int>(n)); }
@@ -50,7 +50,8 @@ struct BinaryFrame {
   static void set_float(BinaryObject *x, double value) { store_shared(x->operand, float(value)); }
   static void set_int(BinaryObject *x, t_atom_long value) { store_shared(x->operand, float(value)); }
 
-  static void add(t_perfroutine kernel, const float *a, const float *b, float *out, long count, BinaryObject *x) {
+  static void add(t_perfroutine kernel, const float *a, const float *b, float *out, long count,
+                  BinaryObject *x) {
     vector_entry_add(kernel, 5, word(a), word(b), word(out), word(count), word(x));
   }
 
@@ -150,7 +151,8 @@ struct UnaryFrame {
       class_addmethod(c, LOOM_METHOD(ln_float), "float", A_FLOAT, 0);
       class_addmethod(c, LOOM_METHOD(ln_int), "int", A_LONG, 0);
     } else {
-      c = class_new(kClassName, LOOM_METHOD(create), LOOM_METHOD(z_dsp_free), sizeof(UnaryObject), nullptr, 0);
+      c = class_new(kClassName, LOOM_METHOD(create), LOOM_METHOD(z_dsp_free), sizeof(UnaryObject), nullptr,
+                    0);
     }
     class_addmethod(c, LOOM_METHOD(dsp), "dsp", A_CANT, 0);
     class_addmethod(c, LOOM_METHOD(assist), "assist", A_CANT, 0);
@@ -165,7 +167,8 @@ struct UnaryFrame {
       return true;
     }
     if (!(base > 0.0) || base == 1.0) {
-      error("%s: no logarithm to base %g - the base must be above 0 and not 1 (0: natural)", kClassName, base);
+      error("%s: no logarithm to base %g - the base must be above 0 and not 1 (0: natural)", kClassName,
+            base);
       return false;
     }
     *multiplier = float(1.0 / std::log(base));
@@ -198,8 +201,10 @@ struct UnaryFrame {
 
 template <class O>
 t_class *make_class() {
-  if constexpr (O::operands == 2) return BinaryFrame<O>::make();
-  else return UnaryFrame<O>::make();
+  if constexpr (O::operands == 2)
+    return BinaryFrame<O>::make();
+  else
+    return UnaryFrame<O>::make();
 }
 
 }  // namespace

@@ -58,20 +58,26 @@ inline float flush_denormal(float v) {
 
 template <Path path>
 inline __m128 load4(const float *p) {
-  if constexpr (path == Path::Aligned) return _mm_load_ps(p);
-  else return _mm_loadu_ps(p);
+  if constexpr (path == Path::Aligned)
+    return _mm_load_ps(p);
+  else
+    return _mm_loadu_ps(p);
 }
 
 template <Path path>
 inline void store4(float *p, __m128 v) {
-  if constexpr (path == Path::Aligned) _mm_store_ps(p, v);
-  else _mm_storeu_ps(p, v);
+  if constexpr (path == Path::Aligned)
+    _mm_store_ps(p, v);
+  else
+    _mm_storeu_ps(p, v);
 }
 
 template <class Op>
 inline float finish(float v) {
-  if constexpr (Op::flushes) return flush_denormal(v);
-  else return v;
+  if constexpr (Op::flushes)
+    return flush_denormal(v);
+  else
+    return v;
 }
 
 template <class Op, Pattern pattern, Path path>
@@ -84,16 +90,22 @@ t_int *binary_kernel(t_int *w) {
 
   if constexpr (path == Path::PerSample) {
     for (t_int i = 0; i < count; ++i) {
-      if constexpr (pattern == Pattern::SignalSignal) out[i] = finish<Op>(Op::scalar(a[i], b[i]));
-      else if constexpr (pattern == Pattern::SignalScalar) out[i] = finish<Op>(Op::scalar(a[i], operand));
-      else out[i] = finish<Op>(Op::scalar(operand, a[i]));
+      if constexpr (pattern == Pattern::SignalSignal)
+        out[i] = finish<Op>(Op::scalar(a[i], b[i]));
+      else if constexpr (pattern == Pattern::SignalScalar)
+        out[i] = finish<Op>(Op::scalar(a[i], operand));
+      else
+        out[i] = finish<Op>(Op::scalar(operand, a[i]));
     }
   } else {
     const __m128 c = _mm_set1_ps(operand);
     for (t_int i = 0; i < count; ++i, a += 4, b += 4, out += 4) {
-      if constexpr (pattern == Pattern::SignalSignal) store4<path>(out, Op::vec(load4<path>(a), load4<path>(b)));
-      else if constexpr (pattern == Pattern::SignalScalar) store4<path>(out, Op::vec(load4<path>(a), c));
-      else store4<path>(out, Op::vec(c, load4<path>(a)));
+      if constexpr (pattern == Pattern::SignalSignal)
+        store4<path>(out, Op::vec(load4<path>(a), load4<path>(b)));
+      else if constexpr (pattern == Pattern::SignalScalar)
+        store4<path>(out, Op::vec(load4<path>(a), c));
+      else
+        store4<path>(out, Op::vec(c, load4<path>(a)));
     }
   }
   return w + 7;
@@ -101,8 +113,10 @@ t_int *binary_kernel(t_int *w) {
 
 template <class Op>
 inline float unary_parameter(const void *object) {
-  if constexpr (Op::has_base) return load_shared(static_cast<const LnObject *>(object)->multiplier);
-  else return 0.0f;
+  if constexpr (Op::has_base)
+    return load_shared(static_cast<const LnObject *>(object)->multiplier);
+  else
+    return 0.0f;
 }
 
 template <class Op, Path path>
@@ -124,9 +138,12 @@ t_int *unary_kernel(t_int *w) {
 template <class Op, Pattern pattern>
 t_perfroutine binary_kernel_for(Path path) {
   switch (path) {
-    case Path::Aligned: return binary_kernel<Op, pattern, Path::Aligned>;
-    case Path::Unaligned: return binary_kernel<Op, pattern, Path::Unaligned>;
-    case Path::PerSample: break;
+    case Path::Aligned:
+      return binary_kernel<Op, pattern, Path::Aligned>;
+    case Path::Unaligned:
+      return binary_kernel<Op, pattern, Path::Unaligned>;
+    case Path::PerSample:
+      break;
   }
   return binary_kernel<Op, pattern, Path::PerSample>;
 }
@@ -144,9 +161,12 @@ t_perfroutine binary_kernel_for(Pattern pattern, Path path) {
 template <class Op>
 t_perfroutine unary_kernel_for(Path path) {
   switch (path) {
-    case Path::Aligned: return unary_kernel<Op, Path::Aligned>;
-    case Path::Unaligned: return unary_kernel<Op, Path::Unaligned>;
-    case Path::PerSample: break;
+    case Path::Aligned:
+      return unary_kernel<Op, Path::Aligned>;
+    case Path::Unaligned:
+      return unary_kernel<Op, Path::Unaligned>;
+    case Path::PerSample:
+      break;
   }
   return unary_kernel<Op, Path::PerSample>;
 }

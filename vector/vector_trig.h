@@ -31,8 +31,8 @@ inline __m128 octant_polynomial(__m128 a, __m128 y, __m128i octant, __m128 sign)
   s = _mm_mul_ps(_mm_mul_ps(s, z), r);
   s = _mm_add_ps(s, r);
 
-  const __m128 use_sine = _mm_castsi128_ps(
-      _mm_cmpeq_epi32(_mm_and_si128(octant, _mm_set1_epi32(2)), _mm_setzero_si128()));
+  const __m128 use_sine =
+      _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(octant, _mm_set1_epi32(2)), _mm_setzero_si128()));
   const __m128 selected = _mm_or_ps(_mm_and_ps(use_sine, s), _mm_andnot_ps(use_sine, c));
   return _mm_xor_ps(selected, sign);
 }

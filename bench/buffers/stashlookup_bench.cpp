@@ -75,7 +75,8 @@ void register_classes() {
   class_addmethod(positionsClass, LOOM_METHOD(positions_dsp), "dsp", A_CANT, 0);
   class_dspinit(positionsClass);
   class_register(CLASS_BOX, positionsClass);
-  sinkClass = class_new("bench.sink~", LOOM_METHOD(sink_new), LOOM_METHOD(z_dsp_free), sizeof(t_pxobject), nullptr, 0);
+  sinkClass = class_new("bench.sink~", LOOM_METHOD(sink_new), LOOM_METHOD(z_dsp_free), sizeof(t_pxobject),
+                        nullptr, 0);
   class_addmethod(sinkClass, LOOM_METHOD(sink_dsp), "dsp", A_CANT, 0);
   class_dspinit(sinkClass);
   class_register(CLASS_BOX, sinkClass);
@@ -127,8 +128,10 @@ struct Format {
   const char *name;
   int code;
 };
-constexpr Format kFormats[] = {
-    {"float32", SF_FORMAT_FLOAT}, {"int16", SF_FORMAT_PCM_16}, {"int24", SF_FORMAT_PCM_24}, {"int32", SF_FORMAT_PCM_32}};
+constexpr Format kFormats[] = {{"float32", SF_FORMAT_FLOAT},
+                               {"int16", SF_FORMAT_PCM_16},
+                               {"int24", SF_FORMAT_PCM_24},
+                               {"int32", SF_FORMAT_PCM_32}};
 constexpr const char *kKinds[] = {"linear", "bspline", "hermite", "lagrange"};
 
 const bool registered = [] {

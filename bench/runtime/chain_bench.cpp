@@ -22,7 +22,8 @@ void null_dsp(t_pxobject *x, t_signal **, short *) { dsp_add(null_perform, 1, x)
 
 void register_null_class() {
   if (nullClass) return;
-  nullClass = class_new("bench.null~", LOOM_METHOD(null_new), LOOM_METHOD(z_dsp_free), sizeof(t_pxobject), nullptr, 0);
+  nullClass = class_new("bench.null~", LOOM_METHOD(null_new), LOOM_METHOD(z_dsp_free), sizeof(t_pxobject),
+                        nullptr, 0);
   class_addmethod(nullClass, LOOM_METHOD(null_dsp), "dsp", A_CANT, 0);
   class_dspinit(nullClass);
   class_register(CLASS_BOX, nullClass);
@@ -39,8 +40,8 @@ void BM_ChainTickPerEntry(benchmark::State &state) {
   }
   for (auto _ : state) dspchain_tick(chain);
   // Reported as time per perform entry.
-  state.counters["per_entry"] =
-      benchmark::Counter(kEntries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_entry"] = benchmark::Counter(
+      kEntries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   object_free(chain);
 }
 BENCHMARK(BM_ChainTickPerEntry);

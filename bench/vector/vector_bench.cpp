@@ -17,23 +17,28 @@ namespace {
 
 using namespace vector_ops;
 
-// Aligned buffers of inputs every member accepts: positive, away from domain edges.
-struct Buffers {
-  explicit Buffers(long n) : n(n) {
+// Inputs every member accepts (positive, away from domain edges) and an output, 64-byte
+// aligned in one block, 256 bytes apart modulo 4 KiB so that stores never falsely alias loads.
+class Buffers {
+ public:
+  explicit Buffers(long n)
+      : block_(static_cast<float *>(std::aligned_alloc(64, 3 * kStride * sizeof(float))), &std::free) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> first(0.1f, 100.0f), second(0.5f, 50.0f);
-    for (long i = 0; i < n; ++i) a[i] = first(rng), b[i] = second(rng);
+    for (long i = 0; i < n; ++i) a()[i] = first(rng), b()[i] = second(rng);
   }
-  long n;
-  std::unique_ptr<float[], decltype(&std::free)> a{make(), &std::free}, b{make(), &std::free}, out{make(), &std::free};
+  float *a() { return block_.get(); }
+  float *b() { return block_.get() + kStride; }
+  float *out() { return block_.get() + 2 * kStride; }
 
  private:
-  float *make() const { return static_cast<float *>(std::aligned_alloc(64, 4096 * sizeof(float))); }
+  static constexpr long kStride = 4096 + 64;
+  std::unique_ptr<float[], decltype(&std::free)> block_;
 };
 
 void per_sample_rate(benchmark::State &state, long n) {
-  state.counters["ns/sample"] =
-      benchmark::Counter(double(state.iterations()) * double(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/sample"] = benchmark::Counter(double(state.iterations()) * double(n),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 template <class Op>
@@ -47,11 +52,11 @@ void run_kernel(benchmark::State &state, Path path) {
   const t_int count = path == Path::PerSample ? n : n / 4;
   if constexpr (Op::operands == 2) {
     kernel = binary_kernel_for<Op>(Pattern::SignalSignal, path);
-    w[2] = t_int(buf.a.get()), w[3] = t_int(buf.b.get()), w[4] = t_int(buf.out.get()), w[5] = count;
+    w[2] = t_int(buf.a()), w[3] = t_int(buf.b()), w[4] = t_int(buf.out()), w[5] = count;
     w[6] = t_int(&object);
   } else {
     kernel = unary_kernel_for<Op>(path);
-    w[2] = t_int(buf.a.get()), w[3] = t_int(buf.out.get()), w[4] = count, w[5] = t_int(&object);
+    w[2] = t_int(buf.a()), w[3] = t_int(buf.out()), w[4] = count, w[5] = t_int(&object);
   }
   w[0] = w[1] = t_int(kernel);
   for (auto _ : state) {
@@ -65,7 +70,7 @@ void run_plain(benchmark::State &state, PlainLoop loop) {
   const long n = state.range(0);
   Buffers buf(n);
   for (auto _ : state) {
-    loop(buf.a.get(), buf.b.get(), buf.out.get(), n);
+    loop(buf.a(), buf.b(), buf.out(), n);
     benchmark::ClobberMemory();
   }
   per_sample_rate(state, n);
@@ -73,21 +78,27 @@ void run_plain(benchmark::State &state, PlainLoop loop) {
 
 template <class Op>
 void register_member(const std::string &name) {
-  benchmark::RegisterBenchmark((name + "/vector").c_str(), [](benchmark::State &s) { run_kernel<Op>(s, Path::Aligned); })
-      ->Arg(64)->Arg(4096);
+  benchmark::RegisterBenchmark((name + "/vector").c_str(),
+                               [](benchmark::State &s) { run_kernel<Op>(s, Path::Aligned); })
+      ->Arg(64)
+      ->Arg(4096);
   benchmark::RegisterBenchmark((name + "/per_sample").c_str(),
                                [](benchmark::State &s) { run_kernel<Op>(s, Path::PerSample); })
-      ->Arg(64)->Arg(4096);
+      ->Arg(64)
+      ->Arg(4096);
   if (PlainLoop loop = plain_loop(name))
-    benchmark::RegisterBenchmark((name + "/plain_O2").c_str(), [loop](benchmark::State &s) { run_plain(s, loop); })
-        ->Arg(64)->Arg(4096);
+    benchmark::RegisterBenchmark((name + "/plain_O2").c_str(),
+                                 [loop](benchmark::State &s) { run_plain(s, loop); })
+        ->Arg(64)
+        ->Arg(4096);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   loom_setcsr(loom_getcsr() | LOOM_CSR_FTZ | LOOM_CSR_DAZ);  // what the chain entry does
-  std::apply([](auto... member) { (register_member<typename decltype(member)::Record>(member.name), ...); }, members);
+  std::apply([](auto... member) { (register_member<typename decltype(member)::Record>(member.name), ...); },
+             members);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -36,12 +36,18 @@ Kind kind_of(const t_symbol *type) {
 
 size_t width(Kind k) {
   switch (k) {
-    case Kind::Long: return sizeof(t_atom_long);
-    case Kind::Char: return 1;
-    case Kind::Float32: return sizeof(float);
-    case Kind::Float64: return sizeof(double);
-    case Kind::Symbol: return sizeof(t_symbol *);
-    case Kind::None: break;
+    case Kind::Long:
+      return sizeof(t_atom_long);
+    case Kind::Char:
+      return 1;
+    case Kind::Float32:
+      return sizeof(float);
+    case Kind::Float64:
+      return sizeof(double);
+    case Kind::Symbol:
+      return sizeof(t_symbol *);
+    case Kind::None:
+      break;
   }
   return 0;
 }
@@ -55,7 +61,9 @@ void store(void *x, const Attribute &a, const t_atom &v) {
       std::memcpy(field, &n, sizeof n);
       break;
     }
-    case Kind::Char: *field = static_cast<char>(atom_getlong(&v)); break;
+    case Kind::Char:
+      *field = static_cast<char>(atom_getlong(&v));
+      break;
     case Kind::Float32: {
       float f = atom_getfloat(&v);
       std::memcpy(field, &f, sizeof f);
@@ -71,7 +79,8 @@ void store(void *x, const Attribute &a, const t_atom &v) {
       std::memcpy(field, &s, sizeof s);
       break;
     }
-    case Kind::None: break;  // refused by class_addattr
+    case Kind::None:
+      break;  // refused by class_addattr
   }
 }
 
@@ -81,7 +90,8 @@ size_t attribute_width(const t_symbol *type) { return width(kind_of(type)); }
 
 t_max_err attribute_set(void *x, Attribute *a, long argc, const t_atom *argv) {
   if (argc <= 0 || !argv) {
-    log_object_error(static_cast<t_object *>(x), std::string("no value for attribute \"") + a->name->s_name + "\"");
+    log_object_error(static_cast<t_object *>(x),
+                     std::string("no value for attribute \"") + a->name->s_name + "\"");
     return MAX_ERR_GENERIC;
   }
   std::vector<t_atom> values(argv, argv + argc);

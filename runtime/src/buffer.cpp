@@ -31,7 +31,8 @@ const char *name_of(const t_buffer_obj *x) { return x->b_name ? x->b_name->s_nam
 float *allocate_frames(long frames, long channels) {
   size_t count = 0, bytes = 0;
   if (__builtin_add_overflow(static_cast<size_t>(frames), 2 * BUFFER_GUARD_FRAMES, &count) ||
-      __builtin_mul_overflow(count, static_cast<size_t>(channels) * sizeof(float), &bytes) || bytes > SIZE_MAX - 64)
+      __builtin_mul_overflow(count, static_cast<size_t>(channels) * sizeof(float), &bytes) ||
+      bytes > SIZE_MAX - 64)
     return nullptr;
   bytes = (bytes + 63) / 64 * 64;
   auto *block = static_cast<float *>(std::aligned_alloc(64, bytes));
@@ -143,16 +144,17 @@ void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
   }
   float *samples = nullptr;
   if (info.channels < 1 || info.channels > kMaxChannels || info.frames < 0 || info.frames > (1L << 40)) {
-    error("buffer~: %s has %d channels and %lld frames, which a buffer~ cannot hold", file->s_name, info.channels,
-          static_cast<long long>(info.frames));
+    error("buffer~: %s has %d channels and %lld frames, which a buffer~ cannot hold", file->s_name,
+          info.channels, static_cast<long long>(info.frames));
   } else if (!(samples = allocate_frames(static_cast<long>(info.frames), info.channels))) {
     error("buffer~: not enough memory to read %s", file->s_name);
   } else {
     const sf_count_t got = sf_readf_float(sf, samples, info.frames);
-    if (got < info.frames) post("buffer~: %s ended after %lld of %lld frames", file->s_name,
-                                static_cast<long long>(got), static_cast<long long>(info.frames));
-    replace_frames(x, samples, static_cast<long>(info.frames), info.channels, static_cast<float>(info.samplerate),
-                   "read");
+    if (got < info.frames)
+      post("buffer~: %s ended after %lld of %lld frames", file->s_name, static_cast<long long>(got),
+           static_cast<long long>(info.frames));
+    replace_frames(x, samples, static_cast<long>(info.frames), info.channels,
+                   static_cast<float>(info.samplerate), "read");
   }
   sf_close(sf);
 }
@@ -222,8 +224,8 @@ void buffer_dirty(t_buffer_obj *) {}
 }  // namespace
 
 void register_buffer_class() {
-  bufferClass = class_new("buffer~", LOOM_METHOD(buffer_new), LOOM_METHOD(buffer_free),
-                          sizeof(t_buffer_obj), nullptr, A_DEFSYM, A_DEFFLOAT, A_DEFLONG, 0);
+  bufferClass = class_new("buffer~", LOOM_METHOD(buffer_new), LOOM_METHOD(buffer_free), sizeof(t_buffer_obj),
+                          nullptr, A_DEFSYM, A_DEFFLOAT, A_DEFLONG, 0);
   class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_doread>), "read", A_GIMME, 0);
   class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_dowrite>), "write", A_GIMME, 0);
   class_addmethod(bufferClass, LOOM_METHOD(buffer_sizeinsamps), "sizeinsamps", A_LONG, 0);

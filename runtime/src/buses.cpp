@@ -14,8 +14,8 @@ constexpr long kMaxChannel = 1024;  // keeps "dac~ 99999999" from asking for a h
 
 struct BusObject {
   t_pxobject ob;
-  long count;       // channels, one per dac~ inlet or adc~ outlet
-  long *channels;   // 1-based channel numbers
+  long count;      // channels, one per dac~ inlet or adc~ outlet
+  long *channels;  // 1-based channel numbers
 };
 
 t_class *dacClass = nullptr;
@@ -27,8 +27,8 @@ std::vector<std::vector<float>> inputBus;  // held until replaced
 
 std::mutex dacsLock;
 std::set<BusObject *> &liveDacs() {
-  static std::set<BusObject *> dacs;
-  return dacs;
+  static auto *dacs = new std::set<BusObject *>;  // outlives objects freed while the process ends
+  return *dacs;
 }
 
 // "dac~ 1 2", "adc~ 3": the channel numbers; none (or none usable) gives 1 2.
@@ -134,14 +134,14 @@ void adc_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, true); }
 }  // namespace
 
 void register_bus_classes() {
-  dacClass = class_new("dac~", LOOM_METHOD(dac_new), LOOM_METHOD(bus_free),
-                       sizeof(BusObject), nullptr, A_GIMME, 0);
+  dacClass =
+      class_new("dac~", LOOM_METHOD(dac_new), LOOM_METHOD(bus_free), sizeof(BusObject), nullptr, A_GIMME, 0);
   class_addmethod(dacClass, LOOM_METHOD(dac_dsp), "dsp", A_CANT, 0);
   class_dspinit(dacClass);
   class_register(CLASS_BOX, dacClass);
 
-  adcClass = class_new("adc~", LOOM_METHOD(adc_new), LOOM_METHOD(bus_free),
-                       sizeof(BusObject), nullptr, A_GIMME, 0);
+  adcClass =
+      class_new("adc~", LOOM_METHOD(adc_new), LOOM_METHOD(bus_free), sizeof(BusObject), nullptr, A_GIMME, 0);
   class_addmethod(adcClass, LOOM_METHOD(adc_dsp), "dsp", A_CANT, 0);
   class_dspinit(adcClass);
   class_register(CLASS_BOX, adcClass);

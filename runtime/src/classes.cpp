@@ -28,7 +28,7 @@ ClassRegistry &registry() {
 // False when the list runs past what any method can take.
 bool read_types(short first, va_list ap, std::vector<short> &types) {
   for (int t = first; t != A_NOTHING; t = va_arg(ap, int)) {
-    if (types.size() > static_cast<size_t>(loom::rt::kMaxTypedArgs)) return false;
+    if (types.size() >= static_cast<size_t>(loom::rt::kMaxTypedArgs)) return false;
     types.push_back(static_cast<short>(t));
   }
   return true;
@@ -45,7 +45,9 @@ bool prepare_method(MethodEntry &m, std::string *why) {
   for (size_t i = 0; i < m.types.size(); ++i) {
     switch (m.types[i]) {
       case A_LONG:
-      case A_DEFLONG: m.ffiTypes.push_back(&ffi_type_sint32); break;
+      case A_DEFLONG:
+        m.ffiTypes.push_back(&ffi_type_sint32);
+        break;
       case A_FLOAT:
       case A_DEFFLOAT:
         m.takesFloat = true;
@@ -53,7 +55,9 @@ bool prepare_method(MethodEntry &m, std::string *why) {
         break;
       case A_SYM:
       case A_DEFSYM:
-      case A_OBJ: m.ffiTypes.push_back(&ffi_type_pointer); break;
+      case A_OBJ:
+        m.ffiTypes.push_back(&ffi_type_pointer);
+        break;
       case A_GIMME:
         if (m.types.size() != 1) return *why = "A_GIMME must be the only argument type", false;
         m.gimme = true;
@@ -67,7 +71,8 @@ bool prepare_method(MethodEntry &m, std::string *why) {
         m.cant = true;
         for (int w = 0; w < kMethodWords; ++w) m.ffiTypes.push_back(&ffi_type_pointer);
         break;
-      default: return *why = "unknown argument type " + std::to_string(m.types[i]), false;
+      default:
+        return *why = "unknown argument type " + std::to_string(m.types[i]), false;
     }
   }
   if (ffi_prep_cif(&m.cif, FFI_DEFAULT_ABI, static_cast<unsigned>(m.ffiTypes.size()), &ffi_type_pointer,

@@ -14,9 +14,9 @@ namespace {
 
 struct Topology {
   std::recursive_mutex mutex;
-  std::unordered_set<const void *> outlets;    // every live outlet
-  std::unordered_set<const void *> ownerless;  // outlets made without an object
-  std::unordered_map<t_object *, std::vector<Outlet *>> incoming;  // one entry per cord into the object
+  std::unordered_set<const void *> outlets;                           // every live outlet
+  std::unordered_set<const void *> ownerless;                         // outlets made without an object
+  std::unordered_map<t_object *, std::vector<Outlet *>> incoming;     // one entry per cord into the object
   std::unordered_map<Outlet *, std::vector<Outlet *>> forwardedFrom;  // outlet -> outlets forwarding to it
 };
 
@@ -159,7 +159,8 @@ void disconnect(t_object *from, long outlet, t_object *to, long inlet) {
   Topology &t = topo();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   auto &cords = o->connections;
-  auto it = std::find_if(cords.begin(), cords.end(), [&](const Connection &c) { return c.to == to && c.inlet == inlet; });
+  auto it = std::find_if(cords.begin(), cords.end(),
+                         [&](const Connection &c) { return c.to == to && c.inlet == inlet; });
   if (it == cords.end()) return;
   cords.erase(it);
   erase_one(t.incoming[to], o);

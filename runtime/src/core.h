@@ -6,7 +6,6 @@
 #include <ffi.h>
 
 #include <cstdarg>
-
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -107,7 +106,8 @@ void teardown_ports(t_object *x);
 void shift_incoming(t_object *x, long index, long delta);
 void drop_incoming(t_object *x, long inlet);
 void forget_outlet(Outlet *o);
-void forget_inlets(t_object *x);  // deletes every inlet of x  // drops every cord and forward of o, then deletes it
+void forget_inlets(
+    t_object *x);  // deletes every inlet of x  // drops every cord and forward of o, then deletes it
 // Bumped by every change of cords, forwards, inlets, outlets or objects: a delivery that
 // sees it move re-checks what it is about to touch.
 uint64_t topology_generation();

@@ -17,11 +17,16 @@ union Slot {
 
 const char *type_name(short t) {
   switch (t) {
-    case A_LONG: return "int";
-    case A_FLOAT: return "float";
-    case A_SYM: return "symbol";
-    case A_OBJ: return "object";
-    default: return "nothing";
+    case A_LONG:
+      return "int";
+    case A_FLOAT:
+      return "float";
+    case A_SYM:
+      return "symbol";
+    case A_OBJ:
+      return "object";
+    default:
+      return "nothing";
   }
 }
 
@@ -30,32 +35,31 @@ void report_arguments(t_class *c, const MethodEntry &m, t_symbol *s, const std::
   log_line(LogKind::Error, std::string(c->name->s_name) + ": " + problem + " for " + what);
 }
 
-// Converts one atom to the registered type t into slot; false with *problem set when it cannot.
-bool coerce(short t, const t_atom *a, Slot &slot, std::string *problem) {
+// Converts one atom (null: none given) to the registered type t into slot; false when a
+// required argument is missing or the atom has the wrong type.
+bool coerce(short t, const t_atom *a, Slot &slot) {
   switch (t) {
     case A_LONG:
     case A_DEFLONG:
-      if (!a) return slot.l = 0, true;
+      if (!a) return slot.l = 0, t == A_DEFLONG;
       if (a->a_type == A_LONG) return slot.l = a->a_w.w_long, true;
       if (a->a_type == A_FLOAT) return slot.l = float_to_long(a->a_w.w_float), true;
-      break;
+      return false;
     case A_FLOAT:
     case A_DEFFLOAT:
-      if (!a) return slot.d = 0, true;
+      if (!a) return slot.d = 0, t == A_DEFFLOAT;
       if (a->a_type == A_FLOAT) return slot.d = a->a_w.w_float, true;
       if (a->a_type == A_LONG) return slot.d = a->a_w.w_long, true;
-      break;
+      return false;
     case A_SYM:
     case A_DEFSYM:
-      if (!a) return slot.p = syms().empty, true;
+      if (!a) return slot.p = syms().empty, t == A_DEFSYM;
       if (a->a_type == A_SYM) return slot.p = a->a_w.w_sym ? a->a_w.w_sym : syms().empty, true;
-      break;
+      return false;
     case A_OBJ:
       if (a && a->a_type == A_OBJ) return slot.p = a->a_w.w_obj, true;
-      if (!a) return *problem = "missing argument", false;
-      break;
+      return false;
   }
-  *problem = std::string("bad argument (") + type_name(a->a_type) + ")";
   return false;
 }
 
@@ -71,15 +75,14 @@ ffi_cif &raw_cif() {
   return *cif;
 }
 
-bool is_required(short t) { return t == A_LONG || t == A_FLOAT || t == A_SYM || t == A_OBJ; }
-
 }  // namespace
 
 bool dispatch(t_object *x, t_symbol *s, long argc, t_atom *argv, void **result) {
   t_class *c = x->o_class;
   const Syms &y = syms();
   auto it = c->methods.find(s);
-  if (it != c->methods.end() && !it->second->cant) return call_typed(*it->second, c, x, s, argc, argv, result);
+  if (it != c->methods.end() && !it->second->cant)
+    return call_typed(*it->second, c, x, s, argc, argv, result);
   // Object-only (A_CANT) selectors are refused here just like unknown ones.
   MethodEntry *fallback = nullptr;
   if (s == y.int_)
@@ -119,9 +122,9 @@ bool call_typed(const MethodEntry &m, t_class *c, void *x, t_symbol *s, long arg
     for (size_t i = 0; i < m.types.size(); ++i) {
       short t = m.types[i];
       const t_atom *a = next < argc ? &argv[next++] : nullptr;
-      std::string problem = "missing argument";
-      if ((!a && is_required(t)) || !coerce(t, a, slots[i], &problem)) {
-        report_arguments(c, m, s, problem);
+      if (!coerce(t, a, slots[i])) {
+        report_arguments(c, m, s,
+                         a ? std::string("bad argument (") + type_name(a->a_type) + ")" : "missing argument");
         return false;
       }
       values[k++] = &slots[i];
@@ -181,7 +184,9 @@ method getfn(t_object *x, t_symbol *s) {
   return m;
 }
 
-void *object_method(void *x, t_symbol *s, ...) {
+namespace {
+
+void *call_with_words(void *x, t_symbol *s, long n, va_list ap) {
   t_object *ob = static_cast<t_object *>(x);
   if (!ob || !s || !ob->o_class) return nullptr;
   auto it = ob->o_class->methods.find(s);
@@ -193,15 +198,34 @@ void *object_method(void *x, t_symbol *s, ...) {
                                                      "\" takes float arguments; use object_method_typed");
     return nullptr;
   }
-  void *words[loom::rt::kMethodWords];
-  va_list ap;
-  va_start(ap, s);
-  for (void *&w : words) w = va_arg(ap, void *);
-  va_end(ap);
+  t_int words[loom::rt::kMethodWords] = {};
+  for (long i = 0; i < n && i < loom::rt::kMethodWords; ++i) words[i] = va_arg(ap, t_int);
   void *values[1 + loom::rt::kMethodWords];
   values[0] = &x;
   for (int i = 0; i < loom::rt::kMethodWords; ++i) values[1 + i] = &words[i];
   void *rv = nullptr;
   ffi_call(&loom::rt::raw_cif(), FFI_FN(m.fn), &rv, values);
+  return rv;
+}
+
+// Called past the macro nobody knows how many words were given; only those that travel in
+// registers (four, after x and s) are read, which is safe whatever the caller passed.
+constexpr long kRegisterWords = 4;
+
+}  // namespace
+
+void *object_method_words(void *x, t_symbol *s, long n, ...) {
+  va_list ap;
+  va_start(ap, n);
+  void *rv = call_with_words(x, s, n, ap);
+  va_end(ap);
+  return rv;
+}
+
+void *(object_method)(void *x, t_symbol *s, ...) {
+  va_list ap;
+  va_start(ap, s);
+  void *rv = call_with_words(x, s, kRegisterWords, ap);
+  va_end(ap);
   return rv;
 }

@@ -12,8 +12,8 @@ namespace {
 
 std::mutex dspClassesLock;
 std::unordered_set<t_class *> &dspClasses() {
-  static std::unordered_set<t_class *> classes;
-  return classes;
+  static auto *classes = new std::unordered_set<t_class *>;  // classes live as long as the process
+  return *classes;
 }
 
 std::atomic<long> blockSize{64};

@@ -21,8 +21,8 @@ namespace loom::rt {
 namespace {
 
 struct Chain {
-  std::vector<t_int> words;  // perform entries in order, then one 0 word
-  float *vectors = nullptr;  // every signal vector of the chain in one 64-byte aligned block
+  std::vector<t_int> words;       // perform entries in order, then one 0 word
+  float *vectors = nullptr;       // every signal vector of the chain in one 64-byte aligned block
   std::vector<t_signal> signals;  // the records handed to "dsp" methods, kept for the chain's life
   std::vector<t_signal *> signalRefs;
   std::vector<short> counts;
@@ -48,11 +48,12 @@ t_class *chainClass = nullptr;
 thread_local Chain *building = nullptr;
 thread_local int compileDepth = 0;
 
-// Which chains each object took part in, so that freeing the object stops them.
+// Which chains each object took part in, so that freeing the object stops them. Never
+// destroyed, so chains freed while the process ends still find it.
 std::mutex membershipLock;
 std::unordered_map<t_object *, std::vector<Chain *>> &membership() {
-  static std::unordered_map<t_object *, std::vector<Chain *>> map;
-  return map;
+  static auto *map = new std::unordered_map<t_object *, std::vector<Chain *>>;
+  return *map;
 }
 
 void join_members(Chain *chain) {
@@ -108,10 +109,10 @@ struct Node {
   t_object *x;
   void (*dsp)(t_object *, t_signal **, short *);
   long inlets = 0;
-  std::vector<long> outlets;  // outlet numbers of the signal outlets, left to right
+  std::vector<long> outlets;                 // outlet numbers of the signal outlets, left to right
   std::vector<std::vector<Source>> sources;  // per signal inlet
   std::vector<float *> inVecs, outVecs;
-  std::vector<short> outCounts;
+  std::vector<size_t> outCounts;  // inlets each signal outlet feeds
 };
 
 using Port = std::pair<t_object *, long>;
@@ -169,7 +170,8 @@ class Compiler {
       if (!m) continue;
       Node node;
       node.x = x;
-      node.dsp = reinterpret_cast<void (*)(t_object *, t_signal **, short *)>(reinterpret_cast<void (*)()>(m));
+      node.dsp =
+          reinterpret_cast<void (*)(t_object *, t_signal **, short *)>(reinterpret_cast<void (*)()>(m));
       node.inlets = d->signalInlets;
       for (long o = 0, count = outlet_count(x); o < count; ++o)
         if (is_signal_outlet(x, o)) node.outlets.push_back(o);
@@ -263,7 +265,8 @@ class Compiler {
     if (vectorCount != 0) {
       chain.vectors = bytes == SIZE_MAX ? nullptr : static_cast<float *>(std::aligned_alloc(64, bytes));
       if (!chain.vectors) {
-        object_error(&caller_->ob, "not enough memory for %zu signal vectors of %ld samples", vectorCount, n_);
+        object_error(&caller_->ob, "not enough memory for %zu signal vectors of %ld samples", vectorCount,
+                     n_);
         return false;
       }
       std::memset(chain.vectors, 0, bytes);
@@ -280,7 +283,8 @@ class Compiler {
     }
     for (Node &node : nodes_)
       for (const auto &sources : node.sources) {
-        node.inVecs.push_back(sources.size() == 1 ? nodes_[sources[0].node].outVecs[sources[0].outlet] : take());
+        node.inVecs.push_back(sources.size() == 1 ? nodes_[sources[0].node].outVecs[sources[0].outlet]
+                                                  : take());
         for (const Source &s : sources) ++nodes_[s.node].outCounts[s.outlet];
       }
     return true;
@@ -318,7 +322,8 @@ class Compiler {
   void add_sum(const Node &node, long inlet) {
     const auto &sources = node.sources[inlet];
     if (sources.size() < 2) return;
-    std::vector<t_int> args{reinterpret_cast<t_int>(node.inVecs[inlet]), n_, static_cast<t_int>(sources.size())};
+    std::vector<t_int> args{reinterpret_cast<t_int>(node.inVecs[inlet]), n_,
+                            static_cast<t_int>(sources.size())};
     for (const Source &s : sources) args.push_back(reinterpret_cast<t_int>(nodes_[s.node].outVecs[s.outlet]));
     append_entry(sum_perform, static_cast<int>(args.size()), args.data());
   }
@@ -327,9 +332,9 @@ class Compiler {
   long n_;
   double sr_;
   std::unordered_set<t_object *> visited_;
-  std::vector<t_object *> objects_;  // every object of the walk, in box order
+  std::vector<t_object *> objects_;             // every object of the walk, in box order
   std::map<Port, std::vector<Port>> incoming_;  // patch cords by the inlet they arrive at
-  std::vector<Node> nodes_;  // the signal objects, in box order
+  std::vector<Node> nodes_;                     // the signal objects, in box order
   std::unordered_map<t_object *, size_t> nodeIndex_;
 };
 

@@ -107,7 +107,8 @@ void deliver(t_object *to, long inlet, t_symbol *s, long argc, t_atom *argv) {
   t_atom number;
   switch (in->kind) {
     case InletKind::Main:
-    case InletKind::Signal: break;
+    case InletKind::Signal:
+      break;
     case InletKind::Proxy:
       current = in->number;
       if (in->stuffloc) *in->stuffloc = in->number;
@@ -164,7 +165,9 @@ void *floatin(void *x, short n) {
   return add_inlet(x, InletKind::Float, n, gensym(("ft" + std::to_string(n)).c_str()), nullptr);
 }
 
-void *proxy_new(void *x, long id, long *stuffloc) { return add_inlet(x, InletKind::Proxy, id, nullptr, stuffloc); }
+void *proxy_new(void *x, long id, long *stuffloc) {
+  return add_inlet(x, InletKind::Proxy, id, nullptr, stuffloc);
+}
 
 long proxy_getinlet(t_object *x) {
   if (!x) return 0;

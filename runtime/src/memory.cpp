@@ -15,8 +15,12 @@ void *aligned_block(size_t size, bool clear) {
 
 }  // namespace
 
-void *sysmem_newptr(long size) { return size < 0 ? nullptr : aligned_block(static_cast<size_t>(size), false); }
-void *sysmem_newptrclear(long size) { return size < 0 ? nullptr : aligned_block(static_cast<size_t>(size), true); }
+void *sysmem_newptr(long size) {
+  return size < 0 ? nullptr : aligned_block(static_cast<size_t>(size), false);
+}
+void *sysmem_newptrclear(long size) {
+  return size < 0 ? nullptr : aligned_block(static_cast<size_t>(size), true);
+}
 void sysmem_freeptr(void *p) { std::free(p); }
 
 void sysmem_copyptr(const void *src, void *dst, long bytes) {

@@ -46,7 +46,7 @@ bool usable_as_file_name(const std::string &name) {
 }
 
 bool is_file(const std::string &path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -95,7 +95,9 @@ t_class *find_class_loading(t_symbol *name_space, t_symbol *name, bool report) {
   return c;
 }
 
-t_class *find_class_loading(t_symbol *name_space, t_symbol *name) { return find_class_loading(name_space, name, true); }
+t_class *find_class_loading(t_symbol *name_space, t_symbol *name) {
+  return find_class_loading(name_space, name, true);
+}
 
 void add_module_path(const std::string &folder) {
   Modules &m = modules();

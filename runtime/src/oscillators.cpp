@@ -114,8 +114,7 @@ void oscillator_dsp(Oscillator *x, t_signal **sp, short *count) {
 }
 
 t_class *oscillator_class(const char *name, method mnew, method phaseMethod, method dsp) {
-  t_class *c = class_new(name, mnew, LOOM_METHOD(z_dsp_free), sizeof(Oscillator), nullptr,
-                         A_DEFFLOAT, 0);
+  t_class *c = class_new(name, mnew, LOOM_METHOD(z_dsp_free), sizeof(Oscillator), nullptr, A_DEFFLOAT, 0);
   class_addmethod(c, LOOM_METHOD(oscillator_float), "float", A_FLOAT, 0);
   class_addmethod(c, phaseMethod, "ft1", A_FLOAT, 0);
   class_addmethod(c, dsp, "dsp", A_CANT, 0);
@@ -127,15 +126,14 @@ t_class *oscillator_class(const char *name, method mnew, method phaseMethod, met
 }  // namespace
 
 void register_oscillator_classes() {
-  sigClass = class_new("sig~", LOOM_METHOD(sig_new), LOOM_METHOD(z_dsp_free), sizeof(Sig),
-                       nullptr, A_DEFFLOAT, 0);
+  sigClass =
+      class_new("sig~", LOOM_METHOD(sig_new), LOOM_METHOD(z_dsp_free), sizeof(Sig), nullptr, A_DEFFLOAT, 0);
   class_addmethod(sigClass, LOOM_METHOD(sig_float), "float", A_FLOAT, 0);
   class_addmethod(sigClass, LOOM_METHOD(sig_dsp), "dsp", A_CANT, 0);
   class_dspinit(sigClass);
   class_register(CLASS_BOX, sigClass);
 
-  phasorClass = oscillator_class("phasor~", LOOM_METHOD(phasor_new),
-                                 LOOM_METHOD(phasor_phase),
+  phasorClass = oscillator_class("phasor~", LOOM_METHOD(phasor_new), LOOM_METHOD(phasor_phase),
                                  LOOM_METHOD(oscillator_dsp<false>));
   cycleClass = oscillator_class("cycle~", LOOM_METHOD(cycle_new), LOOM_METHOD(cycle_offset),
                                 LOOM_METHOD(oscillator_dsp<true>));

@@ -84,7 +84,8 @@ void *make_outlet(void *x, const char *type) {
     error("loom: outlet_new: not a live object");
     return nullptr;
   }
-  auto *o = new Outlet{owner, type ? gensym(type) : nullptr, type && std::strcmp(type, "signal") == 0, {}, {}};
+  auto *o =
+      new Outlet{owner, type ? gensym(type) : nullptr, type && std::strcmp(type, "signal") == 0, {}, {}};
   // Each outlet goes left of the ones made before, so objects make them right to left.
   if (d) d->outlets.insert(d->outlets.begin(), o);
   register_outlet(o);

@@ -235,17 +235,27 @@ bool read_file(const std::string &name, std::string &text, std::string &why) {
   return true;
 }
 
-bool read_spec(const std::string &text, PatcherSpec &spec, long argc, const t_atom *argv, std::string &why) {
-  json document = json::parse(text, nullptr, false);
-  if (document.is_discarded()) {
-    try {
-      (void)json::parse(text);
-    } catch (const json::parse_error &e) {
-      std::string what = e.what();
-      size_t tag = what.find("] ");
-      why = "not valid JSON (" + (tag == std::string::npos ? what : what.substr(tag + 2)) + ")";
+// "line L, column C" of a 1-based byte position, as an editor counts them.
+std::string text_position(const std::string &text, size_t byte) {
+  size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < end; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
     }
-    if (why.empty()) why = "not valid JSON";
+  return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
+}
+
+bool read_spec(const std::string &text, PatcherSpec &spec, long argc, const t_atom *argv, std::string &why) {
+  json document;
+  try {
+    document = json::parse(text);
+  } catch (const json::parse_error &e) {
+    why = "not valid JSON (" + text_position(text, e.byte) + ")";
+    return false;
+  } catch (const json::exception &) {
+    why = "not valid JSON";
     return false;
   }
   if (!document.is_object() || !document.contains("patcher")) {

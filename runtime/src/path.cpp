@@ -167,7 +167,7 @@ short locatefile_extended(char *name, short *outpath, t_fourcc *outtype, const t
   std::vector<std::string> candidates{wanted};
   if (!has_extension(wanted))
     for (const char *ext : {".maxpat", ".json", ".txt"})
-      if (accepts(file_type_of(ext, false), typelist, numtypes)) candidates.push_back(wanted + ext);
+      if (accepts(file_type_of(wanted + ext, false), typelist, numtypes)) candidates.push_back(wanted + ext);
   std::vector<std::string> folders = wanted[0] == '/' ? std::vector<std::string>{""} : search_path();
   for (const std::string &folder : folders) {
     for (const std::string &candidate : candidates) {

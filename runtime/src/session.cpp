@@ -21,7 +21,10 @@ struct Session::Impl {
   std::map<std::string, t_object *> names;
   std::vector<t_object *> watchers;  // hidden objects outside the patcher
   std::map<std::pair<t_object *, long>, t_object *> feeders;  // by the inlet they feed
-  std::vector<t_object *> probers;
+  struct Probe {
+    t_object *source, *prober;
+  };
+  std::vector<Probe> probers;
   std::vector<std::string> searchFolders;
   t_dspchain *chain = nullptr;
   bool running = false;
@@ -200,11 +203,27 @@ std::string Session::label(t_object *x) const {
   return c ? c->s_name : "?";
 }
 
+// The feeders and probes of an object go with it.
 void Session::free(t_object *x) {
   if (!x || !object_valid(x)) return;
   for (auto at = impl_->names.begin(); at != impl_->names.end();) at = at->second == x ? impl_->names.erase(at) : std::next(at);
-  for (auto at = impl_->feeders.begin(); at != impl_->feeders.end();)
-    at = at->first.first == x ? impl_->feeders.erase(at) : std::next(at);
+  for (auto at = impl_->feeders.begin(); at != impl_->feeders.end();) {
+    if (at->first.first != x) {
+      ++at;
+      continue;
+    }
+    object_free(at->second);
+    at = impl_->feeders.erase(at);
+  }
+  auto &probers = impl_->probers;
+  for (auto at = probers.begin(); at != probers.end();) {
+    if (at->source != x) {
+      ++at;
+      continue;
+    }
+    object_free(at->prober);
+    at = probers.erase(at);
+  }
   object_free(x);
   impl_->changed();
 }
@@ -269,7 +288,7 @@ bool Session::probe(t_object *x, long outlet, ProbeFn fn, std::string *why) {
     if (prober) object_free(prober);
     return why && !why->empty() ? false : fail(why, "no prober");
   }
-  impl_->probers.push_back(prober);
+  impl_->probers.push_back({x, prober});
   impl_->changed();
   return true;
 }
@@ -283,7 +302,8 @@ bool Session::dsp(long vectorSize, double sampleRate, std::string *why) {
   impl_->vectorsDone = 0;
   impl_->compile();
   impl_->running = impl_->chain != nullptr;
-  return impl_->running ? true : fail(why, "the chain cannot be compiled");
+  if (why) why->clear();
+  return impl_->running;  // a chain that does not compile is reported by the compiler
 }
 
 bool Session::running() const { return impl_->running; }
@@ -303,7 +323,7 @@ void Session::tick(long vectors) {
       if (s.stale || s.restartsSeen != patcher_restart_requests()) s.compile();
       bus_begin_vector(s.vectorSize);
       if (s.chain) dspchain_tick(s.chain);
-      for (t_object *prober : s.probers) prober_flush(prober);
+      for (const Impl::Probe &p : s.probers) prober_flush(p.prober);
     }
     ++s.vectorsDone;
   }

@@ -50,7 +50,8 @@ class Session {
   bool feed(t_object *x, long inlet, const std::vector<float> &values, std::string *why);
   bool probe(t_object *x, long outlet, ProbeFn fn, std::string *why);
 
-  // Compiles the top patcher's chain and starts processing; false (logged) when it cannot.
+  // Compiles the top patcher's chain and starts processing. False when it cannot: *why tells
+  // of a bad size or rate, and is empty when the chain would not compile (the log says why).
   bool dsp(long vectorSize, double sampleRate, std::string *why);
   bool running() const;
   long vectorSize() const;

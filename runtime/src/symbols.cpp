@@ -40,7 +40,7 @@ t_symbol *gensym(const char *s) {
 namespace loom::rt {
 
 const Syms &syms() {
-  static const Syms s{gensym(""),        gensym("bang"), gensym("int"),   gensym("float"), gensym("list"),
+  static const Syms s{gensym(""),         gensym("bang"), gensym("int"),   gensym("float"), gensym("list"),
                       gensym("anything"), gensym("box"),  gensym("nobox"), gensym("signal")};
   return s;
 }
@@ -60,10 +60,7 @@ std::string format_float(double f) {
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string text(buf, r.ptr);
-  // A whole number keeps a point, as the Max window shows it, so floats stay apart from ints.
-  if (text.find_first_of(".e") == std::string::npos) text += '.';
-  return text;
+  return std::string(buf, r.ptr);
 }
 
 std::string atoms_text(long argc, const t_atom *argv) {
@@ -72,11 +69,21 @@ std::string atoms_text(long argc, const t_atom *argv) {
     if (i) text += ' ';
     const t_atom &a = argv[i];
     switch (a.a_type) {
-      case A_LONG: text += std::to_string(a.a_w.w_long); break;
-      case A_FLOAT: text += format_float(a.a_w.w_float); break;
-      case A_SYM: text += a.a_w.w_sym ? a.a_w.w_sym->s_name : ""; break;
-      case A_OBJ: text += "<object>"; break;
-      default: text += "<?>"; break;
+      case A_LONG:
+        text += std::to_string(a.a_w.w_long);
+        break;
+      case A_FLOAT:
+        text += format_float(a.a_w.w_float);
+        break;
+      case A_SYM:
+        text += a.a_w.w_sym ? a.a_w.w_sym->s_name : "";
+        break;
+      case A_OBJ:
+        text += "<object>";
+        break;
+      default:
+        text += "<?>";
+        break;
     }
   }
   return text;

@@ -47,7 +47,8 @@ bool start_time_critical(loom_thread *t) {
   sched_param param{};
   param.sched_priority = sched_get_priority_max(SCHED_FIFO);
   bool ok = pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED) == 0 &&
-            pthread_attr_setschedpolicy(&attr, SCHED_FIFO) == 0 && pthread_attr_setschedparam(&attr, &param) == 0 &&
+            pthread_attr_setschedpolicy(&attr, SCHED_FIFO) == 0 &&
+            pthread_attr_setschedparam(&attr, &param) == 0 &&
             pthread_create(&t->id, &attr, thread_main, t) == 0;
   pthread_attr_destroy(&attr);
   return ok;
@@ -118,7 +119,9 @@ void loom_semaphore_wait(loom_semaphore *s) {
 
 void loom_semaphore_free(loom_semaphore *s) { delete s; }
 
-t_int32 loom_atomic_add32(volatile t_int32 *p, t_int32 v) { return __atomic_add_fetch(p, v, __ATOMIC_SEQ_CST); }
+t_int32 loom_atomic_add32(volatile t_int32 *p, t_int32 v) {
+  return __atomic_add_fetch(p, v, __ATOMIC_SEQ_CST);
+}
 
 t_int32 loom_atomic_cas32(volatile t_int32 *p, t_int32 exchange, t_int32 comparand) {
   t_int32 expected = comparand;

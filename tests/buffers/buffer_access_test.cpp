@@ -1,5 +1,7 @@
 // The buffer access library on its own: decoding of every format, the four kernels, and the
 // vector gather-and-kernel path against the one-sample-at-a-time path.
+#include "buffer_access.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <random>
 #include <vector>
 
-#include "buffer_access.h"
 #include "harness.h"
 
 namespace {
@@ -17,7 +18,8 @@ using loom::test::Harness;
 
 // A block of samples with zero guards on both sides, built byte by byte in a format.
 struct Block {
-  Block(int32_t format, int32_t channels, int32_t frames) : format(format), channels(channels), frames(frames) {
+  Block(int32_t format, int32_t channels, int32_t frames)
+      : format(format), channels(channels), frames(frames) {
     width = sample_width(format);
     bytes.assign(size_t((int64_t(frames) * channels + 2 * kGuard) * width), 0);
   }
@@ -56,12 +58,9 @@ TEST_F(BufferAccess, DecodesIntegerEdgeValues) {
     float expected;
   };
   const Case cases[] = {
-      {Int24, {0x00, 0x00, 0x80}, -1.0f},
-      {Int24, {0xFF, 0xFF, 0x7F}, 0.99999988f},
-      {Int24, {0x00, 0x01, 0x00}, 0x1p-15f},
-      {Int16, {0x00, 0x80}, -1.0f},
-      {Int16, {0xFF, 0x7F}, 32767.0f / 32768.0f},
-      {Int32, {0x00, 0x00, 0x00, 0x80}, -1.0f},
+      {Int24, {0x00, 0x00, 0x80}, -1.0f},         {Int24, {0xFF, 0xFF, 0x7F}, 0.99999988f},
+      {Int24, {0x00, 0x01, 0x00}, 0x1p-15f},      {Int16, {0x00, 0x80}, -1.0f},
+      {Int16, {0xFF, 0x7F}, 32767.0f / 32768.0f}, {Int32, {0x00, 0x00, 0x00, 0x80}, -1.0f},
       {Int32, {0x00, 0x00, 0x00, 0x40}, 0.5f},
   };
   for (const Case &c : cases) {
@@ -85,7 +84,8 @@ TEST_F(BufferAccess, EveryInt24SampleDecodesTheSameOnBothPaths) {
   int32_t mismatches = 0;
   for (int32_t first = 0; first < kCount; first += kChunk) {
     for (int32_t k = 0; k < kChunk; ++k) offsets[size_t(k)] = (first + k) * 3;
-    interp_vector(Linear, Int24, block.samples(), 1, 0, offsets.data(), fractions.data, values, out.data, kChunk);
+    interp_vector(Linear, Int24, block.samples(), 1, 0, offsets.data(), fractions.data, values, out.data,
+                  kChunk);
     for (int32_t k = 0; k < kChunk; ++k)
       mismatches += out.data[k] != buffer_read_sample(block.samples(), Int24, 1, 0, first + k);
   }
@@ -132,15 +132,16 @@ TEST_F(BufferAccess, VectorPathEqualsScalarPathForEveryFormatAndKind) {
     Aligned fractions(kCount), out(kCount), v1(kCount), v2(kCount), v3(kCount);
     for (int32_t k = 0; k < kCount; ++k) {
       frames[size_t(k)] = k < 2 ? (k == 0 ? 0 : kFrames - 1) : int32_t(rng() % kFrames);
-      fractions.data[k] = k % 5 == 0 ? -std::ldexp(float(rng() % 1000), -10) : std::ldexp(float(rng() % 1024), -10);
+      fractions.data[k] =
+          k % 5 == 0 ? -std::ldexp(float(rng() % 1000), -10) : std::ldexp(float(rng() % 1024), -10);
       offsets[size_t(k)] = frames[size_t(k)] * kChannels * (format == Int24 ? 3 : 1);
     }
     for (int32_t kind : kKinds) {
       for (int32_t channel = 0; channel < kChannels; ++channel) {
         SCOPED_TRACE(testing::Message() << "format " << format << " kind " << kind << " channel " << channel);
         float *const values[4] = {out.data, v1.data, v2.data, v3.data};
-        interp_vector(kind, format, block.samples(), kChannels, channel, offsets.data(), fractions.data, values,
-                      out.data, kCount);
+        interp_vector(kind, format, block.samples(), kChannels, channel, offsets.data(), fractions.data,
+                      values, out.data, kCount);
         for (int32_t k = 0; k < kCount; ++k) {
           auto at = [&](int32_t d) {
             return buffer_read_sample(block.samples(), format, kChannels, channel, frames[size_t(k)] + d);
@@ -195,7 +196,8 @@ TEST_F(BufferAccess, ReadsChannelRunsOnBothConversionPaths) {
       const BufferInfo info{block.samples(), kFrames, kChannels, format, 1};
       Aligned dest(kFrames + 1);
       for (bool reversed : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "sse2 off " << disabled << " format " << format << " reversed " << reversed);
+        SCOPED_TRACE(testing::Message()
+                     << "sse2 off " << disabled << " format " << format << " reversed " << reversed);
         buffer_read_channel(info, 1, 3, 30, dest.data + 1, reversed);
         for (int32_t k = 0; k < 30; ++k) {
           const int32_t frame = reversed ? 3 + 29 - k : 3 + k;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -36,7 +37,8 @@ struct Channel {
 
 Channel channel_of(const Words &words, int channels, int c) {
   Channel ch;
-  for (size_t k = size_t(c); k < words.size(); k += size_t(channels)) ch.values.push_back(word_value(words[k]));
+  for (size_t k = size_t(c); k < words.size(); k += size_t(channels))
+    ch.values.push_back(word_value(words[k]));
   return ch;
 }
 
@@ -63,6 +65,7 @@ float expected(const Channel &ch, int32_t start, int32_t end, int32_t interp, fl
 
 class ReaderTest : public ::testing::Test {
  protected:
+  void SetUp() override { buffer_access_init(); }
   std::string fresh_name() {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::string("reader-") + info->name() + "-" + std::to_string(names++);
@@ -122,8 +125,9 @@ TEST_F(ReaderTest, CreationArgumentsSetTheRangeAndChannel) {
     const Channel *ch;
   };
   const Case cases[] = {
-      {"", 0, 512, &left},        {"1000 10", 10, 1000, &left}, {"-5 -7", 0, 512, &left},
-      {"0 300 2", 0, 300, &right}, {"0 300 0", 0, 300, &left},   {"0 300 3", 0, 300, &left},  // 3 falls back to 1
+      {"", 0, 512, &left},        {"1000 10", 10, 1000, &left},
+      {"-5 -7", 0, 512, &left},   {"0 300 2", 0, 300, &right},
+      {"0 300 0", 0, 300, &left}, {"0 300 3", 0, 300, &left},  // 3 falls back to 1
   };
   const std::vector<float> p = {0.0f, 0.5f, 1.0f, 0.3f};
   for (const Case &c : cases) {
@@ -198,8 +202,11 @@ TEST_F(ReaderTest, InterpChoosesTheKernelAndIgnoresUnknownNames) {
     const char *message;
     int32_t kind;
   };
-  const Case cases[] = {{"interp linear", Linear}, {"interp bspline", BSpline}, {"interp hermite", Hermite},
-                        {"interp lagrange", Lagrange}, {"interp none", Linear}};
+  const Case cases[] = {{"interp linear", Linear},
+                        {"interp bspline", BSpline},
+                        {"interp hermite", Hermite},
+                        {"interp lagrange", Lagrange},
+                        {"interp none", Linear}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.message);
     t_object *r = h.make("stashlookup~ " + name + " 0 128");
@@ -224,7 +231,8 @@ TEST_F(ReaderTest, BothRoutinesAndBothReadersAgreeOnEveryFormatAndKind) {
   Words words(size_t(kFrames) * 3);
   for (auto &w : words) w = int32_t(rng() & 0xFFFF0000u);
   std::vector<float> p(256);
-  for (size_t k = 0; k < p.size(); ++k) p[k] = k < 4 ? float(k) / 3 : std::uniform_real_distribution<float>(-0.1f, 1.1f)(rng);
+  for (size_t k = 0; k < p.size(); ++k)
+    p[k] = k < 4 ? float(k) / 3 : std::uniform_real_distribution<float>(-0.1f, 1.1f)(rng);
   for (int format : formats) {
     const std::string name = stash(words, 3, SF_FORMAT_WAV | format);
     const Channel ch = channel_of(words, 3, 2);
@@ -241,7 +249,8 @@ TEST_F(ReaderTest, BothRoutinesAndBothReadersAgreeOnEveryFormatAndKind) {
         ASSERT_EQ(outs[0][k], outs[1][k]) << k;
         ASSERT_EQ(outs[0][k], outs[2][k]) << k;
         ASSERT_EQ(outs[0][k], outs[3][k]) << k;
-        ASSERT_NEAR(outs[0][k], expected(ch, 7, 1900, interp_type_from_symbol(gensym(kind)), p[k]), 1e-6) << k;
+        ASSERT_NEAR(outs[0][k], expected(ch, 7, 1900, interp_type_from_symbol(gensym(kind)), p[k]), 1e-6)
+            << k;
       }
     }
   }
@@ -312,7 +321,8 @@ TEST_F(ReaderTest, ReadsBufferObjectsAndTheirZeroFramesOutside) {
     h.send(r, 0, std::string("interp ") + kind);
     const std::vector<float> p = {0.0f, 0.505f, 1.0f};
     std::vector<float> want;
-    for (float pos : p) want.push_back(expected(channel_of(words, 2, 1), 0, 100, interp_type_from_symbol(gensym(kind)), pos));
+    for (float pos : p)
+      want.push_back(expected(channel_of(words, 2, 1), 0, 100, interp_type_from_symbol(gensym(kind)), pos));
     expect_reads(run(r, p), want);
   }
 }
@@ -378,9 +388,9 @@ TEST_F(ReaderTest, OffsetsMoveWholeFramesAndStayInsideTheData) {
     float position, offset;
   };
   const Case cases[] = {
-      {0.0f, 0.0f},   {0.25f, 10.7f},   {0.2505f, 10.7f},  {0.5f, -10.7f}, {0.0f, -50.0f}, {0.0f, -150.0f},
-      {0.0f, -1e9f},  {0.0f, 1e6f},     {0.7f, 1e6f},      {0.0f, kNaN},   {0.3f, kInf},   {0.3f, -kInf},
-      {1.0f, 1899.0f}, {1.0f, 1900.0f}, {0.0f, -114.0f},
+      {0.0f, 0.0f},    {0.25f, 10.7f}, {0.2505f, 10.7f}, {0.5f, -10.7f},  {0.0f, -50.0f},
+      {0.0f, -150.0f}, {0.0f, -1e9f},  {0.0f, 1e6f},     {0.7f, 1e6f},    {0.0f, kNaN},
+      {0.3f, kInf},    {0.3f, -kInf},  {1.0f, 1899.0f},  {1.0f, 1900.0f}, {0.0f, -114.0f},
   };
   for (const char *kind : {"linear", "lagrange"}) {
     t_object *r = h.make("stashlookupmulti~ " + name + " 100 1100");
@@ -389,7 +399,8 @@ TEST_F(ReaderTest, OffsetsMoveWholeFramesAndStayInsideTheData) {
     for (const Case &c : cases) {
       p.push_back(c.position);
       o.push_back(c.offset);
-      want.push_back(expected(ch, 100, 1100, interp_type_from_symbol(gensym(kind)), c.position, c.offset, true));
+      want.push_back(
+          expected(ch, 100, 1100, interp_type_from_symbol(gensym(kind)), c.position, c.offset, true));
     }
     SCOPED_TRACE(kind);
     expect_reads(run(r, p, o), want);
@@ -401,32 +412,21 @@ TEST_F(ReaderTest, OffsetsMoveWholeFramesAndStayInsideTheData) {
 
 // ---- hosted readers ---------------------------------------------------------------------
 
-// A stand-in for a patch host: answers the two scratch queries for one slot and records them.
+// A stand-in for a patch host that can refuse scratch memory, or answer for one slot only,
+// which a real host never does.
 struct FakeHost {
   t_object ob;
-  void *scratch;  // the slot's scratch field
-  char *block;
-  long blockBytes;
-  t_int answer;
-  t_int slot;
-  t_int lastSlot, lastBytes;
-  int requests;
+  void *scratch;    // the slot's scratch field
+  t_int answer;     // to "temp_mem_resize"
+  t_int slot;       // the one slot "get_temp_mem" answers for
+  t_int lastBytes;  // of the last request
 };
 
 t_class *fake_host_class() {
   static t_class *c = [] {
     t_class *k = class_new("patchpool~", nullptr, nullptr, sizeof(FakeHost), nullptr, 0);
-    auto resize = [](FakeHost *x, t_int slot, t_int bytes) -> t_int {
-      ++x->requests;
-      x->lastSlot = slot;
+    auto resize = [](FakeHost *x, t_int, t_int bytes) -> t_int {
       x->lastBytes = bytes;
-      if (x->answer && bytes > x->blockBytes) {
-        std::free(x->block);
-        x->block = static_cast<char *>(std::aligned_alloc(16, size_t(bytes)));
-        std::memset(x->block, 0x55, size_t(bytes));
-        x->blockBytes = bytes;
-        x->scratch = x->block;
-      }
       return x->answer;
     };
     auto get = [](FakeHost *x, t_int slot) -> t_int {
@@ -442,10 +442,7 @@ t_class *fake_host_class() {
 class HostedReaderTest : public ReaderTest {
  protected:
   void TearDown() override {
-    for (FakeHost *host : hosts) {
-      std::free(host->block);
-      object_free(host);
-    }
+    for (FakeHost *host : hosts) object_free(host);
   }
   FakeHost *make_host(t_int answer, t_int slot) {
     auto *host = static_cast<FakeHost *>(object_alloc(fake_host_class()));
@@ -468,37 +465,6 @@ class HostedReaderTest : public ReaderTest {
   std::vector<FakeHost *> hosts;
 };
 
-TEST_F(HostedReaderTest, ReadsWithTheHostSlotsScratchMemory) {
-  const Channel ch = channel_of(ramp(kFrames, 1), 1, 0);
-  const std::string name = stash(ramp(kFrames, 1));
-  FakeHost *host = make_host(1, 2);
-  for (const char *cls : {"stashlookup~", "stashlookupmulti~"}) {
-    SCOPED_TRACE(cls);
-    host->requests = 0;
-    t_object *r = make_inside(host, 2, std::string(cls) + " " + name + " 0 1000");
-    ASSERT_NE(r, nullptr);
-    auto *reader = reinterpret_cast<StashReader *>(r);
-    EXPECT_EQ(reader->host, &host->ob);
-    EXPECT_EQ(reader->hostSlot, 2);
-    const std::vector<float> p = {0.1f, 0.2f, 0.7f, 0.25f};
-    std::vector<float> want;
-    for (float pos : p) want.push_back(expected(ch, 0, 1000, Linear, pos));
-    if (host->block) std::memset(host->block, 0x55, size_t(host->blockBytes));
-    expect_reads(run(r, p), want);
-    EXPECT_GE(host->requests, 1);
-    EXPECT_EQ(host->lastSlot, 2);
-    EXPECT_EQ(host->lastBytes, 20 * 64);
-    EXPECT_EQ(reader->workRef, &host->scratch);
-    EXPECT_EQ(reader->ownWork, nullptr);
-    // The vector routine worked in the host's block (its first words are the frame offsets).
-    int32_t first = 0;
-    std::memcpy(&first, host->block, 4);
-    if (loom_has_sse2()) {
-      EXPECT_EQ(first, int32_t(p[0] * 1000));
-    }
-  }
-}
-
 TEST_F(HostedReaderTest, UsesItsOwnMemoryWhenTheHostRefusesOrHasNoSlot) {
   const Channel ch = channel_of(ramp(kFrames, 1), 1, 0);
   const std::string name = stash(ramp(kFrames, 1));
@@ -510,9 +476,11 @@ TEST_F(HostedReaderTest, UsesItsOwnMemoryWhenTheHostRefusesOrHasNoSlot) {
     FakeHost *host = make_host(c.answer, c.slot);
     t_object *r = make_inside(host, c.slot, "stashlookup~ " + name + " 0 1000");
     auto *reader = reinterpret_cast<StashReader *>(r);
-    expect_reads(run(r, {0.5f, 0.25f}), {expected(ch, 0, 1000, Linear, 0.5f), expected(ch, 0, 1000, Linear, 0.25f)});
+    expect_reads(run(r, {0.5f, 0.25f}),
+                 {expected(ch, 0, 1000, Linear, 0.5f), expected(ch, 0, 1000, Linear, 0.25f)});
     EXPECT_EQ(reader->workRef, &reader->ownWork);
     EXPECT_NE(reader->ownWork, nullptr);
+    EXPECT_EQ(host->lastBytes, c.slot >= 1 ? 20 * 64 : 0);  // no slot: nothing asked
   }
   // A host of another class is no host.
   t_object *notHost = h.make("metro 10");
@@ -521,8 +489,48 @@ TEST_F(HostedReaderTest, UsesItsOwnMemoryWhenTheHostRefusesOrHasNoSlot) {
   hostName->s_thing = notHost;
   auto *reader = reinterpret_cast<StashReader *>(h.make("stashlookup~ " + name));
   hostName->s_thing = saved;
-  EXPECT_EQ(reader->host, nullptr);
-  EXPECT_EQ(reader->hostSlot, 0);
+  EXPECT_EQ(reader->host.host, nullptr);
+  EXPECT_EQ(reader->host.slot, 0);
+}
+
+// Inside a patch that a real patchpool~ hosts: the reader finds the host while the patch
+// loads and works in the slot's scratch memory, not in memory of its own.
+TEST_F(ReaderTest, ReadsInsideAPatchHostedByPatchpool) {
+  const Channel ch = channel_of(ramp(kFrames, 1), 1, 0);
+  const std::string name = stash(ramp(kFrames, 1));
+  const std::string patch = fresh_name();
+  {
+    std::FILE *f = std::fopen((h.tempDir() + "/" + patch + ".maxpat").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, R"({"patcher": {"fileversion": 1, "boxes": [
+      {"box": {"id": "obj-1", "maxclass": "newobj", "text": "pool.in~ 1", "numinlets": 1, "numoutlets": 1}},
+      {"box": {"id": "obj-2", "maxclass": "newobj", "text": "stashlookup~ %s 0 1000", "numinlets": 1, "numoutlets": 1}},
+      {"box": {"id": "obj-3", "maxclass": "newobj", "text": "pool.out~ 1", "numinlets": 1, "numoutlets": 0}}],
+      "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}},
+                {"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 0]}}]}})",
+                 name.c_str());
+    std::fclose(f);
+  }
+  t_object *host = h.make("patchpool~ " + patch + " 1 1 0 0 1");
+  ASSERT_NE(host, nullptr);
+  std::vector<float> p(128);
+  for (size_t k = 0; k < p.size(); ++k) p[k] = float(k) / 128;
+  std::vector<float> want;
+  for (float pos : p) want.push_back(expected(ch, 0, 1000, Linear, pos));
+  expect_reads(run(host, p), want);
+
+  long index = 0;
+  auto *hosted = static_cast<t_object *>(object_subpatcher(host, &index, nullptr));
+  ASSERT_NE(hosted, nullptr);
+  StashReader *reader = nullptr;
+  for (t_object *box = jpatcher_get_firstobject(hosted); box; box = jbox_get_nextobject(box))
+    if (jbox_get_maxclass(box) == gensym("stashlookup~"))
+      reader = reinterpret_cast<StashReader *>(jbox_get_object(box));
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->host.host, host);
+  EXPECT_EQ(reader->host.slot, 1);
+  EXPECT_EQ(reader->ownWork, nullptr);
+  EXPECT_NE(reader->workRef, &reader->ownWork);
 }
 
 }  // namespace

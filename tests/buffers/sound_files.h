@@ -39,7 +39,16 @@ inline bool write_words(const std::string &path, int format, int channels, int r
   EXPECT_NE(sf, nullptr) << path << ": " << sf_strerror(nullptr);
   if (!sf) return false;
   const sf_count_t frames = sf_count_t(words.size()) / channels;
-  const bool ok = sf_writef_int(sf, words.data(), frames) == frames;
+  bool ok;
+  const int subtype = format & SF_FORMAT_SUBMASK;
+  if (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE) {
+    // Integers would be written unscaled into a float file; write the values themselves.
+    std::vector<float> values(words.size());
+    for (size_t k = 0; k < words.size(); ++k) values[k] = word_value(words[k]);
+    ok = sf_writef_float(sf, values.data(), frames) == frames;
+  } else {
+    ok = sf_writef_int(sf, words.data(), frames) == frames;
+  }
   sf_close(sf);
   return ok;
 }

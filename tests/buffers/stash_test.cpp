@@ -36,7 +36,8 @@ class StashTest : public ::testing::Test {
   t_object *ob(Stash *s) { return &s->header.z_ob; }
 
   // Every sample of every held channel, decoded, against the words the file was written with.
-  static void expect_samples(const Stash *s, const Words &words, int fileChannels, const std::vector<int> &held) {
+  static void expect_samples(const Stash *s, const Words &words, int fileChannels,
+                             const std::vector<int> &held) {
     for (int32_t f = 0; f < s->frames; ++f)
       for (size_t c = 0; c < held.size(); ++c)
         ASSERT_EQ(buffer_read_sample(s->samples, s->format, s->channels, int32_t(c), f),
@@ -60,9 +61,12 @@ TEST_F(StashTest, LoadsEachAcceptedFormatInItsOwnWidthBetweenZeroGuards) {
     int32_t format;
   };
   const Case cases[] = {
-      {"a16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, Int16},   {"a24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, Int24},
-      {"a32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, Int32},   {"af.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, Float32},
-      {"a16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, Int16}, {"af.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, Float32},
+      {"a16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, Int16},
+      {"a24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, Int24},
+      {"a32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, Int32},
+      {"af.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, Float32},
+      {"a16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, Int16},
+      {"af.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, Float32},
   };
   const Words words = ramp(300, 2);
   for (const Case &c : cases) {
@@ -148,17 +152,17 @@ TEST_F(StashTest, SelectsWrapsAndRepeatsChannels) {
     std::vector<int> held;  // file channel of each held channel
   };
   const Case cases[] = {
-      {1, "1 1", {0, 0}},          {2, "0 -1 3", {0, 0, 0}}, {2, "2 1", {1, 0}},
-      {3, "2 2 1 3 1", {1, 1, 0, 2}},  // a fifth number is ignored
-      {3, "7", {0}},               {3, "", {0, 1, 2}},
+      {1, "1 1", {0, 0}}, {2, "0 -1 3", {0, 0, 0}},
+      {2, "2 1", {1, 0}}, {3, "2 2 1 3 1", {1, 1, 0, 2}},  // a fifth number is ignored
+      {3, "7", {0}},      {3, "", {0, 1, 2}},
   };
   // More frames than the staging area holds at once.
   constexpr int64_t kFrames = 25003;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.numbers);
     const Words words = ramp(kFrames, c.fileChannels);
-    const std::string path = file("sel" + std::to_string(c.fileChannels) + ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24,
-                                  c.fileChannels, words);
+    const std::string path = file("sel" + std::to_string(c.fileChannels) + ".wav",
+                                  SF_FORMAT_WAV | SF_FORMAT_PCM_24, c.fileChannels, words);
     Stash *s = make_stash(fresh_name());
     h.send(ob(s), 0, "replace " + path + " " + c.numbers);
     ASSERT_EQ(s->valid, 1);
@@ -183,8 +187,8 @@ TEST_F(StashTest, WideFilesGetGuardsForEveryChannel) {
 
 TEST_F(StashTest, BlockSizesThatDoNotFitAreRefused) {
   EXPECT_GT(stash_block_bytes(1000, 2, 3), 0);
-  EXPECT_EQ(stash_block_bytes(int64_t(1) << 31, 1, 2), 0);    // more frames than a 32-bit count
-  EXPECT_EQ(stash_block_bytes(600'000'000, 2, 2), 0);        // beyond 32-bit byte offsets
+  EXPECT_EQ(stash_block_bytes(int64_t(1) << 31, 1, 2), 0);  // more frames than a 32-bit count
+  EXPECT_EQ(stash_block_bytes(600'000'000, 2, 2), 0);       // beyond 32-bit byte offsets
   EXPECT_EQ(stash_block_bytes(100, 0, 2), 0);
   EXPECT_EQ(stash_block_bytes(-1, 1, 2), 0);
 }
@@ -306,7 +310,8 @@ TEST_F(StashGroupTest, LoadsNamedStashesAndCountsThem) {
 
 TEST_F(StashGroupTest, FailedOrMalformedLoadsLeaveNothingBehind) {
   const std::string name = fresh_name();
-  for (const std::string &args : {name + " " + h.tempDir() + "/none.wav", name, name + " 5", std::string("5 ") + sound}) {
+  for (const std::string &args :
+       {name + " " + h.tempDir() + "/none.wav", name, name + " 5", std::string("5 ") + sound}) {
     SCOPED_TRACE(args);
     h.send(group, 0, "load " + args);
     EXPECT_EQ(counts->back(), "int 0");
@@ -350,8 +355,9 @@ TEST_F(StashTest, InfoReportsLengthRateAndChannelsRightToLeft) {
   t_object *info = h.make("stashinfo~ " + buf, "info");
   for (long o = 0; o < 3; ++o) h.watch(info, o);
   h.send(info, 0, "bang");
-  EXPECT_EQ(h.events(), (std::vector<std::string>{"info[2]: int 2", "info[1]: float " + loom::test::atomsText(1, &rate),
-                                                  "info[0]: float 1000"}));
+  EXPECT_EQ(h.events(),
+            (std::vector<std::string>{"info[2]: int 2", "info[1]: float " + loom::test::atomsText(1, &rate),
+                                      "info[0]: float 1000"}));
 
   Stash *s = make_stash(st);
   const size_t before = h.events().size();
@@ -371,6 +377,37 @@ TEST_F(StashTest, InfoReportsLengthRateAndChannelsRightToLeft) {
   h.send(info, 0, "set " + fresh_name());
   EXPECT_TRUE(h.logHas("stashinfo~: named buffer~/stash~ does not exist"));
   EXPECT_EQ(h.events().size(), quiet);
+}
+
+TEST_F(StashTest, AssistTexts) {
+  struct Case {
+    const char *box;
+    long which, index;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"stash~", ASSIST_INLET, 0, "File Operations"},
+      {"stash~", ASSIST_OUTLET, 0, "(bang) Buffer Loaded"},
+      {"stashgroup~", ASSIST_INLET, 0, "File Operations"},
+      {"stashgroup~", ASSIST_OUTLET, 0, "Num of Buffers Loaded"},
+      {"stashinfo~", ASSIST_INLET, 0, "Buffer Name / bang"},
+      {"stashinfo~", ASSIST_OUTLET, 0, "Length (ms)"},
+      {"stashinfo~", ASSIST_OUTLET, 1, "Sample Rate"},
+      {"stashinfo~", ASSIST_OUTLET, 2, "Channels"},
+      {"stashlookup~ x", ASSIST_INLET, 0, "(signal) Position Input (0-1)"},
+      {"stashlookup~ x", ASSIST_OUTLET, 0, "(signal) Output"},
+      {"stashlookupmulti~ x", ASSIST_INLET, 0, "(signal) Position Input (0-1)"},
+      {"stashlookupmulti~ x", ASSIST_INLET, 1, "(signal) Sample Offset"},
+      {"stashlookupmulti~ x", ASSIST_OUTLET, 0, "(signal) Output"},
+  };
+  for (const Case &c : cases) {
+    t_object *x = h.make(c.box);
+    ASSERT_NE(x, nullptr) << c.box;
+    char text[ASSIST_STRING_MAX] = {};
+    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(c.which),
+                  reinterpret_cast<void *>(c.index), text);
+    EXPECT_STREQ(text, c.text) << c.box << " " << c.which << " " << c.index;
+  }
 }
 
 }  // namespace

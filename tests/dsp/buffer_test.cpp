@@ -91,7 +91,8 @@ TEST_F(Buffer, NameTakenByAnotherObjectIsNotTaken) {
 
 TEST_F(Buffer, SizeInSampsKeepsWhatFitsAndZeroesTheRest) {
   t_buffer_obj *b = make();
-  h.send(ob(b), 0, "read " + write_file(h.tempDir() + "/s.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 10, 1, 44100));
+  h.send(ob(b), 0,
+         "read " + write_file(h.tempDir() + "/s.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 10, 1, 44100));
   h.send(ob(b), 0, "sizeinsamps 4");
   ASSERT_EQ(b->b_frames, 4);
   h.send(ob(b), 0, "sizeinsamps 8");
@@ -121,7 +122,8 @@ TEST_F(Buffer, RefusesNewSamplesWhileInUse) {
 
 TEST_F(Buffer, WritesAFloatWav) {
   t_buffer_obj *b = make();
-  h.send(ob(b), 0, "read " + write_file(h.tempDir() + "/in.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 50, 3, 22050));
+  h.send(ob(b), 0,
+         "read " + write_file(h.tempDir() + "/in.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 50, 3, 22050));
   const std::string out = h.tempDir() + "/out.wav";
   h.send(ob(b), 0, "write " + out);
   SF_INFO info{};
@@ -139,7 +141,8 @@ TEST_F(Buffer, WritesAFloatWav) {
 
 TEST_F(Buffer, ClearZeroesEverySample) {
   t_buffer_obj *b = make();
-  h.send(ob(b), 0, "read " + write_file(h.tempDir() + "/c.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 32, 2, 44100));
+  h.send(ob(b), 0,
+         "read " + write_file(h.tempDir() + "/c.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 32, 2, 44100));
   h.send(ob(b), 0, "dirty");
   h.send(ob(b), 0, "clear");
   EXPECT_EQ(b->b_frames, 32);

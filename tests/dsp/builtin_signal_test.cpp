@@ -40,7 +40,8 @@ TEST(BuiltinSignal, PhasorRampsFromZeroAndTakesAPhase) {
   h.send(x, 1, "float 0.5");
   h.send(x, 0, "float -10000");
   h.tick();
-  EXPECT_EQ(std::vector<float>(out.begin() + 8, out.begin() + 12), (std::vector<float>{0.5f, 0.25f, 0, 0.75f}));
+  EXPECT_EQ(std::vector<float>(out.begin() + 8, out.begin() + 12),
+            (std::vector<float>{0.5f, 0.25f, 0, 0.75f}));
 }
 
 TEST(BuiltinSignal, CycleIsTheCosineOfItsPhaseWithSignalFrequency) {

@@ -140,7 +140,8 @@ t_int *host_perform(t_int *w) {
 
 void host_dsp(Host *x, t_signal **, short *) {
   if (x->chain) object_free(x->chain);
-  x->chain = x->patcher ? dspchain_compile(x->patcher, sys_getblksize(), static_cast<long>(sys_getsr())) : nullptr;
+  x->chain =
+      x->patcher ? dspchain_compile(x->patcher, sys_getblksize(), static_cast<long>(sys_getsr())) : nullptr;
   if (x->chain) dsp_add(host_perform, 1, x->chain);
 }
 
@@ -160,27 +161,29 @@ void register_test_classes() {
   static bool done = false;
   if (done) return;
   done = true;
-  nodeClass = class_new("test.node~", LOOM_METHOD(node_new), LOOM_METHOD(z_dsp_free), sizeof(TestNode), nullptr,
-                        A_GIMME, 0);
+  nodeClass = class_new("test.node~", LOOM_METHOD(node_new), LOOM_METHOD(z_dsp_free), sizeof(TestNode),
+                        nullptr, A_GIMME, 0);
   class_addmethod(nodeClass, LOOM_METHOD(node_float), "float", A_FLOAT, 0);
   class_addmethod(nodeClass, LOOM_METHOD(node_dsp), "dsp", A_CANT, 0);
   class_dspinit(nodeClass);
   class_register(CLASS_BOX, nodeClass);
 
-  rewriteClass = class_new("test.rewrite~", LOOM_METHOD(rewrite_new), LOOM_METHOD(z_dsp_free), sizeof(Rewrite),
-                           nullptr, 0);
+  rewriteClass = class_new("test.rewrite~", LOOM_METHOD(rewrite_new), LOOM_METHOD(z_dsp_free),
+                           sizeof(Rewrite), nullptr, 0);
   class_addmethod(rewriteClass, LOOM_METHOD(rewrite_dsp), "dsp", A_CANT, 0);
   class_dspinit(rewriteClass);
   class_register(CLASS_BOX, rewriteClass);
 
-  hostClass = class_new("test.host~", LOOM_METHOD(host_new), LOOM_METHOD(host_free), sizeof(Host), nullptr, 0);
+  hostClass =
+      class_new("test.host~", LOOM_METHOD(host_new), LOOM_METHOD(host_free), sizeof(Host), nullptr, 0);
   class_addmethod(hostClass, LOOM_METHOD(host_load), "load", A_SYM, 0);
   class_addmethod(hostClass, LOOM_METHOD(host_subpatcher), "subpatcher", A_CANT, 0);
   class_addmethod(hostClass, LOOM_METHOD(host_dsp), "dsp", A_CANT, 0);
   class_dspinit(hostClass);
   class_register(CLASS_BOX, hostClass);
 
-  badClass = class_new("test.bad~", LOOM_METHOD(bad_new), LOOM_METHOD(z_dsp_free), sizeof(t_pxobject), nullptr, 0);
+  badClass =
+      class_new("test.bad~", LOOM_METHOD(bad_new), LOOM_METHOD(z_dsp_free), sizeof(t_pxobject), nullptr, 0);
   class_addmethod(badClass, LOOM_METHOD(bad_dsp), "dsp", A_CANT, 0);
   class_dspinit(badClass);
   class_register(CLASS_BOX, badClass);
@@ -192,7 +195,9 @@ class Chain : public ::testing::Test {
     register_test_classes();
     trace.clear();
   }
-  TestNode *node(const std::string &args) { return reinterpret_cast<TestNode *>(h.make("test.node~ " + args)); }
+  TestNode *node(const std::string &args) {
+    return reinterpret_cast<TestNode *>(h.make("test.node~ " + args));
+  }
   t_object *ob(TestNode *x) { return &x->ob.z_ob; }
 
   Harness h;
@@ -214,7 +219,7 @@ TEST_F(Chain, RunsInSignalOrderWithTiesInBoxOrder) {
 
 TEST_F(Chain, UnconnectedInletsReadTheirOwnZeroVectors) {
   TestNode *x = node("x 2 2");
-  h.send(ob(x), 0, "float 0.5");
+  h.send(ob(x), 1, "float 0.5");  // numbers reach "float" through any signal inlet
   const auto &out = h.probe(ob(x), 1);
   h.dsp(64, 48000);
   h.tick();
@@ -281,6 +286,40 @@ TEST_F(Chain, LoopIsReportedAndNothingCompiled) {
   EXPECT_TRUE(trace.empty());
 }
 
+// The loaded patch relays its inlet into a `p` box, whose own inlet and outlet boxes carry
+// the signal through "mid" and back out: two levels of pass-through on each side.
+TEST_F(Chain, SignalsPassThroughSubpatchers) {
+  const std::string file = h.tempDir() + "/relay.maxpat";
+  std::ofstream(file) << R"({"patcher":{"boxes":[
+    {"box":{"id":"in","maxclass":"inlet","patching_rect":[10,10,20,20]}},
+    {"box":{"id":"p","maxclass":"newobj","text":"p inner","patching_rect":[10,50,50,20],"patcher":{
+      "boxes":[
+        {"box":{"id":"in","maxclass":"inlet","patching_rect":[10,10,20,20]}},
+        {"box":{"id":"mid","maxclass":"newobj","text":"test.node~ mid 1 1","patching_rect":[10,50,100,20]}},
+        {"box":{"id":"out","maxclass":"outlet","patching_rect":[10,90,20,20]}}],
+      "lines":[{"patchline":{"source":["in",0],"destination":["mid",0]}},
+               {"patchline":{"source":["mid",0],"destination":["out",0]}}]}}},
+    {"box":{"id":"out","maxclass":"outlet","patching_rect":[10,90,20,20]}}],
+  "lines":[{"patchline":{"source":["in",0],"destination":["p",0]}},
+           {"patchline":{"source":["p",0],"destination":["out",0]}}]}})";
+  TestNode *dst = node("dst 1 1");
+  t_object *box = h.load(file);
+  ASSERT_NE(box, nullptr);
+  TestNode *src = node("src 0 1");
+  h.connect(ob(src), 0, box, 0);
+  h.connect(box, 0, ob(dst), 0);
+  h.send(ob(src), 0, "float 1");
+  h.send(ob(dst), 0, "float 10");
+  const auto &out = h.probe(ob(dst), 0);
+  h.dsp(16);
+  h.tick();
+  EXPECT_EQ(trace, (std::vector<std::string>{"src", "mid", "dst"}));
+  ASSERT_EQ(out.size(), 16u);
+  EXPECT_EQ(out[0], 11.0f);
+  EXPECT_EQ(dst->counts[0], 1);
+  EXPECT_EQ(src->counts[0], 1);
+}
+
 TEST_F(Chain, CompilerAsksForSubpatchersAsItself) {
   auto *x = reinterpret_cast<Host *>(h.make("test.host~"));
   h.dsp();
@@ -290,7 +329,8 @@ TEST_F(Chain, CompilerAsksForSubpatchersAsItself) {
 
 TEST_F(Chain, HostCompilesItsPatcherInsideItsOwnDsp) {
   const std::string file = h.tempDir() + "/inner.maxpat";
-  std::ofstream(file) << R"({"patcher":{"boxes":[{"box":{"id":"obj-1","maxclass":"newobj","text":"test.node~ inner 0 1","numinlets":1,"numoutlets":1,"patching_rect":[10,10,100,20]}}],"lines":[]}})";
+  std::ofstream(file)
+      << R"({"patcher":{"boxes":[{"box":{"id":"obj-1","maxclass":"newobj","text":"test.node~ inner 0 1","numinlets":1,"numoutlets":1,"patching_rect":[10,10,100,20]}}],"lines":[]}})";
   TestNode *before = node("before 0 1");
   auto *host = reinterpret_cast<Host *>(h.make("test.host~"));
   TestNode *after = node("after 0 1");

@@ -132,7 +132,7 @@ const std::vector<float> &Harness::probe(t_object *x, long outlet) {
 // A chain that does not compile is reported in the log, which tests of such patches read.
 void Harness::dsp(long vectorSize, double sampleRate) {
   std::string why;
-  if (!impl_->session->dsp(vectorSize, sampleRate, &why)) impl_->log.push_back("error: loom: " + why);
+  if (!impl_->session->dsp(vectorSize, sampleRate, &why) && !why.empty()) ADD_FAILURE() << "dsp: " << why;
 }
 
 void Harness::tick(long vectors) { impl_->session->tick(vectors); }

@@ -76,7 +76,8 @@ void define_classes() {
   void *chan = attr_offset_new("chan", gensym("long"), 0, nullptr, nullptr, offsetof(Probe, chan));
   attr_addfilter_clip(chan, 1, 4, 1, 1);
   class_addattr(probeClass, chan);
-  class_addattr(probeClass, attr_offset_new("gain", gensym("float64"), 0, nullptr, nullptr, offsetof(Probe, gain)));
+  class_addattr(probeClass,
+                attr_offset_new("gain", gensym("float64"), 0, nullptr, nullptr, offsetof(Probe, gain)));
   class_register(CLASS_BOX, probeClass);
 
   floatClass = class_new("rt.floatonly", LOOM_METHOD(plain_new_float), nullptr, sizeof(t_object), nullptr, 0);
@@ -121,17 +122,17 @@ struct Case {
 const Case kCases[] = {
     // coercion to the registered types
     {"rt.probe", "set 1 2.5 foo", "set 1 2.5 foo", ""},
-    {"rt.probe", "set 1.9 2 foo", "set 1 2. foo", ""},
-    {"rt.probe", "set -1.9 2 foo", "set -1 2. foo", ""},
-    {"rt.probe", "set 1 2 foo extra", "set 1 2. foo", ""},
+    {"rt.probe", "set 1.9 2 foo", "set 1 2 foo", ""},
+    {"rt.probe", "set -1.9 2 foo", "set -1 2 foo", ""},
+    {"rt.probe", "set 1 2 foo extra", "set 1 2 foo", ""},
     // refusals
     {"rt.probe", "set 1 2", "", "rt.probe: missing argument for message \"set\""},
     {"rt.probe", "set foo 2 bar", "", "rt.probe: bad argument (symbol) for message \"set\""},
     {"rt.probe", "set 1 2 3", "", "rt.probe: bad argument (int) for message \"set\""},
     // defaults for optional arguments
-    {"rt.probe", "opt", "opt 0 0. []", ""},
-    {"rt.probe", "opt 3", "opt 3 0. []", ""},
-    {"rt.probe", "opt 3 4 x", "opt 3 4. [x]", ""},
+    {"rt.probe", "opt", "opt 0 0 []", ""},
+    {"rt.probe", "opt 3", "opt 3 0 []", ""},
+    {"rt.probe", "opt 3 4 x", "opt 3 4 [x]", ""},
     // unknown selectors, and object-only ones, go to "anything"
     {"rt.probe", "whatever 1 x", "anything whatever 1 x", ""},
     {"rt.probe", "secret 1 2", "anything secret 1 2", ""},
@@ -141,8 +142,8 @@ const Case kCases[] = {
     {"rt.probe", "float 7.9", "int 7", ""},
     {"rt.probe", "list 4", "int 4", ""},
     {"rt.probe", "bang", "bang", ""},
-    {"rt.floatonly", "int 3", "float 3.", ""},
-    {"rt.floatonly", "list 3", "float 3.", ""},
+    {"rt.floatonly", "int 3", "float 3", ""},
+    {"rt.floatonly", "list 3", "float 3", ""},
     {"rt.floatonly", "list 1.5", "float 1.5", ""},
     {"rt.intonly", "float 2.7", "int 2", ""},
     {"rt.intonly", "float -2.7", "int -2", ""},
@@ -180,14 +181,16 @@ TEST_F(DispatchTest, MessagesReachTheRightMethodWithCoercedArguments) {
 
 TEST_F(DispatchTest, ObjectOnlyMethodsTakePointerWordsThroughObjectMethod) {
   t_object *x = make("rt.probe");
-  void *r = object_method(x, gensym("secret"), reinterpret_cast<void *>(t_int{40}), reinterpret_cast<void *>(t_int{2}));
+  void *r = object_method(x, gensym("secret"), reinterpret_cast<void *>(t_int{40}),
+                          reinterpret_cast<void *>(t_int{2}));
   EXPECT_EQ(reinterpret_cast<t_int>(r), 42);
   EXPECT_EQ(calls, std::vector<std::string>{"secret"});
   // getfn hands out the function itself, as hosts' clients call it.
   method fn = getfn(x, gensym("secret"));
   ASSERT_NE(fn, nullptr);
   EXPECT_EQ(reinterpret_cast<t_int>(reinterpret_cast<void *(*)(Probe *, void *, void *)>(fn)(
-                reinterpret_cast<Probe *>(x), reinterpret_cast<void *>(t_int{1}), reinterpret_cast<void *>(t_int{2}))),
+                reinterpret_cast<Probe *>(x), reinterpret_cast<void *>(t_int{1}),
+                reinterpret_cast<void *>(t_int{2}))),
             3);
   EXPECT_EQ(object_method(x, gensym("nosuch")), nullptr);
   EXPECT_TRUE(log.empty());
@@ -205,7 +208,7 @@ TEST_F(DispatchTest, ObjectMethodTypedCoercesAndReturnsTheResult) {
   atom_setlong(&args[1], 2);
   atom_setsym(&args[2], gensym("q"));
   EXPECT_EQ(object_method_typed(x, gensym("set"), 3, args.data(), nullptr), MAX_ERR_NONE);
-  EXPECT_EQ(calls, std::vector<std::string>{"set 3 2. q"});
+  EXPECT_EQ(calls, std::vector<std::string>{"set 3 2 q"});
   t_atom rv;
   EXPECT_EQ(object_method_typed(x, gensym("count"), 0, nullptr, &rv), MAX_ERR_NONE);
   EXPECT_EQ(rv.a_type, A_OBJ);
@@ -225,7 +228,7 @@ TEST_F(DispatchTest, TypedCreationArgumentsAreCoercedAndRequired) {
   x = make("rt.typed", "5");
   ASSERT_NE(x, nullptr);
   object_free(x);
-  EXPECT_EQ(calls, (std::vector<std::string>{"new 2 3. [foo]", "new 5 0. []"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"new 2 3 [foo]", "new 5 0 []"}));
   EXPECT_EQ(make("rt.typed"), nullptr);
   EXPECT_TRUE(logHas("error: rt.typed: missing argument for creation"));
   EXPECT_EQ(make("rt.typed", "foo"), nullptr);

@@ -11,7 +11,13 @@
 namespace loom::test {
 namespace {
 
-using ModulesTest = RuntimeTest;
+class ModulesTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    rt::add_module_path(LOOMTEST_MODULE_DIR);
+  }
+};
 
 TEST_F(ModulesTest, ATestModuleLoadsOnFirstUseAndItsMainRunsOnce) {
   rt::set_debug(true);
@@ -25,7 +31,8 @@ TEST_F(ModulesTest, ATestModuleLoadsOnFirstUseAndItsMainRunsOnce) {
   EXPECT_NE(class_findbyname(CLASS_BOX, name), nullptr);
   int attach = 0;
   for (const std::string &line : log)
-    if (line.rfind("debug: DLL_PROCESS_ATTACH: ", 0) == 0 && line.find("/loomtest.echo.so") != std::string::npos)
+    if (line.rfind("debug: DLL_PROCESS_ATTACH: ", 0) == 0 &&
+        line.find("/loomtest.echo.so") != std::string::npos)
       ++attach;
   EXPECT_EQ(attach, 1);
 
@@ -39,6 +46,9 @@ TEST_F(ModulesTest, ATestModuleLoadsOnFirstUseAndItsMainRunsOnce) {
 
   auto names = rt::module_class_names();
   EXPECT_TRUE(std::binary_search(names.begin(), names.end(), "loomtest.echo"));
+  names = rt::builtin_class_names();
+  EXPECT_TRUE(std::binary_search(names.begin(), names.end(), "buffer~"));
+  EXPECT_FALSE(std::binary_search(names.begin(), names.end(), "loomtest.echo"));
   for (t_object *x : {a, b, rec}) object_free(x);
 }
 
@@ -54,7 +64,7 @@ TEST_F(ModulesTest, AMissingModuleIsReported) {
   EXPECT_EQ(log, std::vector<std::string>{"error: loom: no such object: ../loom/loomtest.echo"});
 }
 
-TEST_F(ModulesTest, ABrokenModuleIsReportedAndNotRetriedIntoACrash) {
+TEST_F(ModulesTest, ABrokenModuleIsReported) {
   auto dir = std::filesystem::temp_directory_path() / ("loom-modules-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "loomtest.broken.so") << "not a shared object";

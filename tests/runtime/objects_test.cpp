@@ -22,7 +22,8 @@ class ObjectsTest : public RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     if (!thingClass) {
-      thingClass = class_new("rt.thing", LOOM_METHOD(thing_new), LOOM_METHOD(thing_free), sizeof(Thing), nullptr, 0);
+      thingClass =
+          class_new("rt.thing", LOOM_METHOD(thing_new), LOOM_METHOD(thing_free), sizeof(Thing), nullptr, 0);
       class_register(CLASS_NOBOX, thingClass);
     }
   }
@@ -96,7 +97,7 @@ TEST_F(ObjectsTest, SymbolsAndAtoms) {
   EXPECT_EQ(atom_getsym(&a[2]), gensym("x"));
   EXPECT_EQ(rt::atoms_text(3, a), "-7 -2.75 x");
   EXPECT_EQ(rt::format_float(0.1), "0.1");
-  EXPECT_EQ(rt::format_float(3), "3.");
+  EXPECT_EQ(rt::format_float(3), "3");
   EXPECT_EQ(rt::format_float(1e20), "1e+20");
 }
 

@@ -189,7 +189,7 @@ TEST_F(PortsTest, InletKindsAndNumbers) {
     const char *result;  // what arrived, or a log fragment after "!"
   } cases[] = {
       {0, "foo 1", "foo 1 @0"},
-      {1, "int 3", "ft1 3."},
+      {1, "int 3", "ft1 3"},
       {1, "float 0.5", "ft1 0.5"},
       {2, "float 2.9", "in2 2"},
       {2, "list 4", "in2 4"},

@@ -35,7 +35,8 @@ std::vector<std::string> &recorded() {
 
 t_object *make_recorder(const char *name) {
   if (!recorderClass) {
-    recorderClass = class_new("rt.recorder", LOOM_METHOD(recorder_new), nullptr, sizeof(Recorder), nullptr, A_SYM, 0);
+    recorderClass =
+        class_new("rt.recorder", LOOM_METHOD(recorder_new), nullptr, sizeof(Recorder), nullptr, A_SYM, 0);
     class_addmethod(recorderClass, LOOM_METHOD(recorder_anything), "anything", A_GIMME, 0);
     class_register(CLASS_BOX, recorderClass);
   }

@@ -17,7 +17,10 @@ class RuntimeTest : public ::testing::Test {
   void SetUp() override {
     rt::boot();
     rt::set_log_sink([this](rt::LogKind kind, const std::string &text) {
-      log.push_back((kind == rt::LogKind::Error ? "error: " : kind == rt::LogKind::Debug ? "debug: " : "post: ") + text);
+      log.push_back((kind == rt::LogKind::Error   ? "error: "
+                     : kind == rt::LogKind::Debug ? "debug: "
+                                                  : "post: ") +
+                    text);
     });
   }
   void TearDown() override {

@@ -27,7 +27,8 @@ TEST(System, ThreadsSemaphoresAndAtomics) {
   for (int i = 0; i < 4; ++i) {
     int granted = -1;
     // A time-critical request falls back to normal priority where it cannot be had.
-    threads[i] = loom_thread_create(worker, &s, i % 2 ? LOOM_PRIORITY_TIME_CRITICAL : LOOM_PRIORITY_NORMAL, &granted);
+    threads[i] =
+        loom_thread_create(worker, &s, i % 2 ? LOOM_PRIORITY_TIME_CRITICAL : LOOM_PRIORITY_NORMAL, &granted);
     ASSERT_NE(threads[i], nullptr);
     EXPECT_TRUE(granted == LOOM_PRIORITY_NORMAL || granted == LOOM_PRIORITY_TIME_CRITICAL);
   }

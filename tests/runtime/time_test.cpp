@@ -63,7 +63,9 @@ TEST_F(TimeTest, ClocksFireInTimeOrderTiesInTheOrderSet) {
   advance(9);
   EXPECT_EQ(rt::now_ms(), start + 9);
   advance(20);
-  auto at = [&](const char *n, double ms) { return std::string(n) + "@" + rt::format_float(t0 + ms) + " isr"; };
+  auto at = [&](const char *n, double ms) {
+    return std::string(n) + "@" + rt::format_float(t0 + ms) + " isr";
+  };
   EXPECT_EQ(events, (std::vector<std::string>{at("d", 2.5), at("b", 5), at("a", 10), at("c", 10)}));
   for (Ticker *t : {a, b, c, d}) object_free(t);
 }
@@ -104,7 +106,8 @@ TEST_F(TimeTest, DeferRunsAtOnceOnTheMainContextDeferLowAlwaysQueues) {
   EXPECT_EQ(isr(), 0);
   EXPECT_EQ(events.size(), 1u);
   rt::run_main_queue();
-  EXPECT_EQ(events, (std::vector<std::string>{"t now main", "t later main", "t fromsched main", "t lowfromsched main"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"t now main", "t later main", "t fromsched main",
+                                              "t lowfromsched main"}));
 }
 
 TEST_F(TimeTest, ScheduleFdelayKeepsItsOwnCopyOfTheAtoms) {
@@ -136,8 +139,8 @@ TEST_F(TimeTest, WorkPostedFromOtherThreadsArrivesInOrder) {
   EXPECT_TRUE(events.empty());
   rt::advance_to(rt::now_ms());
   rt::run_main_queue();
-  EXPECT_EQ(events, (std::vector<std::string>{"w s 0 isr", "w s 1 isr", "w s 2 isr", "w n 0 main", "w n 1 main",
-                                              "w n 2 main"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"w s 0 isr", "w s 1 isr", "w s 2 isr", "w n 0 main",
+                                              "w n 1 main", "w n 2 main"}));
 }
 
 }  // namespace

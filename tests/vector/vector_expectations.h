@@ -19,10 +19,10 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // Normal values, signed zeros, infinities, NaN, denormals, large and tiny magnitudes.
 inline const std::vector<float> &inputs() {
   static const std::vector<float> values = {
-      0.0f,   -0.0f,    1.0f,     -1.0f,  0.5f,    -0.25f,  2.0f,    -2.7f,   2.7f,    3.25f,
-      69.0f,  100.0f,   -100.0f,  440.0f, 0.001f,  -7.5f,   1e-10f,  1e-20f,  -3e-30f, FLT_MIN,
-      1e-40f, -1e-40f,  1e30f,    -1e30f, 3e9f,    -3e9f,   FLT_MAX, -FLT_MAX, kInf,   -kInf,
-      kNaN,   1234.5f,  -6000.25f, 0.7071f, 88.0f, -90.0f};
+      0.0f,     -0.0f,   1.0f,   -1.0f,   0.5f,    -0.25f,    2.0f,    -2.7f,  2.7f,
+      3.25f,    69.0f,   100.0f, -100.0f, 440.0f,  0.001f,    -7.5f,   1e-10f, 1e-20f,
+      -3e-30f,  FLT_MIN, 1e-40f, -1e-40f, 1e30f,   -1e30f,    3e9f,    -3e9f,  FLT_MAX,
+      -FLT_MAX, kInf,    -kInf,  kNaN,    1234.5f, -6000.25f, 0.7071f, 88.0f,  -90.0f};
   return values;
 }
 
@@ -47,7 +47,9 @@ inline bool log_domain_edge(float x) { return !(x > 0.0f) || std::isinf(x); }
 template <>
 struct Expect<vector_ops::Ln> {
   static constexpr Tolerance tolerance{3e-7, 1e-7};
-  static bool diverges(float x) { return std::isinf(x) && x > 0; }  // ln of the largest exponent, not infinity
+  static bool diverges(float x) {
+    return std::isinf(x) && x > 0;
+  }  // ln of the largest exponent, not infinity
 };
 template <>
 struct Expect<vector_ops::Lin2Dec> {

@@ -1,6 +1,8 @@
 // The vector operators' kernels called directly: every member's aligned, unaligned and
 // per-sample kernels on one table of inputs, the four-lane transcendental kernels against the
 // C library, and the chain entry.
+#include "vector_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,9 +13,8 @@
 
 #include "vector_entry.h"
 #include "vector_expectations.h"
-#include "vector_kernels.h"
-#include "vector_members.h"
 #include "vector_logexp.h"
+#include "vector_members.h"
 #include "vector_trig.h"
 
 namespace {
@@ -152,8 +153,9 @@ void check_member(const std::string &name) {
       for (float r : table) a.push_back(l), b.push_back(r);
     a = padded(a);
     b = padded(b);
-    check_paths<Op>(name + " signal-signal", run_binary<Op>(Pattern::SignalSignal, a, b, 0.0f),
-                    [&](size_t i) { return show(a[i]) + ", " + show(b[i]); }, never);
+    check_paths<Op>(
+        name + " signal-signal", run_binary<Op>(Pattern::SignalSignal, a, b, 0.0f),
+        [&](size_t i) { return show(a[i]) + ", " + show(b[i]); }, never);
 
     // Every table value as the stored operand against the table as the signal.
     const std::vector<float> signal = padded(table);
@@ -162,20 +164,22 @@ void check_member(const std::string &name) {
       check_paths<Op>(name + " signal-scalar", run_binary<Op>(Pattern::SignalScalar, signal, signal, operand),
                       shown, never);
       if constexpr (!Op::commutative) {
-        check_paths<Op>(name + " scalar-signal", run_binary<Op>(Pattern::ScalarSignal, signal, signal, operand),
-                        shown, never);
+        check_paths<Op>(name + " scalar-signal",
+                        run_binary<Op>(Pattern::ScalarSignal, signal, signal, operand), shown, never);
       }
     }
   } else {
     const std::vector<float> in = padded(table);
-    check_paths<Op>(name, run_unary<Op>(in, 1.0f), [&](size_t i) { return show(in[i]); },
-                    [&](size_t i) { return Expect<Op>::diverges(in[i]); });
+    check_paths<Op>(
+        name, run_unary<Op>(in, 1.0f), [&](size_t i) { return show(in[i]); },
+        [&](size_t i) { return Expect<Op>::diverges(in[i]); });
   }
 }
 
 TEST(VectorKernels, EveryMembersPathsAgreeOnTheInputTable) {
   DenormalModes modes(true);  // as behind the chain entry
-  std::apply([](auto... member) { (check_member<typename decltype(member)::Record>(member.name), ...); }, members);
+  std::apply([](auto... member) { (check_member<typename decltype(member)::Record>(member.name), ...); },
+             members);
 }
 
 TEST(VectorKernels, LnScalesByItsMultiplierOnEveryPath) {
@@ -271,8 +275,9 @@ TEST(VectorMath, SineAndCosineAreSinglePrecisionForArgumentsUpTo8192) {
   for (auto [kernel, library] : functions) {
     sweep(kernel, -M_PI, M_PI, false,
           [&](float x, float y) { worst_ulps = std::max(worst_ulps, ulps(y, library(double(x)))); });
-    sweep(kernel, -8192.0, 8192.0, false,
-          [&](float x, float y) { worst_abs = std::max(worst_abs, std::fabs(double(y) - library(double(x)))); });
+    sweep(kernel, -8192.0, 8192.0, false, [&](float x, float y) {
+      worst_abs = std::max(worst_abs, std::fabs(double(y) - library(double(x))));
+    });
   }
   EXPECT_LE(worst_ulps, 2.0);
   EXPECT_LE(worst_abs, 2e-7);

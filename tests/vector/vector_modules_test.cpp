@@ -46,12 +46,14 @@ struct PathSetup {
 
 // The vector path (and, at 7, its per-sample tail), and the per-sample path three ways.
 constexpr PathSetup kVectorSetups[] = {{64, true, "vector size 64"}, {7, true, "vector size 7"}};
-constexpr PathSetup kPerSampleSetups[] = {{64, false, "without SSE2"}, {1, true, "vector size 1"}, {2, true, "vector size 2"}};
+constexpr PathSetup kPerSampleSetups[] = {
+    {64, false, "without SSE2"}, {1, true, "vector size 1"}, {2, true, "vector size 2"}};
 
 // Feeds the given inlets (an empty list leaves an inlet unconnected) and returns the first
 // `samples` output samples.
-std::vector<float> render(const std::string &box, const std::vector<std::vector<float>> &feeds, size_t samples,
-                          const PathSetup &run, const std::function<void(Harness &, t_object *)> &before = {}) {
+std::vector<float> render(const std::string &box, const std::vector<std::vector<float>> &feeds,
+                          size_t samples, const PathSetup &run,
+                          const std::function<void(Harness &, t_object *)> &before = {}) {
   std::unique_ptr<NoSse2> off;
   if (!run.sse2) off = std::make_unique<NoSse2>();
   Harness h;
@@ -81,7 +83,8 @@ TEST_F(VectorModule, EachModuleLoadsAloneAndPostsItsBanner) {
     ASSERT_NE(h.make(name), nullptr) << name;
     EXPECT_TRUE(h.logHas("post: " + name + " - using vector version by Quillon")) << name;
     for (size_t j = i + 1; j < names.size(); ++j)
-      EXPECT_EQ(class_findbyname(CLASS_BOX, gensym(names[j].c_str())), nullptr) << name << " registered " << names[j];
+      EXPECT_EQ(class_findbyname(CLASS_BOX, gensym(names[j].c_str())), nullptr)
+          << name << " registered " << names[j];
   }
 }
 
@@ -104,8 +107,10 @@ void check_member_paths(const std::string &name) {
     return Op::operands == 2 ? show(feeds[0][i]) + ", " + show(feeds[1][i]) : show(first[i]);
   };
   auto diverges = [&](size_t i) {
-    if constexpr (Op::operands == 2) return false;
-    else return Expect<Op>::diverges(first[i]);
+    if constexpr (Op::operands == 2)
+      return false;
+    else
+      return Expect<Op>::diverges(first[i]);
   };
 
   const std::vector<float> reference = render(name, feeds, first.size(), kPerSampleSetups[0]);
@@ -113,7 +118,8 @@ void check_member_paths(const std::string &name) {
   for (const PathSetup &run : kPerSampleSetups) {
     const std::vector<float> got = render(name, feeds, first.size(), run);
     for (size_t i = 0; i < got.size(); ++i)
-      ASSERT_TRUE(std::memcmp(&got[i], &reference[i], 4) == 0 || (std::isnan(got[i]) && std::isnan(reference[i])))
+      ASSERT_TRUE(std::memcmp(&got[i], &reference[i], 4) == 0 ||
+                  (std::isnan(got[i]) && std::isnan(reference[i])))
           << name << " " << run.what << " " << input(i) << ": " << show(got[i]) << ", without SSE2 "
           << show(reference[i]);
   }
@@ -130,8 +136,9 @@ void check_member_paths(const std::string &name) {
 }
 
 TEST_F(VectorModule, EveryMemberGivesTheSameValuesOnEveryPath) {
-  std::apply([](auto... member) { (check_member_paths<typename decltype(member)::Record>(member.name), ...); },
-             vector_ops::members);
+  std::apply(
+      [](auto... member) { (check_member_paths<typename decltype(member)::Record>(member.name), ...); },
+      vector_ops::members);
 }
 
 // ---- edge cases -------------------------------------------------------------------------------
@@ -186,7 +193,10 @@ const std::vector<Edge> &edges() {
       // One-operand members.
       {"qmagn~", {-3.5f, 2.0f}, {}, {3.5f, 2.0f}},
       {"qroot~", {4.0f, -1.0f, kInf, 0.0f}, {}, {2.0f, 0.0f, 0.0f, 0.0f}},
-      {"qwhole~", {-2.7f, 2.7f, 3e9f, kNaN, -3e9f}, {}, {-2.0f, 2.0f, -2147483648.0f, -2147483648.0f, -2147483648.0f}},
+      {"qwhole~",
+       {-2.7f, 2.7f, 3e9f, kNaN, -3e9f},
+       {},
+       {-2.0f, 2.0f, -2147483648.0f, -2147483648.0f, -2147483648.0f}},
       {"qln~", {0.0f, -1.0f, float(M_E)}, {}, {-23.0258509f, -23.0258509f, 1.0f}},
       {"qln~ 10", {100.0f, 0.001f}, {}, {2.0f, -3.0f}},
       {"qln~ 2", {8.0f}, {}, {3.0f}},
@@ -200,23 +210,29 @@ const std::vector<Edge> &edges() {
       {"qdec2lin~", {800.0f, kNaN}, {}, {2.40614e38f, 2.40614e38f}, On::VectorPaths},
       {"qdec2lin~", {800.0f}, {}, {kInf}, On::PerSamplePath},
       {"qnote2hz~", {69.0f, 81.0f, 57.0f}, {}, {440.0f, 880.0f, 220.0f}},
-      {"qsine~", {0.0f, float(M_PI / 2), float(-M_PI / 6), 1000.0f}, {}, {0.0f, 1.0f, -0.5f, float(std::sin(1000.0))}},
-      {"qcosine~", {0.0f, float(M_PI), float(M_PI / 3), -1000.0f}, {}, {1.0f, -1.0f, 0.5f, float(std::cos(1000.0))}},
+      {"qsine~",
+       {0.0f, float(M_PI / 2), float(-M_PI / 6), 1000.0f},
+       {},
+       {0.0f, 1.0f, -0.5f, float(std::sin(1000.0))}},
+      {"qcosine~",
+       {0.0f, float(M_PI), float(M_PI / 3), -1000.0f},
+       {},
+       {1.0f, -1.0f, 0.5f, float(std::cos(1000.0))}},
   };
   return table;
 }
 
 TEST_F(VectorModule, EdgeCasesGiveTheirValuesOnTheirPaths) {
   for (const Edge &e : edges()) {
-    for (const PathSetup &run : {kVectorSetups[0], kVectorSetups[1], kPerSampleSetups[0], kPerSampleSetups[1], kPerSampleSetups[2]}) {
+    for (const PathSetup &run : {kVectorSetups[0], kVectorSetups[1], kPerSampleSetups[0], kPerSampleSetups[1],
+                                 kPerSampleSetups[2]}) {
       const bool vector = run.sse2 && run.vector_size >= 4;
       if ((e.on == On::VectorPaths && !vector) || (e.on == On::PerSamplePath && vector)) continue;
       const std::vector<float> got = render(e.box, {e.left, e.right}, e.expected.size(), run);
       ASSERT_EQ(got.size(), e.expected.size()) << e.box;
       for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_TRUE(close_to(got[i], e.expected[i]))
-            << e.box << " " << run.what << " sample " << i << ": " << show(got[i]) << ", expected "
-            << show(e.expected[i]);
+        EXPECT_TRUE(close_to(got[i], e.expected[i])) << e.box << " " << run.what << " sample " << i << ": "
+                                                     << show(got[i]) << ", expected " << show(e.expected[i]);
     }
   }
 }
@@ -327,8 +343,9 @@ TEST_F(VectorModule, AssistTextsNameTheInletsAndTheOutlet) {
   for (const Case &c : cases) {
     t_object *x = h.make(c.box);
     char text[ASSIST_STRING_MAX] = "";
-    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(c.which), reinterpret_cast<void *>(c.index),
-                  text);
+    // object_method takes eight words; the unused ones are passed as null.
+    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(c.which),
+                  reinterpret_cast<void *>(c.index), text, nullptr, nullptr, nullptr, nullptr);
     EXPECT_STREQ(text, c.text) << c.box << " " << c.which << " " << c.index;
   }
 }
@@ -358,9 +375,11 @@ t_class *shifter_class() {
       t_signal *records[3] = {&in, &in, &out};
       short counts[2] = {1, 0};
       if (x->operands == 1) records[1] = &out;
-      object_method(x->target, gensym("dsp"), records, counts);
+      object_method(x->target, gensym("dsp"), records, counts, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
     };
-    t_class *k = class_new("test.shift~", LOOM_METHOD(+create), LOOM_METHOD(z_dsp_free), sizeof(Shifter), nullptr, 0);
+    t_class *k =
+        class_new("test.shift~", LOOM_METHOD(+create), LOOM_METHOD(z_dsp_free), sizeof(Shifter), nullptr, 0);
     class_addmethod(k, LOOM_METHOD(+dsp), "dsp", A_CANT, 0);
     class_dspinit(k);
     class_register(CLASS_BOX, k);
@@ -377,9 +396,8 @@ TEST_F(VectorModule, MisalignedVectorsArePostedOncePerBuildAndStillComputed) {
     float in, out;
     bool posts;
   };
-  const Case cases[] = {{"qadd~ 1", 2, 2.0f, 3.0f, true},
-                        {"qsine~", 1, 0.0f, 0.0f, true},
-                        {"qln~ 10", 1, 100.0f, 2.0f, false}};
+  const Case cases[] = {
+      {"qadd~ 1", 2, 2.0f, 3.0f, true}, {"qsine~", 1, 0.0f, 0.0f, true}, {"qln~ 10", 1, 100.0f, 2.0f, false}};
   for (const Case &c : cases) {
     Harness h;
     t_object *x = h.make(c.box);
@@ -392,7 +410,8 @@ TEST_F(VectorModule, MisalignedVectorsArePostedOncePerBuildAndStillComputed) {
     h.dsp(64);
     h.tick(2);
     const std::string name = std::string(c.box).substr(0, std::string(c.box).find(' '));
-    const std::string misaligned = "post: " + name + ": handed a misaligned signal vector - update to Max 5.1.3 or later";
+    const std::string misaligned =
+        "post: " + name + ": handed a misaligned signal vector - update to Max 5.1.3 or later";
     long posted = 0;
     for (const std::string &line : h.log()) posted += line == misaligned;
     EXPECT_EQ(posted, c.posts ? 1 : 0) << c.box;

@@ -43,6 +43,25 @@ long object_valid(const void *x);     // 1 when x is a live object (safe on any 
 
 // Pointer-sized arguments, at most 8, passed to the method registered for s; returns its result.
 void *object_method(void *x, t_symbol *s, ...);
+// The same with the number of words given, so the runtime reads exactly those. The macro below
+// routes every object_method call here, each word converted to t_int.
+void *object_method_words(void *x, t_symbol *s, long n, ...);
+#define LOOM_COUNT_WORDS_(a1, a2, a3, a4, a5, a6, a7, a8, n, ...) n
+#define LOOM_COUNT_WORDS(...) LOOM_COUNT_WORDS_(__VA_ARGS__ __VA_OPT__(, ) 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define LOOM_WORD_(a) ((t_int)(a))
+#define LOOM_WORDS_1(a) LOOM_WORD_(a)
+#define LOOM_WORDS_2(a, ...) LOOM_WORD_(a), LOOM_WORDS_1(__VA_ARGS__)
+#define LOOM_WORDS_3(a, ...) LOOM_WORD_(a), LOOM_WORDS_2(__VA_ARGS__)
+#define LOOM_WORDS_4(a, ...) LOOM_WORD_(a), LOOM_WORDS_3(__VA_ARGS__)
+#define LOOM_WORDS_5(a, ...) LOOM_WORD_(a), LOOM_WORDS_4(__VA_ARGS__)
+#define LOOM_WORDS_6(a, ...) LOOM_WORD_(a), LOOM_WORDS_5(__VA_ARGS__)
+#define LOOM_WORDS_7(a, ...) LOOM_WORD_(a), LOOM_WORDS_6(__VA_ARGS__)
+#define LOOM_WORDS_8(a, ...) LOOM_WORD_(a), LOOM_WORDS_7(__VA_ARGS__)
+#define LOOM_CAT_(a, b) a##b
+#define LOOM_CAT(a, b) LOOM_CAT_(a, b)
+#define object_method(x, s, ...)                                   \
+  object_method_words((x), (s), LOOM_COUNT_WORDS(__VA_ARGS__)      \
+                      __VA_OPT__(, LOOM_CAT(LOOM_WORDS_, LOOM_COUNT_WORDS(__VA_ARGS__))(__VA_ARGS__)))
 // Calls s with atoms, coerced to the method's registered types; *rv receives a result when given.
 t_max_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
 // Dispatch a message as it would arrive at the object's main inlet.

@@ -1,0 +1,71 @@
+// Loads, deletions, reloads and routing from the main and scheduler contexts while another
+// thread runs the chain, with patchpool~ spreading the slots over its workers. Run it under
+// ThreadSanitizer (make test-tsan) and AddressSanitizer (make test-asan).
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "hostfixture.h"
+
+namespace {
+
+using hostpatch::object;
+
+TEST_F(HostTest, SlotsChangeSafelyWhileTheChainRunsOnSeveralThreads) {
+  patch("busy", {object("in 1"), object("pool.self~ 1 0"), object("sig~ #1"), object("pool.out~ 1"),
+                 object("pool.in~ 1"), object("pool.out~ 1"), object("out 1")},
+        {{0, 0, 1, 0}, {2, 0, 3, 0}, {4, 0, 5, 0}, {0, 0, 6, 0}});
+  const long threads = std::min(4L, loom_processor_count());
+  t_object *pool = h.make("patchpool~ declareio 1 1 1 1 " + std::to_string(threads));
+  t_object *chain = h.make("patchchain~ declareio 1 1 1 1");
+  t_object *hosts[] = {pool, chain};
+  for (t_object *x : hosts)
+    for (int k = 1; k <= 6; ++k) h.send(x, 0, "loadpatch busy " + std::to_string(k));
+
+  t_dspchain *top = dspchain_compile(h.top(), 64, 44100);
+  ASSERT_NE(top, nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<long> cycles{0};
+  std::thread audio([&] {
+    while (!stop.load()) {
+      dspchain_tick(top);
+      ++cycles;
+    }
+  });
+
+  std::mt19937 rng(5);
+  auto pick = [&](int n) { return std::to_string(static_cast<int>(rng() % static_cast<unsigned>(n)) + 1); };
+  for (int i = 0; i < 1500; ++i) {
+    t_object *x = hosts[rng() % 2];
+    const std::string s = pick(10);
+    switch (rng() % 11) {
+      case 0: h.send(x, 0, "loadpatch " + s + " busy 0.5"); break;
+      case 1: h.sched(x, 0, "loadpatch busy 0.25"); break;
+      case 2: h.send(x, 0, "deletepatch " + s); break;
+      case 3: h.sched(x, 0, "deletepatch " + s); break;
+      case 4: h.sched(x, 0, "target " + pick(11)); break;
+      case 5: h.send(x, 0, "targetfree"); break;
+      case 6: h.send(x, 0, "mute " + std::to_string(rng() % 2)); break;
+      case 7: h.send(pool, 0, "threadmap " + s + " " + pick(4)); break;
+      case 8: h.send(pool, 0, "autoloadbalance " + std::to_string(rng() % 2)); break;
+      case 9: h.send(pool, 0, "activethreads " + pick(4)); break;
+      case 10: h.sched(x, 0, i % 50 == 0 ? "clear" : "bang"); break;
+    }
+    if (i % 8 == 0) h.tick();
+  }
+  // Let the audio thread run some cycles over the final state.
+  for (long seen = cycles.load(); cycles.load() < seen + 50;) std::this_thread::yield();
+  stop = true;
+  audio.join();
+  h.tick();
+  object_free(top);
+
+  for (const std::string &line : h.log()) {
+    if (line.rfind("error:", 0) != 0) continue;
+    EXPECT_NE(line.find("patch index out of range"), std::string::npos) << line;
+  }
+  EXPECT_GT(cycles.load(), 100);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// Loading patcher files: boxes and cords, #1 arguments, message boxes, subpatchers with
+// message and signal ports, unknown classes, and files that are refused whole.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "harness.h"
+#include "runtime.h"
+
+namespace {
+
+using loom::test::Harness;
+
+const std::string kPatches = LOOM_TEST_PATCHES;
+
+std::string write_file(const std::string &dir, const std::string &name, const std::string &text) {
+  std::string path = dir + "/" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::vector<std::string> posts(const Harness &h) {
+  std::vector<std::string> lines;
+  for (const std::string &line : h.log())
+    if (line.rfind("post: ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+TEST(PatcherLoad, BuildsBoxesAndCordsSubstitutesArgumentsAndSendsLoadbang) {
+  Harness h;
+  ASSERT_NE(h.load(kPatches + "/messages.maxpat", "foo 7 bar"), nullptr);
+  // "#2 x#3, $1 done #4" with arguments foo 7 bar, banged once: #4 has no argument and is 0.
+  EXPECT_EQ(posts(h), (std::vector<std::string>{"post: foo: 7 xbar", "post: foo: 0 done 0"}));
+}
+
+TEST(PatcherLoad, SubpatcherPortsFollowBoxPositionsLeftToRight) {
+  Harness h;
+  t_object *p = h.load(kPatches + "/ports.maxpat", "", "ports");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(loom::rt::inlet_count(p), 3);
+  EXPECT_EQ(loom::rt::outlet_count(p), 4);
+  const auto &left = h.watch(p, 0);
+  const auto &right = h.watch(p, 1);
+  h.send(p, 0, "int 1");
+  h.send(p, 1, "float 2.5");
+  h.send(p, 0, "list 3 4");
+  EXPECT_EQ(left, (std::vector<std::string>{"left 1", "left 3"}));
+  EXPECT_EQ(right, (std::vector<std::string>{"right 2.5"}));
+  EXPECT_EQ(h.events(), (std::vector<std::string>{"ports[0]: left 1", "ports[1]: right 2.5", "ports[0]: left 3"}));
+}
+
+TEST(PatcherLoad, SignalsPassThroughSubpatcherPortsAndJoinTheChain) {
+  Harness h;
+  t_object *p = h.load(kPatches + "/ports.maxpat");
+  ASSERT_NE(p, nullptr);
+  h.feed(p, 2, {1, 2, 3, 4, 5});
+  const auto &relayed = h.probe(p, 3);
+  const auto &inside = h.probe(p, 2);
+  h.dsp(4, 1000);
+  h.tick(2);
+  EXPECT_EQ(relayed, (std::vector<float>{1, 2, 3, 4, 5, 5, 5, 5}));
+  EXPECT_EQ(inside, std::vector<float>(8, 0.25f));
+}
+
+TEST(PatcherLoad, EmbeddedSubpatchersPassMessagesAndSignalsAtEveryLevel) {
+  Harness h;
+  t_object *p = h.load(kPatches + "/nested.maxpat");
+  ASSERT_NE(p, nullptr);
+  const auto &messages = h.watch(p, 0);
+  h.send(p, 0, "hello there");
+  h.send(p, 0, "bang");
+  EXPECT_EQ(messages, (std::vector<std::string>{"got hello", "got 0"}));
+
+  h.feed(p, 1, {0.5f, -0.5f});
+  const auto &signal = h.probe(p, 1);
+  h.dsp(2, 1000);
+  h.tick(2);
+  EXPECT_EQ(signal, (std::vector<float>{0.5f, -0.5f, -0.5f, -0.5f}));
+}
+
+TEST(PatcherLoad, UnknownClassesStayInertWithTheirCordsAndTheRestWorks) {
+  Harness h;
+  ASSERT_NE(h.load(kPatches + "/unknown.maxpat"), nullptr);
+  EXPECT_TRUE(h.logHas("error: loom: no such object: nosuchthing"));
+  EXPECT_TRUE(h.logHas("error: loom: no such object: toggle"));
+  EXPECT_FALSE(h.logHas("no cord"));  // the inert boxes kept the inlets and outlets the file gave
+  EXPECT_EQ(posts(h), (std::vector<std::string>{"post: unknown: still here"}));
+}
+
+TEST(PatcherLoad, CordsFromOneOutletFanOutRightToLeft) {
+  Harness h;
+  t_object *p = h.load(kPatches + "/fanout.maxpat");
+  ASSERT_NE(p, nullptr);
+  h.send(p, 0, "bang");
+  EXPECT_EQ(posts(h), (std::vector<std::string>{"post: right: go", "post: middle: go", "post: left: go"}));
+}
+
+TEST(PatcherLoad, RefusedFilesNameTheFileAndTheReasonAndLeaveNothingBuilt) {
+  const std::string box = R"({"box": {"id": "a", "maxclass": "newobj", "text": "print x"}})";
+  struct Case {
+    const char *name, *text, *reason;
+  };
+  const std::string lineToMissing =
+      R"({"patcher": {"boxes": [)" + box + R"(], "lines": [{"patchline": {"source": ["a", 0], "destination": ["b", 0]}}]}})";
+  const std::string twice = R"({"patcher": {"boxes": [)" + box + "," + box + "]}}";
+  const std::string badInner =
+      R"({"patcher": {"boxes": [)" + box +
+      R"(, {"box": {"id": "s", "maxclass": "newobj", "text": "p in", "patcher": {"boxes": 3}}}]}})";
+  const std::vector<Case> cases = {
+      {"broken.maxpat", R"({"patcher": {"boxes": [)", "not valid JSON"},
+      {"empty.maxpat", "", "not valid JSON"},
+      {"nopatcher.maxpat", R"({"boxes": []})", "no \"patcher\" in it"},
+      {"array.maxpat", "[1, 2]", "no \"patcher\" in it"},
+      {"boxes.maxpat", R"({"patcher": {"boxes": {}}})", "\"boxes\" is not a list"},
+      {"noid.maxpat", R"({"patcher": {"boxes": [{"box": {"maxclass": "newobj"}}]}})", "a box without an \"id\""},
+      {"noclass.maxpat", R"({"patcher": {"boxes": [{"box": {"id": "a"}}]}})", "box a has no \"maxclass\""},
+      {"quote.maxpat", R"({"patcher": {"boxes": [{"box": {"id": "q", "maxclass": "message", "text": "\"open"}}]}})",
+       "box q: unterminated quote"},
+      {"twice.maxpat", twice.c_str(), "two boxes with the id a"},
+      {"line.maxpat", lineToMissing.c_str(), "a patchline to a missing box b"},
+      {"inner.maxpat", badInner.c_str(), "box s: \"boxes\" is not a list"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    size_t before = loom::rt::live_objects().size();
+    std::string path = write_file(h.tempDir(), c.name, c.text);
+    EXPECT_EQ(h.load(path), nullptr);
+    EXPECT_TRUE(h.logHas(std::string("error: loom: ") + c.name + ": " + c.reason)) << h.log().back();
+    EXPECT_EQ(loom::rt::live_objects().size(), before);
+  }
+}
+
+TEST(PatcherLoad, MissingFilesAreReported) {
+  Harness h;
+  EXPECT_EQ(h.load(h.tempDir() + "/absent.maxpat"), nullptr);
+  EXPECT_EQ(h.load("absent"), nullptr);
+  EXPECT_TRUE(h.logHas("error: loom: no patcher file absent in the search path"));
+}
+
+// Records what "#P" named while each instance was made.
+struct t_seer {
+  t_object ob;
+  t_object *seen;
+};
+t_class *seerClass = nullptr;
+std::vector<t_seer *> seers;
+
+void *seer_new() {
+  auto *x = static_cast<t_seer *>(object_alloc(seerClass));
+  x->seen = gensym("#P")->s_thing;
+  seers.push_back(x);
+  return x;
+}
+
+void register_seer() {
+  if (seerClass) return;
+  seerClass = class_new("loomtest.seer", LOOM_METHOD(seer_new), nullptr, sizeof(t_seer), nullptr, 0);
+  class_register(CLASS_BOX, seerClass);
+}
+
+TEST(PatcherLoad, HashPNamesThePatcherWhoseBoxesAreBeingMade) {
+  Harness h;
+  register_seer();
+  seers.clear();
+  t_object *before = gensym("#P")->s_thing;
+  const std::string inner = R"({"boxes": [{"box": {"id": "s", "maxclass": "newobj", "text": "loomtest.seer"}}]})";
+  std::string path = write_file(h.tempDir(), "seeing.maxpat",
+                                R"({"patcher": {"boxes": [{"box": {"id": "s", "maxclass": "newobj", "text": "loomtest.seer"}},
+                                   {"box": {"id": "p", "maxclass": "newobj", "text": "p in", "patcher": )" +
+                                    inner + "}}]}}");
+  t_object *box = h.load(path);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(seers.size(), 2u);
+  long index = 0;
+  t_object *outer = static_cast<t_object *>(object_subpatcher(box, &index, nullptr));
+  t_object *subBox = jbox_get_object(jbox_get_nextobject(jpatcher_get_firstobject(outer)));
+  index = 0;
+  t_object *innerPatcher = static_cast<t_object *>(object_subpatcher(subBox, &index, nullptr));
+  EXPECT_EQ(seers[0]->seen, outer);
+  EXPECT_EQ(seers[1]->seen, innerPatcher);
+  EXPECT_EQ(gensym("#P")->s_thing, before);
+
+  t_object *made = h.make("loomtest.seer");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(seers.back()->seen, h.top());
+}
+
+TEST(MessageBox, SendsItsMessagesWithDollarArgumentsAndTakesSet) {
+  Harness h;
+  t_object *m = h.make("message $1 and $2, $2, sym$1", "m");
+  ASSERT_NE(m, nullptr);
+  const auto &out = h.watch(m, 0);
+  h.send(m, 0, "list 3 4.5");
+  EXPECT_EQ(out, (std::vector<std::string>{"list 3 and 4.5", "float 4.5", "sym3"}));
+  h.send(m, 0, "hello 1");  // the selector of another message counts as $1
+  EXPECT_EQ(std::vector<std::string>(out.begin() + 3, out.end()),
+            (std::vector<std::string>{"hello and 1", "int 1", "symhello"}));
+  h.send(m, 0, "set foo 2, bang");
+  EXPECT_EQ(out.size(), 6u);  // "set" sends nothing
+  h.send(m, 0, "bang");
+  EXPECT_EQ(std::vector<std::string>(out.begin() + 6, out.end()), (std::vector<std::string>{"foo 2", "bang"}));
+  h.send(m, 0, "set");
+  h.send(m, 0, "bang");
+  EXPECT_EQ(out.size(), 8u);  // an empty box sends nothing
+}
+
+TEST(BuiltinObjects, PrintShowsMessagesAsTheMaxWindowDoes) {
+  Harness h;
+  t_object *p = h.make("print foo");
+  t_object *anon = h.make("print");
+  ASSERT_NE(p, nullptr);
+  h.send(p, 0, "list 1 2.5 bar");
+  h.send(p, 0, "int 5");
+  h.send(p, 0, "float 0.1");
+  h.send(p, 0, "bang");
+  h.send(p, 0, "symbol x");
+  h.send(p, 0, "foo 1 2");
+  h.send(anon, 0, "int 1");
+  EXPECT_EQ(posts(h), (std::vector<std::string>{"post: foo: 1 2.5 bar", "post: foo: 5", "post: foo: 0.1",
+                                                "post: foo: bang", "post: foo: symbol x", "post: foo: foo 1 2",
+                                                "post: print: 1"}));
+}
+
+TEST(BuiltinObjects, MetroBangsAtOnceThenEveryIntervalUntilStopped) {
+  Harness h;
+  t_object *m = h.make("metro 10");
+  ASSERT_NE(m, nullptr);
+  const auto &out = h.watch(m, 0);
+  double start = h.now();
+  h.send(m, 0, "bang");
+  EXPECT_EQ(out.size(), 1u);
+  h.wait(25);
+  EXPECT_EQ(out.size(), 3u);  // at 10 and 20
+  h.send(m, 1, "float 2");
+  h.wait(5);  // the tick due at 30 comes, then every 2 ms: 30, 32, 34
+  EXPECT_EQ(out.size(), 4u);
+  h.wait(4);
+  EXPECT_EQ(out.size(), 6u);
+  h.send(m, 0, "int 0");
+  h.wait(20);
+  EXPECT_EQ(out.size(), 6u);
+  h.send(m, 0, "int 1");
+  h.send(m, 0, "stop");
+  h.wait(20);
+  EXPECT_EQ(out.size(), 7u);
+  EXPECT_DOUBLE_EQ(h.now() - start, 74);
+}
+
+TEST(BuiltinObjects, LoadbangAlsoBangsOnBang) {
+  Harness h;
+  t_object *l = h.make("loadbang");
+  const auto &out = h.watch(l, 0);
+  h.send(l, 0, "bang");
+  EXPECT_EQ(out, (std::vector<std::string>{"bang"}));
+}
+
+}  // namespace

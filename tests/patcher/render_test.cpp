@@ -1,0 +1,154 @@
+// `loom render` end to end: the written file's length, rate, channels, format and content,
+// adc~ fed from --in, and the failures that must give a message and a non-zero status.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "harness.h"
+
+namespace {
+
+using loom::test::Harness;
+
+const std::string kLoom = LOOM_BINARY;
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+Outcome loom(const std::string &dir, const std::string &args) {
+  std::string errFile = dir + "/stderr.txt";
+  int status = std::system((kLoom + " " + args + " 2>" + errFile).c_str());
+  std::ifstream in(errFile);
+  std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+struct Sound {
+  SF_INFO info{};
+  std::vector<float> samples;  // interleaved
+  float at(long frame, int channel) const { return samples[static_cast<size_t>(frame) * info.channels + channel]; }
+};
+
+bool read_sound(const std::string &path, Sound &s) {
+  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &s.info);
+  if (!f) return false;
+  s.samples.resize(static_cast<size_t>(s.info.frames) * s.info.channels);
+  sf_readf_float(f, s.samples.data(), s.info.frames);
+  sf_close(f);
+  return true;
+}
+
+// A patch of newobj boxes in a row, each given as its text, and cords [from, outlet, to, inlet].
+std::string patch(const std::vector<std::string> &boxes, const std::vector<std::array<int, 4>> &cords) {
+  std::string text = R"({"patcher": {"boxes": [)";
+  for (size_t i = 0; i < boxes.size(); ++i)
+    text += (i ? "," : "") + std::string(R"({"box": {"id": "b)") + std::to_string(i) +
+            R"(", "maxclass": "newobj", "text": ")" + boxes[i] + R"("}})";
+  text += R"(], "lines": [)";
+  for (size_t i = 0; i < cords.size(); ++i)
+    text += (i ? "," : "") + std::string(R"({"patchline": {"source": ["b)") + std::to_string(cords[i][0]) + R"(", )" +
+            std::to_string(cords[i][1]) + R"(], "destination": ["b)" + std::to_string(cords[i][2]) + R"(", )" +
+            std::to_string(cords[i][3]) + "]}}";
+  return text + "]}}";
+}
+
+std::string write(const std::string &path, const std::string &text) {
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(Render, WritesExactlyTheFramesRateAndChannelsAsked) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  write(dir + "/tone.maxpat", patch({"cycle~ 441", "sig~ 0.5", "dac~ 1 3"}, {{0, 0, 2, 0}, {1, 0, 2, 1}}));
+  Outcome r = loom(dir, "render " + dir + "/tone.maxpat --seconds 0.1 --sr 22050 -o " + dir + "/out.wav");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Sound s;
+  ASSERT_TRUE(read_sound(dir + "/out.wav", s));
+  EXPECT_EQ(s.info.frames, 2205);  // not a whole number of 64-sample vectors
+  EXPECT_EQ(s.info.samplerate, 22050);
+  EXPECT_EQ(s.info.channels, 3);
+  EXPECT_EQ(s.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  double worst = 0;
+  for (long i = 0; i < s.info.frames; ++i) {
+    worst = std::max(worst, std::fabs(s.at(i, 0) - std::cos(2 * M_PI * 441.0 * i / 22050)));
+    ASSERT_EQ(s.at(i, 1), 0.0f) << i;
+    ASSERT_EQ(s.at(i, 2), 0.5f) << i;
+  }
+  EXPECT_LT(worst, 1e-3);
+}
+
+TEST(Render, DefaultsFormatsAndAdcInput) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE *f = sf_open((dir + "/in.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> frames;
+    for (int i = 0; i < 100; ++i) frames.insert(frames.end(), {i / 200.0f, -0.25f});
+    sf_writef_float(f, frames.data(), 100);
+    sf_close(f);
+  }
+  write(dir + "/thru.maxpat", patch({"adc~ 2 1", "dac~ 1 2"}, {{0, 0, 1, 0}, {0, 1, 1, 1}}));
+  Outcome r = loom(dir, "render " + dir + "/thru.maxpat --seconds 0.02 --sr 8000 --vs 16 --format pcm24 --in " + dir +
+                        "/in.wav -o " + dir + "/thru.wav");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Sound s;
+  ASSERT_TRUE(read_sound(dir + "/thru.wav", s));
+  EXPECT_EQ(s.info.frames, 160);
+  EXPECT_EQ(s.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+  for (long i = 0; i < 160; ++i) {
+    ASSERT_NEAR(s.at(i, 0), i < 100 ? -0.25f : 0.0f, 1e-6) << i;  // adc~ 2 1 swaps the channels
+    ASSERT_NEAR(s.at(i, 1), i < 100 ? i / 200.0f : 0.0f, 1e-6) << i;
+  }
+
+  // No dac~ still gives one channel; out.wav in the current folder and 10 s are the defaults.
+  write(dir + "/silent.maxpat", patch({"print x"}, {}));
+  r = loom(dir, "render " + dir + "/silent.maxpat --format pcm16 --sr 1000 -o " + dir + "/silent.wav");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(read_sound(dir + "/silent.wav", s));
+  EXPECT_EQ(s.info.channels, 1);
+  EXPECT_EQ(s.info.frames, 10000);
+  EXPECT_EQ(s.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+}
+
+TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  write(dir + "/ok.maxpat", patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}));
+  write(dir + "/broken.maxpat", "{");
+  struct Case {
+    std::string args, message;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"render " + dir + "/absent.maxpat -o " + dir + "/x.wav", "no file", 1},
+      {"render " + dir + "/broken.maxpat -o " + dir + "/x.wav", "broken.maxpat: not valid JSON", 1},
+      {"render " + dir + "/ok.maxpat --seconds 0.01 -o " + dir + "/no/such/folder/x.wav", "cannot write", 1},
+      {"render " + dir + "/ok.maxpat --in " + dir + "/absent.wav", "cannot read", 1},
+      {"render " + dir + "/ok.maxpat --seconds -1", "--seconds", 2},
+      {"render " + dir + "/ok.maxpat --format mp3", "--format", 2},
+      {"render " + dir + "/ok.maxpat --vs", "--vs needs a value", 2},
+      {"render", "no patch given", 2},
+      {"bogus", "unknown command", 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = loom(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::ifstream(dir + "/x.wav").good());
+}
+
+}  // namespace

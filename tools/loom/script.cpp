@@ -1,0 +1,239 @@
+// `loom run`: each script line drives the Session; watched messages, probed vectors and the
+// log are printed one line per event, in the order they happen.
+#include "script.h"
+
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "box_text.h"
+#include "session.h"
+
+namespace loom::tool {
+namespace {
+
+using rt::Session;
+
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string> words_of(const std::string &line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The text after the first `count` words, without the blanks around it.
+std::string text_after(const std::string &line, size_t count) {
+  size_t i = 0;
+  for (size_t w = 0; w < count; ++w) {
+    while (i < line.size() && is_space(line[i])) ++i;
+    while (i < line.size() && !is_space(line[i])) ++i;
+  }
+  while (i < line.size() && is_space(line[i])) ++i;
+  size_t end = line.size();
+  while (end > i && is_space(line[end - 1])) --end;
+  return line.substr(i, end - i);
+}
+
+std::string vector_text(const float *v, long n) {
+  std::string text;
+  for (long i = 0; i < n; ++i) {
+    if (i) text += ' ';
+    text += rt::format_float(v[i]);
+  }
+  return text;
+}
+
+class Runner {
+ public:
+  Runner(std::ostream &out, std::ostream &err, const CommonOptions &options)
+      : out_(out),
+        err_(err),
+        session_([this](rt::LogKind kind, const std::string &text) { log(kind, text); }) {
+    apply_common_options(options, session_);
+  }
+
+  // False (with the reason) for a malformed line.
+  bool run(const std::string &line, std::string &why) {
+    std::vector<std::string> w = words_of(line);
+    const std::string &command = w[0];
+    if (command == "new") return make(line, w, why);
+    if (command == "connect") return connect(w, why);
+    if (command == "send" || command == "sched") return send(line, w, why);
+    if (command == "watch") return watch(w, why);
+    if (command == "dsp") return dsp(w, why);
+    if (command == "feed") return feed(w, why);
+    if (command == "probe") return probe(w, why);
+    if (command == "tick") return tick(w, why);
+    if (command == "wait") return wait(w, why);
+    if (command == "now") return now(w, why);
+    if (command == "load") return load(line, w, why);
+    if (command == "free") return free(w, why);
+    return fail(why, "unknown command " + command);
+  }
+
+ private:
+  std::ostream &out_;
+  std::ostream &err_;
+  Session session_;
+
+  void log(rt::LogKind kind, const std::string &text) {
+    (kind == rt::LogKind::Debug ? err_ : out_) << Session::logText(kind, text) << '\n';
+  }
+
+  static bool fail(std::string &why, const std::string &reason) {
+    why = reason;
+    return false;
+  }
+
+  static bool usage(std::string &why, const std::string &form) { return fail(why, "expected: " + form); }
+
+  bool object(const std::string &name, t_object *&x, std::string &why) {
+    x = session_.find(name);
+    return x ? true : fail(why, "no object named " + name);
+  }
+
+  bool number(const std::string &text, long &n, std::string &why, long least = 0) {
+    if (!parse_long(text, n) || n < least) return fail(why, "bad number " + text);
+    return true;
+  }
+
+  // NAME or NAME/INLET.
+  bool target(const std::string &text, t_object *&x, long &inlet, std::string &why) {
+    size_t slash = text.rfind('/');
+    inlet = 0;
+    if (slash != std::string::npos && slash > 0 && parse_long(text.substr(slash + 1), inlet))
+      return inlet >= 0 ? object(text.substr(0, slash), x, why) : fail(why, "bad inlet in " + text);
+    return object(text, x, why);
+  }
+
+  bool make(const std::string &line, const std::vector<std::string> &w, std::string &why) {
+    if (w.size() < 3) return usage(why, "new NAME CLASS [ARGS...]");
+    session_.make(w[1], text_after(line, 2), &why);
+    return why.empty();  // a class that will not make an object is in the log, not an error of the line
+  }
+
+  bool connect(const std::vector<std::string> &w, std::string &why) {
+    if (w.size() != 5) return usage(why, "connect NAME OUTLET NAME INLET");
+    t_object *from, *to;
+    long outlet, inlet;
+    return object(w[1], from, why) && number(w[2], outlet, why) && object(w[3], to, why) &&
+           number(w[4], inlet, why) && session_.connect(from, outlet, to, inlet, &why);
+  }
+
+  bool send(const std::string &line, const std::vector<std::string> &w, std::string &why) {
+    if (w.size() < 3) return usage(why, w[0] + " NAME[/INLET] SELECTOR [ARGS...]");
+    t_object *x;
+    long inlet;
+    t_symbol *s = nullptr;
+    std::vector<t_atom> args;
+    if (!target(w[1], x, inlet, why) || !rt::parse_message(text_after(line, 2), &s, args, &why)) return false;
+    long n = static_cast<long>(args.size());
+    return w[0] == "send" ? session_.send(x, inlet, s, n, args.data(), &why)
+                          : session_.sched(x, inlet, s, n, args.data(), &why);
+  }
+
+  bool watch(const std::vector<std::string> &w, std::string &why) {
+    if (w.size() != 3) return usage(why, "watch NAME OUTLET");
+    t_object *x;
+    long outlet;
+    if (!object(w[1], x, why) || !number(w[2], outlet, why)) return false;
+    std::string prefix = w[1] + "[" + w[2] + "]: ";
+    return session_.watch(x, outlet, [this, prefix](const std::string &m) { out_ << prefix << m << '\n'; }, &why);
+  }
+
+  bool dsp(const std::vector<std::string> &w, std::string &why) {
+    if (w.size() != 3) return usage(why, "dsp VECTORSIZE SAMPLERATE");
+    long vs;
+    double sr;
+    if (!number(w[1], vs, why, 1)) return false;
+    if (!parse_double(w[2], sr)) return fail(why, "bad sample rate " + w[2]);
+    session_.dsp(vs, sr, &why);
+    return why.empty();  // a chain that does not compile is in the log
+  }
+
+  bool feed(const std::vector<std::string> &w, std::string &why) {
+    if (w.size() < 4) return usage(why, "feed NAME INLET V0 [V1 ...]");
+    t_object *x;
+    long inlet;
+    if (!object(w[1], x, why) || !number(w[2], inlet, why)) return false;
+    std::vector<float> values;
+    for (size_t i = 3; i < w.size(); ++i) {
+      double v;
+      if (!parse_double(w[i], v)) return fail(why, "bad value " + w[i]);
+      values.push_back(static_cast<float>(v));
+    }
+    return session_.feed(x, inlet, values, &why);
+  }
+
+  bool probe(const std::vector<std::string> &w, std::string &why) {
+    if (w.size() != 3) return usage(why, "probe NAME OUTLET");
+    t_object *x;
+    long outlet;
+    if (!object(w[1], x, why) || !number(w[2], outlet, why)) return false;
+    std::string prefix = w[1] + "[" + w[2] + "]~: ";
+    return session_.probe(
+        x, outlet, [this, prefix](const float *v, long n) { out_ << prefix << vector_text(v, n) << '\n'; }, &why);
+  }
+
+  bool tick(const std::vector<std::string> &w, std::string &why) {
+    long n = 1;
+    if (w.size() > 2) return usage(why, "tick [N]");
+    if (w.size() == 2 && !number(w[1], n, why)) return false;
+    session_.tick(n);
+    return true;
+  }
+
+  bool wait(const std::vector<std::string> &w, std::string &why) {
+    double ms;
+    if (w.size() != 2) return usage(why, "wait MS");
+    if (!parse_double(w[1], ms) || ms < 0) return fail(why, "bad time " + w[1]);
+    session_.wait(ms);
+    return true;
+  }
+
+  bool now(const std::vector<std::string> &w, std::string &why) {
+    if (w.size() != 1) return usage(why, "now");
+    out_ << "now: " << rt::format_float(session_.now()) << '\n';
+    return true;
+  }
+
+  bool load(const std::string &line, const std::vector<std::string> &w, std::string &why) {
+    if (w.size() < 3) return usage(why, "load NAME FILE [ARGS...]");
+    std::vector<t_atom> args;
+    if (!rt::parse_atoms(text_after(line, 3), args, &why)) return false;
+    session_.load(w[1], w[2], args, &why);
+    return why.empty();  // a file that will not load is in the log
+  }
+
+  bool free(const std::vector<std::string> &w, std::string &why) {
+    if (w.size() != 2) return usage(why, "free NAME");
+    t_object *x;
+    if (!object(w[1], x, why)) return false;
+    session_.free(x);
+    return true;
+  }
+};
+
+}  // namespace
+
+int run_script(std::istream &in, std::ostream &out, std::ostream &err, const CommonOptions &options) {
+  Runner runner(out, err, options);
+  std::string line;
+  for (long number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string text = text_after(line, 0);
+    if (text.empty() || text[0] == '#') continue;
+    std::string why;
+    bool ok = runner.run(text, why);
+    out.flush();
+    if (!ok) {
+      err << "loom: line " << number << ": " << why << '\n';
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace loom::tool
