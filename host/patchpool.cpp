@@ -60,9 +60,12 @@ bool eligible(PatchSlot *s, t_int32 scratchSize) {
   return flag_get(s->ready) && flag_get(s->on) && s->chain && word_get(s->scratchNeeded) <= scratchSize;
 }
 
+// Every thread reads every slot's flags each cycle, so a slot's record is written only when
+// its output array or scratch region really changes: in static mode, after the first cycle,
+// the records stay clean in every processor's cache.
 void run_slot(PatchSlot *s, t_sample **outputs, void *scratch) {
-  s->outputs = outputs;
-  s->scratch = scratch;
+  if (s->outputs != outputs) s->outputs = outputs;
+  if (s->scratch != scratch) s->scratch = scratch;
   dspchain_tick(s->chain);
 }
 

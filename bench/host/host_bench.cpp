@@ -3,6 +3,7 @@
 // slots, and no slots at all). Vector size 64 at 44.1 kHz.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -31,15 +32,20 @@ void *work_new() {
   return x;
 }
 
+// The state lives in locals during the vector and goes back to the record once at its end,
+// so objects of slots on different threads do not fight over shared cache lines.
 t_int *work_perform(t_int *w) {
   auto *in = reinterpret_cast<const float *>(w[1]);
   auto *out = reinterpret_cast<float *>(w[2]);
   auto *x = reinterpret_cast<Work *>(w[4]);
   const long n = static_cast<long>(w[3]);
+  float state[kStages][2];
+  std::memcpy(state, x->state, sizeof state);
+  unsigned noise = x->noise;
   for (long i = 0; i < n; ++i) {
-    x->noise = x->noise * 1664525u + 1013904223u;
-    float v = static_cast<float>(x->noise >> 8) * (1.0f / 16777216.0f) - 0.5f;
-    for (auto &s : x->state) {
+    noise = noise * 1664525u + 1013904223u;
+    float v = static_cast<float>(noise >> 8) * (1.0f / 16777216.0f) - 0.5f;
+    for (auto &s : state) {
       float y = 0.2f * v + s[0];
       s[0] = 0.4f * v - 0.3f * y + s[1];
       s[1] = 0.2f * v - 0.1f * y;
@@ -47,6 +53,8 @@ t_int *work_perform(t_int *w) {
     }
     out[i] = in[i] + v;
   }
+  std::memcpy(x->state, state, sizeof state);
+  x->noise = noise;
   return w + 5;
 }
 

@@ -143,7 +143,8 @@ void substitute_message_args(std::vector<t_atom> &atoms, long argc, const t_atom
   substitute(atoms, '$', argc, argv);
 }
 
-bool parse_message(const std::string &text, t_symbol **selector, std::vector<t_atom> &args, std::string *why) {
+bool parse_message(const std::string &text, t_symbol **selector, std::vector<t_atom> &args,
+                   std::string *why) {
   std::vector<t_atom> atoms;
   if (!parse_atoms(text, atoms, why)) return false;
   if (atoms.empty()) {

@@ -42,7 +42,8 @@ void register_inert_classes() {
   class_addmethod(inertClass, LOOM_METHOD(inert_anything), "anything", A_GIMME, 0);
   class_register(CLASS_NOBOX, inertClass);
 
-  commentClass = class_new("comment", LOOM_METHOD(comment_create), nullptr, sizeof(t_object), nullptr, A_GIMME, 0);
+  commentClass =
+      class_new("comment", LOOM_METHOD(comment_create), nullptr, sizeof(t_object), nullptr, A_GIMME, 0);
   class_register(CLASS_NOBOX, commentClass);
 }
 

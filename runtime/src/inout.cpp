@@ -27,7 +27,9 @@ t_inout *inout_create(t_class *c, long argc, t_atom *argv) {
 void *in_create(t_symbol *, long argc, t_atom *argv) { return inout_create(inClass, argc, argv); }
 void *out_create(t_symbol *, long argc, t_atom *argv) { return inout_create(outClass, argc, argv); }
 
-void out_anything(t_inout *x, t_symbol *s, long argc, t_atom *argv) { outlet_message(x->io_outlet, s, argc, argv); }
+void out_anything(t_inout *x, t_symbol *s, long argc, t_atom *argv) {
+  outlet_message(x->io_outlet, s, argc, argv);
+}
 void out_bang(t_inout *x) { outlet_bang(x->io_outlet); }
 void out_int(t_inout *x, t_atom_long n) { outlet_int(x->io_outlet, n); }
 void out_float(t_inout *x, double f) { outlet_float(x->io_outlet, f); }

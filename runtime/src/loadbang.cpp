@@ -22,7 +22,8 @@ void loadbang_bang(t_loadbang *x) { outlet_bang(x->l_outlet); }
 }  // namespace
 
 void register_loadbang_class() {
-  loadbangClass = class_new("loadbang", LOOM_METHOD(loadbang_create), nullptr, sizeof(t_loadbang), nullptr, A_GIMME, 0);
+  loadbangClass =
+      class_new("loadbang", LOOM_METHOD(loadbang_create), nullptr, sizeof(t_loadbang), nullptr, A_GIMME, 0);
   class_addmethod(loadbangClass, LOOM_METHOD(loadbang_bang), "loadbang", A_CANT, 0);
   class_addmethod(loadbangClass, LOOM_METHOD(loadbang_bang), "bang", 0);
   class_register(CLASS_BOX, loadbangClass);

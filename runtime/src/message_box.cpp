@@ -75,7 +75,9 @@ void message_anything(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
   message_output(x, static_cast<long>(args.size()), args.data());
 }
 
-void message_set(t_messagebox *x, t_symbol *, long argc, t_atom *argv) { x->m_contents->assign(argv, argv + argc); }
+void message_set(t_messagebox *x, t_symbol *, long argc, t_atom *argv) {
+  x->m_contents->assign(argv, argv + argc);
+}
 
 }  // namespace
 

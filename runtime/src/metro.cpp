@@ -64,8 +64,8 @@ void metro_ft1(t_metro *x, double ms) { metro_set_interval(x, ms); }
 }  // namespace
 
 void register_metro_class() {
-  metroClass = class_new("metro", LOOM_METHOD(metro_create), LOOM_METHOD(metro_free), sizeof(t_metro), nullptr,
-                         A_DEFFLOAT, 0);
+  metroClass = class_new("metro", LOOM_METHOD(metro_create), LOOM_METHOD(metro_free), sizeof(t_metro),
+                         nullptr, A_DEFFLOAT, 0);
   class_addmethod(metroClass, LOOM_METHOD(metro_bang), "bang", 0);
   class_addmethod(metroClass, LOOM_METHOD(metro_int), "int", A_LONG, 0);
   class_addmethod(metroClass, LOOM_METHOD(metro_float), "float", A_FLOAT, 0);

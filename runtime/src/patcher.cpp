@@ -81,8 +81,10 @@ void loadbang_objects(t_object *patcher) {
   t_symbol *loadbang = gensym("loadbang");
   for (Box *b = d->first; b; b = b->next) {
     t_object *object = b->object;
-    if (t_object *inner = subpatcher_inner(object)) loadbang_objects(inner);
-    else if (object && zgetfn(object, loadbang)) object_method(object, loadbang);
+    if (t_object *inner = subpatcher_inner(object))
+      loadbang_objects(inner);
+    else if (object && zgetfn(object, loadbang))
+      object_method(object, loadbang);
   }
 }
 
@@ -160,11 +162,16 @@ t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, doubl
 void outlet_message(void *outlet, t_symbol *s, long argc, t_atom *argv) {
   if (!outlet || !s) return;
   short n = static_cast<short>(argc);
-  if (s == gensym("bang") && argc == 0) outlet_bang(outlet);
-  else if (s == gensym("int") && argc == 1 && argv[0].a_type == A_LONG) outlet_int(outlet, argv[0].a_w.w_long);
-  else if (s == gensym("float") && argc == 1 && argv[0].a_type == A_FLOAT) outlet_float(outlet, argv[0].a_w.w_float);
-  else if (s == gensym("list")) outlet_list(outlet, s, n, argv);
-  else outlet_anything(outlet, s, n, argv);
+  if (s == gensym("bang") && argc == 0)
+    outlet_bang(outlet);
+  else if (s == gensym("int") && argc == 1 && argv[0].a_type == A_LONG)
+    outlet_int(outlet, argv[0].a_w.w_long);
+  else if (s == gensym("float") && argc == 1 && argv[0].a_type == A_FLOAT)
+    outlet_float(outlet, argv[0].a_w.w_float);
+  else if (s == gensym("list"))
+    outlet_list(outlet, s, n, argv);
+  else
+    outlet_anything(outlet, s, n, argv);
 }
 
 void register_patcher_classes() {

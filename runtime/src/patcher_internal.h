@@ -24,7 +24,7 @@ struct PatcherData {
   std::string title;
   std::string fileName;  // empty for patchers made in memory
   short path = 0;
-  bool open = false;     // the headless window's state
+  bool open = false;  // the headless window's state
   long noedit = 0;
   t_object *assoc = nullptr;
   std::vector<t_atom> args;  // what #1..#9 stood for
@@ -71,8 +71,8 @@ void register_inert_classes();       // newobj (inert), comment
 void register_print_class();
 void register_loadbang_class();
 void register_metro_class();
-void register_inout_classes();       // in, out
-void register_session_classes();     // the Session's hidden watch, feed and probe objects
+void register_inout_classes();    // in, out
+void register_session_classes();  // the Session's hidden watch, feed and probe objects
 
 // A subpatcher box around `inner` (which it then owns): one inlet per `inlet` box and one
 // outlet per `outlet` box inside, in left-to-right order of their positions.

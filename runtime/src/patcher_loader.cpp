@@ -26,7 +26,7 @@ struct BoxSpec {
   std::string id, maxclass, text;
   std::vector<t_atom> atoms;  // the text read as atoms, #1..#9 substituted
   double x = 0, y = 0;
-  long inlets = -1, outlets = -1;  // as the file states them, -1 when absent
+  long inlets = -1, outlets = -1;           // as the file states them, -1 when absent
   std::unique_ptr<PatcherSpec> subpatcher;  // for `p` boxes
 };
 
@@ -131,8 +131,8 @@ struct Reader {
         const json &line = entry["patchline"];
         std::string from, to;
         LineSpec l{};
-        if (!line.contains("source") || !read_end(line["source"], from, l.outlet) || !line.contains("destination") ||
-            !read_end(line["destination"], to, l.inlet))
+        if (!line.contains("source") || !read_end(line["source"], from, l.outlet) ||
+            !line.contains("destination") || !read_end(line["destination"], to, l.inlet))
           return fail("a patchline without a [box id, number] \"source\" and \"destination\"");
         auto f = ids.find(from), t = ids.find(to);
         if (f == ids.end()) return fail("a patchline from a missing box " + from);
@@ -164,7 +164,8 @@ t_object *build_box(t_object *patcher, const PatcherSpec &spec, size_t index, co
   InertShape shape = inert_shape(spec, index);
   t_object *object = nullptr;
   if (box.subpatcher) {
-    std::string title = box.atoms.size() > 1 ? atoms_text(static_cast<long>(box.atoms.size()) - 1, &box.atoms[1]) : "p";
+    std::string title =
+        box.atoms.size() > 1 ? atoms_text(static_cast<long>(box.atoms.size()) - 1, &box.atoms[1]) : "p";
     t_object *inner = build_patcher(*box.subpatcher, title, fileName);
     object = inner ? subpatcher_box_new(inner) : nullptr;
   } else if (box.maxclass == "newobj") {
@@ -192,10 +193,12 @@ t_object *build_box(t_object *patcher, const PatcherSpec &spec, size_t index, co
 
 // Cords leaving one outlet are made from the rightmost destination to the leftmost, so that
 // messages fan out right to left as in Max.
-void connect_lines(const PatcherSpec &spec, const std::vector<t_object *> &objects, const std::string &fileName) {
+void connect_lines(const PatcherSpec &spec, const std::vector<t_object *> &objects,
+                   const std::string &fileName) {
   std::vector<LineSpec> lines = spec.lines;
   std::stable_sort(lines.begin(), lines.end(), [&](const LineSpec &a, const LineSpec &b) {
-    if (a.from != b.from || a.outlet != b.outlet) return a.from != b.from ? a.from < b.from : a.outlet < b.outlet;
+    if (a.from != b.from || a.outlet != b.outlet)
+      return a.from != b.from ? a.from < b.from : a.outlet < b.outlet;
     return spec.boxes[a.to].x > spec.boxes[b.to].x;
   });
   for (const LineSpec &l : lines) {

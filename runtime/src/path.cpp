@@ -140,7 +140,8 @@ void search_path_remove(const std::string &folder) {
   std::string name = absolute_name(folder);
   FolderTable &t = table();
   std::lock_guard<std::mutex> hold(t.lock);
-  for (auto *list : {&t.patchFolders, &t.userFolders}) list->erase(std::remove(list->begin(), list->end(), name), list->end());
+  for (auto *list : {&t.patchFolders, &t.userFolders})
+    list->erase(std::remove(list->begin(), list->end(), name), list->end());
 }
 
 std::vector<std::string> search_path() {
@@ -160,7 +161,8 @@ std::vector<std::string> search_path() {
 
 using namespace loom::rt;
 
-short locatefile_extended(char *name, short *outpath, t_fourcc *outtype, const t_fourcc *typelist, short numtypes) {
+short locatefile_extended(char *name, short *outpath, t_fourcc *outtype, const t_fourcc *typelist,
+                          short numtypes) {
   long length = bounded_length(name, MAX_FILENAME_CHARS);
   if (length <= 0 || !outpath) return 1;
   std::string wanted(name, length);
@@ -262,7 +264,8 @@ short path_foldernextfile(void *folder, t_fourcc *filetype, char *name, short) {
 
 void path_closefolder(void *folder) { delete static_cast<FolderListing *>(folder); }
 
-short path_extendedfileinfo(const char *name, short path, t_fourcc *outtype, const t_fourcc *typelist, short numtypes) {
+short path_extendedfileinfo(const char *name, short path, t_fourcc *outtype, const t_fourcc *typelist,
+                            short numtypes) {
   char full[MAX_PATH_CHARS];
   if (path_topathname(path, name, full) != 0 || !exists(full)) return 1;
   t_fourcc type = file_type_of(full, is_folder(full));

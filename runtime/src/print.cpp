@@ -34,7 +34,9 @@ void print_float(t_print *x, double f) { print_line(x, format_float(f)); }
 
 void print_list(t_print *x, t_symbol *, long argc, t_atom *argv) { print_line(x, atoms_text(argc, argv)); }
 
-void print_anything(t_print *x, t_symbol *s, long argc, t_atom *argv) { print_line(x, message_text(s, argc, argv)); }
+void print_anything(t_print *x, t_symbol *s, long argc, t_atom *argv) {
+  print_line(x, message_text(s, argc, argv));
+}
 
 }  // namespace
 

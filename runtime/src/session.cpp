@@ -19,7 +19,7 @@ struct Session::Impl {
   std::mutex logLock;
   t_object *top = nullptr;
   std::map<std::string, t_object *> names;
-  std::vector<t_object *> watchers;  // hidden objects outside the patcher
+  std::vector<t_object *> watchers;                           // hidden objects outside the patcher
   std::map<std::pair<t_object *, long>, t_object *> feeders;  // by the inlet they feed
   struct Probe {
     t_object *source, *prober;
@@ -36,7 +36,9 @@ struct Session::Impl {
   double anchor = 0;
   long long vectorsDone = 0;
 
-  double vector_end(long long k) const { return anchor + static_cast<double>(k + 1) * vectorSize * 1000.0 / sampleRate; }
+  double vector_end(long long k) const {
+    return anchor + static_cast<double>(k + 1) * vectorSize * 1000.0 / sampleRate;
+  }
   void changed() {
     if (running) stale = true;
   }
@@ -142,8 +144,8 @@ t_object *Session::Impl::open_patcher(const std::string &file, const std::vector
     return nullptr;
   }
   add_search_folder(std::filesystem::path(full).parent_path().string(), SearchRole::PatchFolder);
-  return static_cast<t_object *>(
-      intload(fileName, path, nullptr, static_cast<short>(args.size()), const_cast<t_atom *>(args.data()), 1));
+  return static_cast<t_object *>(intload(fileName, path, nullptr, static_cast<short>(args.size()),
+                                         const_cast<t_atom *>(args.data()), 1));
 }
 
 bool Session::loadTop(const std::string &file, const std::vector<t_atom> &args) {
@@ -206,7 +208,8 @@ std::string Session::label(t_object *x) const {
 // The feeders and probes of an object go with it.
 void Session::free(t_object *x) {
   if (!x || !object_valid(x)) return;
-  for (auto at = impl_->names.begin(); at != impl_->names.end();) at = at->second == x ? impl_->names.erase(at) : std::next(at);
+  for (auto at = impl_->names.begin(); at != impl_->names.end();)
+    at = at->second == x ? impl_->names.erase(at) : std::next(at);
   for (auto at = impl_->feeders.begin(); at != impl_->feeders.end();) {
     if (at->first.first != x) {
       ++at;
@@ -263,15 +266,18 @@ bool Session::feed(t_object *x, long inlet, const std::vector<float> &values, st
   if (!check_inlet(x, inlet, why)) return false;
   if (values.empty()) return fail(why, "no values to feed");
   if (!is_signal_inlet(x, inlet) && !subpatcher_inner(x))
-    return fail(why, std::string(object_classname(x)->s_name) + " inlet " + std::to_string(inlet) + " takes no signal");
-  t_object *&feeder = impl_->feeders[{x, inlet}];
+    return fail(why, std::string(object_classname(x)->s_name) + " inlet " + std::to_string(inlet) +
+                         " takes no signal");
+  auto known = impl_->feeders.find({x, inlet});
+  t_object *feeder = known == impl_->feeders.end() ? nullptr : known->second;
   if (!feeder) {
+    std::string reason = "no feeder could be made";
     feeder = feeder_new();
-    if (!feeder || !box_add(impl_->top, feeder, -1, -1) || !rt::connect(feeder, 0, x, inlet, why)) {
+    if (!feeder || !box_add(impl_->top, feeder, -1, -1) || !rt::connect(feeder, 0, x, inlet, &reason)) {
       if (feeder) object_free(feeder);
-      impl_->feeders.erase({x, inlet});
-      return why && !why->empty() ? false : fail(why, "no feeder");
+      return fail(why, reason);
     }
+    impl_->feeders[{x, inlet}] = feeder;
     impl_->changed();
   }
   feeder_set(feeder, values);
@@ -282,11 +288,13 @@ bool Session::probe(t_object *x, long outlet, ProbeFn fn, std::string *why) {
   if (!check_outlet(x, outlet, why)) return false;
   std::vector<Connection> feeds;
   if (!is_signal_outlet(x, outlet) && !signal_relay(x, outlet, feeds))
-    return fail(why, std::string(object_classname(x)->s_name) + " outlet " + std::to_string(outlet) + " is no signal outlet");
+    return fail(why, std::string(object_classname(x)->s_name) + " outlet " + std::to_string(outlet) +
+                         " is no signal outlet");
+  std::string reason = "no probe could be made";
   t_object *prober = prober_new(std::move(fn));
-  if (!prober || !box_add(impl_->top, prober, -1, -1) || !rt::connect(x, outlet, prober, 0, why)) {
+  if (!prober || !box_add(impl_->top, prober, -1, -1) || !rt::connect(x, outlet, prober, 0, &reason)) {
     if (prober) object_free(prober);
-    return why && !why->empty() ? false : fail(why, "no prober");
+    return fail(why, reason);
   }
   impl_->probers.push_back({x, prober});
   impl_->changed();
@@ -338,14 +346,20 @@ void Session::wait(double ms) {
 
 double Session::now() const { return now_ms(); }
 
-void Session::addSearchFolder(const std::string &folder) { impl_->add_search_folder(folder, SearchRole::UserFolder); }
+void Session::addSearchFolder(const std::string &folder) {
+  impl_->add_search_folder(folder, SearchRole::UserFolder);
+}
 
 std::string Session::logText(LogKind kind, const std::string &text) {
   switch (kind) {
-    case LogKind::Post: return "post: " + text;
-    case LogKind::Error: return "error: " + text;
-    case LogKind::Window: return "window: " + text;
-    case LogKind::Debug: return "debug: " + text;
+    case LogKind::Post:
+      return "post: " + text;
+    case LogKind::Error:
+      return "error: " + text;
+    case LogKind::Window:
+      return "window: " + text;
+    case LogKind::Debug:
+      return "debug: " + text;
   }
   return text;
 }

@@ -38,7 +38,9 @@ t_class *watcherClass = nullptr;
 t_class *feederClass = nullptr;
 t_class *proberClass = nullptr;
 
-void watcher_anything(t_watcher *x, t_symbol *s, long argc, t_atom *argv) { (*x->w_fn)(message_text(s, argc, argv)); }
+void watcher_anything(t_watcher *x, t_symbol *s, long argc, t_atom *argv) {
+  (*x->w_fn)(message_text(s, argc, argv));
+}
 void watcher_bang(t_watcher *x) { watcher_anything(x, gensym("bang"), 0, nullptr); }
 
 void watcher_int(t_watcher *x, t_atom_long n) {
@@ -143,8 +145,8 @@ void prober_flush(t_object *prober) {
 }
 
 void register_session_classes() {
-  watcherClass = class_new("loom.watch", LOOM_METHOD(watcher_create), LOOM_METHOD(watcher_free), sizeof(t_watcher),
-                           nullptr, 0);
+  watcherClass = class_new("loom.watch", LOOM_METHOD(watcher_create), LOOM_METHOD(watcher_free),
+                           sizeof(t_watcher), nullptr, 0);
   class_addmethod(watcherClass, LOOM_METHOD(watcher_bang), "bang", 0);
   class_addmethod(watcherClass, LOOM_METHOD(watcher_int), "int", A_LONG, 0);
   class_addmethod(watcherClass, LOOM_METHOD(watcher_float), "float", A_FLOAT, 0);
@@ -158,8 +160,8 @@ void register_session_classes() {
   class_dspinit(feederClass);
   class_register(CLASS_NOBOX, feederClass);
 
-  proberClass = class_new("loom.probe", LOOM_METHOD(prober_create), LOOM_METHOD(prober_free), sizeof(t_prober),
-                          nullptr, 0);
+  proberClass = class_new("loom.probe", LOOM_METHOD(prober_create), LOOM_METHOD(prober_free),
+                          sizeof(t_prober), nullptr, 0);
   class_addmethod(proberClass, LOOM_METHOD(prober_dsp), "dsp", A_CANT, 0);
   class_dspinit(proberClass);
   class_register(CLASS_NOBOX, proberClass);

@@ -54,9 +54,8 @@ std::vector<t_portbox *> ports_of(t_object *inner, t_class *c) {
   if (PatcherData *d = patcher_data(inner))
     for (Box *b = d->first; b; b = b->next)
       if (t_portbox *port = as_port(b->object, c)) found.push_back({port, b->x, b->y});
-  std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-    return a.x != b.x ? a.x < b.x : a.y < b.y;
-  });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found &a, const Found &b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   std::vector<t_portbox *> ports;
   for (const Found &f : found) ports.push_back(f.port);
   return ports;
@@ -76,7 +75,8 @@ t_subpatcher *subpatcher_alloc(t_object *inner) {
   long inletCount = std::max<long>(1, static_cast<long>(d->inlets.size()));
   for (long i = inletCount - 1; i >= 1; --i) proxy_new(x, i, &x->sp_inlet);
   d->myOutlets.resize(d->outlets.size());
-  for (long i = static_cast<long>(d->outlets.size()) - 1; i >= 0; --i) d->myOutlets[i] = outlet_new(x, nullptr);
+  for (long i = static_cast<long>(d->outlets.size()) - 1; i >= 0; --i)
+    d->myOutlets[i] = outlet_new(x, nullptr);
   for (size_t i = 0; i < d->inlets.size(); ++i) {
     d->inlets[i]->pb_owner = &x->sp_ob;
     d->inlets[i]->pb_index = static_cast<long>(i);
@@ -107,7 +107,8 @@ void subpatcher_anything(t_subpatcher *x, t_symbol *s, long argc, t_atom *argv) 
   long inlet = proxy_getinlet(&x->sp_ob);
   SubpatcherData *d = x->sp_data;
   if (inlet < 0 || inlet >= static_cast<long>(d->inlets.size())) return;
-  if (t_portbox *port = as_port(&d->inlets[inlet]->pb_ob, inletClass)) outlet_message(port->pb_outlet, s, argc, argv);
+  if (t_portbox *port = as_port(&d->inlets[inlet]->pb_ob, inletClass))
+    outlet_message(port->pb_outlet, s, argc, argv);
 }
 
 void subpatcher_bang(t_subpatcher *x) { subpatcher_anything(x, gensym("bang"), 0, nullptr); }
@@ -197,14 +198,17 @@ bool signal_relay(t_object *x, long outlet, std::vector<Connection> &feeds) {
 void register_subpatcher_classes() {
   subpatcherClass = class_new("p", LOOM_METHOD(subpatcher_create), LOOM_METHOD(subpatcher_free),
                               sizeof(t_subpatcher), nullptr, A_GIMME, 0);
-  add_message_methods(subpatcherClass, subpatcher_bang, subpatcher_int, subpatcher_float, subpatcher_anything);
+  add_message_methods(subpatcherClass, subpatcher_bang, subpatcher_int, subpatcher_float,
+                      subpatcher_anything);
   class_addmethod(subpatcherClass, LOOM_METHOD(subpatcher_subpatcher), "subpatcher", A_CANT, 0);
   class_register(CLASS_BOX, subpatcherClass);
 
-  inletClass = class_new("inlet", LOOM_METHOD(inlet_box_create), nullptr, sizeof(t_portbox), nullptr, A_GIMME, 0);
+  inletClass =
+      class_new("inlet", LOOM_METHOD(inlet_box_create), nullptr, sizeof(t_portbox), nullptr, A_GIMME, 0);
   class_register(CLASS_BOX, inletClass);
 
-  outletClass = class_new("outlet", LOOM_METHOD(outlet_box_create), nullptr, sizeof(t_portbox), nullptr, A_GIMME, 0);
+  outletClass =
+      class_new("outlet", LOOM_METHOD(outlet_box_create), nullptr, sizeof(t_portbox), nullptr, A_GIMME, 0);
   add_message_methods(outletClass, outlet_box_bang, outlet_box_int, outlet_box_float, outlet_box_anything);
   class_register(CLASS_BOX, outletClass);
 }

@@ -33,8 +33,9 @@ struct Harness::Impl {
 
 Harness::Harness() : impl_(new Impl) {
   Impl *impl = impl_;
-  impl->session = std::make_unique<Session>(
-      [impl](rt::LogKind kind, const std::string &text) { impl->log.push_back(Session::logText(kind, text)); });
+  impl->session = std::make_unique<Session>([impl](rt::LogKind kind, const std::string &text) {
+    impl->log.push_back(Session::logText(kind, text));
+  });
   std::string pattern = (std::filesystem::temp_directory_path() / "loom-test-XXXXXX").string();
   if (mkdtemp(pattern.data())) {
     impl->temp = pattern;

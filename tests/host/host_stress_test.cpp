@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hostfixture.h"
 
@@ -23,6 +24,8 @@ TEST_F(HostTest, SlotsChangeSafelyWhileTheChainRunsOnSeveralThreads) {
   for (t_object *x : hosts)
     for (int k = 1; k <= 6; ++k) h.send(x, 0, "loadpatch busy " + std::to_string(k));
 
+  h.connect(pool, 0, h.make("capture~ 1"), 0);
+  h.connect(chain, 0, h.make("capture~ 2"), 0);
   t_dspchain *top = dspchain_compile(h.top(), 64, 44100);
   ASSERT_NE(top, nullptr);
   std::atomic<bool> stop{false};
@@ -36,7 +39,7 @@ TEST_F(HostTest, SlotsChangeSafelyWhileTheChainRunsOnSeveralThreads) {
 
   std::mt19937 rng(5);
   auto pick = [&](int n) { return std::to_string(static_cast<int>(rng() % static_cast<unsigned>(n)) + 1); };
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 4000; ++i) {
     t_object *x = hosts[rng() % 2];
     const std::string s = pick(10);
     switch (rng() % 11) {
@@ -59,7 +62,18 @@ TEST_F(HostTest, SlotsChangeSafelyWhileTheChainRunsOnSeveralThreads) {
   stop = true;
   audio.join();
   h.tick();
+
+  // Afterwards both hosts still work: three fresh slots of 0.5 each give 1.5 (summed by the
+  // pool, accumulated stage by stage by the chain).
+  for (t_object *x : hosts) {
+    h.send(x, 0, "clear");
+    for (int k = 0; k < 3; ++k) h.send(x, 0, "loadpatch busy 0.5");
+  }
+  h.tick();
+  dspchain_tick(top);
+  dspchain_tick(top);
   object_free(top);
+  for (int n : {1, 2}) EXPECT_EQ(hosttest::captured(n), std::vector<float>(64, 1.5f)) << "host " << n;
 
   for (const std::string &line : h.log()) {
     if (line.rfind("error:", 0) != 0) continue;

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -107,6 +108,32 @@ void scratch_free(ScratchUser *x) {
   z_dsp_free(&x->ob);
 }
 
+// ---- capture~ ----
+std::vector<float> captures[kProbes];
+
+struct Capture {
+  t_pxobject ob;
+  int n;
+};
+t_class *captureClass;
+
+void *capture_new(t_atom_long n) {
+  auto *x = static_cast<Capture *>(object_alloc(captureClass));
+  z_dsp_setup(&x->ob, 1);
+  x->n = probe_index(n);
+  return x;
+}
+t_int *capture_perform(t_int *w) {
+  auto *in = reinterpret_cast<const float *>(w[1]);
+  std::vector<float> &into = captures[reinterpret_cast<Capture *>(w[3])->n];
+  std::copy(in, in + into.size(), into.begin());
+  return w + 4;
+}
+void capture_dsp(Capture *x, t_signal **sp, short *) {
+  captures[x->n].assign(static_cast<size_t>(sp[0]->s_n), 0.0f);
+  dsp_add(capture_perform, 3, sp[0]->s_vec, sp[0]->s_n, x);
+}
+
 // ---- poke ----
 struct Poke {
   t_object ob;
@@ -138,6 +165,8 @@ void reset_scratch() {
   for (auto &s : seen) s = false;
 }
 
+std::vector<float> captured(int n) { return captures[n]; }
+
 void register_classes() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -156,6 +185,12 @@ void register_classes() {
     class_addmethod(scratchClass, LOOM_METHOD(scratch_dsp), "dsp", A_CANT, 0);
     class_dspinit(scratchClass);
     class_register(CLASS_BOX, scratchClass);
+
+    captureClass = class_new("capture~", LOOM_METHOD(capture_new), LOOM_METHOD(z_dsp_free), sizeof(Capture), nullptr,
+                             A_DEFLONG, 0);
+    class_addmethod(captureClass, LOOM_METHOD(capture_dsp), "dsp", A_CANT, 0);
+    class_dspinit(captureClass);
+    class_register(CLASS_BOX, captureClass);
 
     pokeClass = class_new("poke", LOOM_METHOD(poke_new), nullptr, sizeof(Poke), nullptr, 0);
     class_register(CLASS_BOX, pokeClass);

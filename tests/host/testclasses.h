@@ -4,10 +4,13 @@
 //   scratchuser~ N B   asks its host for B bytes of scratch memory and fills them in perform,
 //                      counting its runs under number N
 //   poke               while being created, sends "loadpatch gain" to the host loading it
+//   capture~ N         keeps the last vector it received under number N, on whatever thread
+//                      runs the chain (for chains ticked outside the harness)
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace hosttest {
 
@@ -24,5 +27,8 @@ void reset_threads();
 int scratch_runs(int n);
 bool scratch_seen(int n);
 void reset_scratch();
+
+// capture~: the last vector number n received.
+std::vector<float> captured(int n);
 
 }  // namespace hosttest

@@ -1,7 +1,8 @@
 // Reading box text into atoms, and the #N and $N substitutions.
+#include "box_text.h"
+
 #include <gtest/gtest.h>
 
-#include "box_text.h"
 #include "harness.h"
 
 namespace {

@@ -46,7 +46,8 @@ TEST(PatcherLoad, SubpatcherPortsFollowBoxPositionsLeftToRight) {
   h.send(p, 0, "list 3 4");
   EXPECT_EQ(left, (std::vector<std::string>{"left 1", "left 3"}));
   EXPECT_EQ(right, (std::vector<std::string>{"right 2.5"}));
-  EXPECT_EQ(h.events(), (std::vector<std::string>{"ports[0]: left 1", "ports[1]: right 2.5", "ports[0]: left 3"}));
+  EXPECT_EQ(h.events(),
+            (std::vector<std::string>{"ports[0]: left 1", "ports[1]: right 2.5", "ports[0]: left 3"}));
 }
 
 TEST(PatcherLoad, SignalsPassThroughSubpatcherPortsAndJoinTheChain) {
@@ -101,7 +102,8 @@ TEST(PatcherLoad, RefusedFilesNameTheFileAndTheReasonAndLeaveNothingBuilt) {
     const char *name, *text, *reason;
   };
   const std::string lineToMissing =
-      R"({"patcher": {"boxes": [)" + box + R"(], "lines": [{"patchline": {"source": ["a", 0], "destination": ["b", 0]}}]}})";
+      R"({"patcher": {"boxes": [)" + box +
+      R"(], "lines": [{"patchline": {"source": ["a", 0], "destination": ["b", 0]}}]}})";
   const std::string twice = R"({"patcher": {"boxes": [)" + box + "," + box + "]}}";
   const std::string badInner =
       R"({"patcher": {"boxes": [)" + box +
@@ -112,9 +114,11 @@ TEST(PatcherLoad, RefusedFilesNameTheFileAndTheReasonAndLeaveNothingBuilt) {
       {"nopatcher.maxpat", R"({"boxes": []})", "no \"patcher\" in it"},
       {"array.maxpat", "[1, 2]", "no \"patcher\" in it"},
       {"boxes.maxpat", R"({"patcher": {"boxes": {}}})", "\"boxes\" is not a list"},
-      {"noid.maxpat", R"({"patcher": {"boxes": [{"box": {"maxclass": "newobj"}}]}})", "a box without an \"id\""},
+      {"noid.maxpat", R"({"patcher": {"boxes": [{"box": {"maxclass": "newobj"}}]}})",
+       "a box without an \"id\""},
       {"noclass.maxpat", R"({"patcher": {"boxes": [{"box": {"id": "a"}}]}})", "box a has no \"maxclass\""},
-      {"quote.maxpat", R"({"patcher": {"boxes": [{"box": {"id": "q", "maxclass": "message", "text": "\"open"}}]}})",
+      {"quote.maxpat",
+       R"({"patcher": {"boxes": [{"box": {"id": "q", "maxclass": "message", "text": "\"open"}}]}})",
        "box q: unterminated quote"},
       {"twice.maxpat", twice.c_str(), "two boxes with the id a"},
       {"line.maxpat", lineToMissing.c_str(), "a patchline to a missing box b"},
@@ -164,11 +168,13 @@ TEST(PatcherLoad, HashPNamesThePatcherWhoseBoxesAreBeingMade) {
   register_seer();
   seers.clear();
   t_object *before = gensym("#P")->s_thing;
-  const std::string inner = R"({"boxes": [{"box": {"id": "s", "maxclass": "newobj", "text": "loomtest.seer"}}]})";
-  std::string path = write_file(h.tempDir(), "seeing.maxpat",
-                                R"({"patcher": {"boxes": [{"box": {"id": "s", "maxclass": "newobj", "text": "loomtest.seer"}},
+  const std::string inner =
+      R"({"boxes": [{"box": {"id": "s", "maxclass": "newobj", "text": "loomtest.seer"}}]})";
+  std::string path = write_file(
+      h.tempDir(), "seeing.maxpat",
+      R"({"patcher": {"boxes": [{"box": {"id": "s", "maxclass": "newobj", "text": "loomtest.seer"}},
                                    {"box": {"id": "p", "maxclass": "newobj", "text": "p in", "patcher": )" +
-                                    inner + "}}]}}");
+          inner + "}}]}}");
   t_object *box = h.load(path);
   ASSERT_NE(box, nullptr);
   ASSERT_EQ(seers.size(), 2u);
@@ -199,7 +205,8 @@ TEST(MessageBox, SendsItsMessagesWithDollarArgumentsAndTakesSet) {
   h.send(m, 0, "set foo 2, bang");
   EXPECT_EQ(out.size(), 6u);  // "set" sends nothing
   h.send(m, 0, "bang");
-  EXPECT_EQ(std::vector<std::string>(out.begin() + 6, out.end()), (std::vector<std::string>{"foo 2", "bang"}));
+  EXPECT_EQ(std::vector<std::string>(out.begin() + 6, out.end()),
+            (std::vector<std::string>{"foo 2", "bang"}));
   h.send(m, 0, "set");
   h.send(m, 0, "bang");
   EXPECT_EQ(out.size(), 8u);  // an empty box sends nothing
@@ -218,8 +225,8 @@ TEST(BuiltinObjects, PrintShowsMessagesAsTheMaxWindowDoes) {
   h.send(p, 0, "foo 1 2");
   h.send(anon, 0, "int 1");
   EXPECT_EQ(posts(h), (std::vector<std::string>{"post: foo: 1 2.5 bar", "post: foo: 5", "post: foo: 0.1",
-                                                "post: foo: bang", "post: foo: symbol x", "post: foo: foo 1 2",
-                                                "post: print: 1"}));
+                                                "post: foo: bang", "post: foo: symbol x",
+                                                "post: foo: foo 1 2", "post: print: 1"}));
 }
 
 TEST(BuiltinObjects, MetroBangsAtOnceThenEveryIntervalUntilStopped) {

@@ -28,7 +28,8 @@ Found locate(const std::string &wanted, std::vector<t_fourcc> types) {
   wanted.copy(name, sizeof name - 1);
   short path = 0;
   t_fourcc type = 0;
-  Found f{locatefile_extended(name, &path, &type, types.data(), static_cast<short>(types.size())), name, "", type};
+  Found f{locatefile_extended(name, &path, &type, types.data(), static_cast<short>(types.size())), name, "",
+          type};
   char folder[MAX_PATH_CHARS];
   if (f.result == 0 && path_topathname(path, "", folder) == 0) f.folder = folder;
   return f;
@@ -37,7 +38,8 @@ Found locate(const std::string &wanted, std::vector<t_fourcc> types) {
 TEST(Locatefile, FindsNamesWithAndWithoutExtensionsByAcceptedType) {
   Harness h;
   const std::string dir = h.tempDir();
-  for (const char *f : {"voice.maxpat", "voice.json", "notes.txt", "data.json", "snd.wav", "snd.aiff", "plain"})
+  for (const char *f :
+       {"voice.maxpat", "voice.json", "notes.txt", "data.json", "snd.wav", "snd.aiff", "plain"})
     touch(dir + "/" + f);
   std::filesystem::create_directory(dir + "/folder");
   struct Case {
@@ -158,9 +160,12 @@ TEST(FolderListing, GivesEntriesInNameOrderWithTheirTypes) {
   t_fourcc type = 0;
   while (path_foldernextfile(folder, &type, name, 0)) entries.emplace_back(name, type);
   path_closefolder(folder);
-  EXPECT_EQ(entries, (std::vector<std::pair<std::string, t_fourcc>>{
-                         {"C.AIF", kAIFF}, {"a.wav", kWAVE}, {"b.txt", kTEXT}, {"odd.xyz", 0}, {"sub", kFold},
-                         {"z.maxpat", kJSON}}));
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, t_fourcc>>{{"C.AIF", kAIFF},
+                                                                    {"a.wav", kWAVE},
+                                                                    {"b.txt", kTEXT},
+                                                                    {"odd.xyz", 0},
+                                                                    {"sub", kFold},
+                                                                    {"z.maxpat", kJSON}}));
   EXPECT_EQ(path_openfolder(30000), nullptr);
 
   const t_fourcc texts[] = {kTEXT};

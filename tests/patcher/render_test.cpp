@@ -32,7 +32,9 @@ Outcome loom(const std::string &dir, const std::string &args) {
 struct Sound {
   SF_INFO info{};
   std::vector<float> samples;  // interleaved
-  float at(long frame, int channel) const { return samples[static_cast<size_t>(frame) * info.channels + channel]; }
+  float at(long frame, int channel) const {
+    return samples[static_cast<size_t>(frame) * info.channels + channel];
+  }
 };
 
 bool read_sound(const std::string &path, Sound &s) {
@@ -52,9 +54,9 @@ std::string patch(const std::vector<std::string> &boxes, const std::vector<std::
             R"(", "maxclass": "newobj", "text": ")" + boxes[i] + R"("}})";
   text += R"(], "lines": [)";
   for (size_t i = 0; i < cords.size(); ++i)
-    text += (i ? "," : "") + std::string(R"({"patchline": {"source": ["b)") + std::to_string(cords[i][0]) + R"(", )" +
-            std::to_string(cords[i][1]) + R"(], "destination": ["b)" + std::to_string(cords[i][2]) + R"(", )" +
-            std::to_string(cords[i][3]) + "]}}";
+    text += (i ? "," : "") + std::string(R"({"patchline": {"source": ["b)") + std::to_string(cords[i][0]) +
+            R"(", )" + std::to_string(cords[i][1]) + R"(], "destination": ["b)" +
+            std::to_string(cords[i][2]) + R"(", )" + std::to_string(cords[i][3]) + "]}}";
   return text + "]}}";
 }
 
@@ -100,8 +102,9 @@ TEST(Render, DefaultsFormatsAndAdcInput) {
     sf_close(f);
   }
   write(dir + "/thru.maxpat", patch({"adc~ 2 1", "dac~ 1 2"}, {{0, 0, 1, 0}, {0, 1, 1, 1}}));
-  Outcome r = loom(dir, "render " + dir + "/thru.maxpat --seconds 0.02 --sr 8000 --vs 16 --format pcm24 --in " + dir +
-                        "/in.wav -o " + dir + "/thru.wav");
+  Outcome r =
+      loom(dir, "render " + dir + "/thru.maxpat --seconds 0.02 --sr 8000 --vs 16 --format pcm24 --in " + dir +
+                    "/in.wav -o " + dir + "/thru.wav");
   ASSERT_EQ(r.status, 0) << r.err;
   Sound s;
   ASSERT_TRUE(read_sound(dir + "/thru.wav", s));

@@ -41,13 +41,15 @@ TEST(PatchWalk, VisitsBoxesInOrderAndReachesSubpatchers) {
   EXPECT_EQ(object_subpatcher(box, &index, nullptr), nullptr);  // one subpatcher only
 
   EXPECT_EQ(box_classes(patcher), (std::vector<std::string>{"in", "out", "p", "message"}));
-  t_object *sub = jbox_get_object(jbox_get_nextobject(jbox_get_nextobject(jpatcher_get_firstobject(patcher))));
+  t_object *sub =
+      jbox_get_object(jbox_get_nextobject(jbox_get_nextobject(jpatcher_get_firstobject(patcher))));
   t_object *deeper = first_subpatcher(sub);
   ASSERT_TRUE(ispatcher(deeper));
   EXPECT_EQ(box_classes(deeper), (std::vector<std::string>{"in", "comment"}));
 
   // Objects without subpatchers, and patchers themselves, have none to give.
-  t_object *msg = jbox_get_object(jbox_get_nextobject(jbox_get_nextobject(jbox_get_nextobject(jpatcher_get_firstobject(patcher)))));
+  t_object *msg = jbox_get_object(
+      jbox_get_nextobject(jbox_get_nextobject(jbox_get_nextobject(jpatcher_get_firstobject(patcher)))));
   EXPECT_EQ(first_subpatcher(msg), nullptr);
   EXPECT_EQ(first_subpatcher(patcher), nullptr);
   EXPECT_EQ(jpatcher_get_firstobject(msg), nullptr);
@@ -74,7 +76,7 @@ TEST(PatcherWindow, TitlesFrontAndCloseWriteWindowLines) {
   EXPECT_EQ(jpatcher_set_title(patcher, gensym("hostio.maxpat (3)")), MAX_ERR_NONE);
   method front = getfn(patcher, gensym("front"));
   ASSERT_NE(front, nullptr);
-  reinterpret_cast<void (*)(t_object *)>(front)(patcher);
+  reinterpret_cast<void (*)(t_object *)>(reinterpret_cast<void (*)(void)>(front))(patcher);
   EXPECT_EQ(h.log().back(), "window: front hostio.maxpat (3)");
   object_method(patcher, gensym("wclose"), h.top());
   EXPECT_EQ(h.log().back(), "window: close hostio.maxpat (3)");

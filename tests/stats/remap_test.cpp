@@ -169,12 +169,9 @@ TEST(Remap, AssistTexts) {
         std::tuple{"remap~", "(signal) Input / (message) Parameters", "(signal) Scaled Output"}}) {
     t_object *x = h.make(box);
     char text[ASSIST_STRING_MAX] = "";
-    // object_method takes eight words; the unused ones are passed as null.
-    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(long(ASSIST_INLET)), nullptr, text,
-                  nullptr, nullptr, nullptr, nullptr);
+    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(long(ASSIST_INLET)), nullptr, text);
     EXPECT_STREQ(text, in);
-    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(long(ASSIST_OUTLET)), nullptr, text,
-                  nullptr, nullptr, nullptr, nullptr);
+    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(long(ASSIST_OUTLET)), nullptr, text);
     EXPECT_STREQ(text, out);
   }
 }

@@ -343,9 +343,8 @@ TEST_F(VectorModule, AssistTextsNameTheInletsAndTheOutlet) {
   for (const Case &c : cases) {
     t_object *x = h.make(c.box);
     char text[ASSIST_STRING_MAX] = "";
-    // object_method takes eight words; the unused ones are passed as null.
     object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(c.which),
-                  reinterpret_cast<void *>(c.index), text, nullptr, nullptr, nullptr, nullptr);
+                  reinterpret_cast<void *>(c.index), text);
     EXPECT_STREQ(text, c.text) << c.box << " " << c.which << " " << c.index;
   }
 }
@@ -375,8 +374,7 @@ t_class *shifter_class() {
       t_signal *records[3] = {&in, &in, &out};
       short counts[2] = {1, 0};
       if (x->operands == 1) records[1] = &out;
-      object_method(x->target, gensym("dsp"), records, counts, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr);
+      object_method(x->target, gensym("dsp"), records, counts);
     };
     t_class *k =
         class_new("test.shift~", LOOM_METHOD(+create), LOOM_METHOD(z_dsp_free), sizeof(Shifter), nullptr, 0);

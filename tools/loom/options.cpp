@@ -9,7 +9,8 @@
 
 namespace loom::tool {
 
-bool take_common_option(const std::vector<std::string> &args, size_t &i, CommonOptions &options, std::string *why) {
+bool take_common_option(const std::vector<std::string> &args, size_t &i, CommonOptions &options,
+                        std::string *why) {
   const std::string &arg = args[i];
   if (arg == "--debug") {
     options.debug = true;

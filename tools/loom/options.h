@@ -18,7 +18,8 @@ struct CommonOptions {
 
 // Takes a shared option at args[i] (with its value), moving i past it. False when args[i] is
 // not one of them, or (with *why set) when its value is missing.
-bool take_common_option(const std::vector<std::string> &args, size_t &i, CommonOptions &options, std::string *why);
+bool take_common_option(const std::vector<std::string> &args, size_t &i, CommonOptions &options,
+                        std::string *why);
 // Gives a Session that has just been made the folders and the debug setting.
 void apply_common_options(const CommonOptions &options, rt::Session &session);
 

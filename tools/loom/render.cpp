@@ -33,7 +33,8 @@ bool read_options(const std::vector<std::string> &args, RenderOptions &o, std::s
     const std::string &arg = args[i];
     if (take_common_option(args, i, o.common, &why)) continue;
     if (!why.empty()) return false;
-    bool valued = arg == "--seconds" || arg == "--sr" || arg == "--vs" || arg == "-o" || arg == "--format" || arg == "--in";
+    bool valued = arg == "--seconds" || arg == "--sr" || arg == "--vs" || arg == "-o" || arg == "--format" ||
+                  arg == "--in";
     if (valued && i + 1 >= args.size()) {
       why = arg + " needs a value";
       return false;
@@ -57,9 +58,12 @@ bool read_options(const std::vector<std::string> &args, RenderOptions &o, std::s
       o.output = args[++i];
     } else if (arg == "--format") {
       const std::string &f = args[++i];
-      if (f == "float") o.format = SF_FORMAT_FLOAT;
-      else if (f == "pcm24") o.format = SF_FORMAT_PCM_24;
-      else if (f == "pcm16") o.format = SF_FORMAT_PCM_16;
+      if (f == "float")
+        o.format = SF_FORMAT_FLOAT;
+      else if (f == "pcm24")
+        o.format = SF_FORMAT_PCM_24;
+      else if (f == "pcm16")
+        o.format = SF_FORMAT_PCM_16;
       else {
         why = "--format takes float, pcm24 or pcm16";
         return false;

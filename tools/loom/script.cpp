@@ -140,7 +140,8 @@ class Runner {
     long outlet;
     if (!object(w[1], x, why) || !number(w[2], outlet, why)) return false;
     std::string prefix = w[1] + "[" + w[2] + "]: ";
-    return session_.watch(x, outlet, [this, prefix](const std::string &m) { out_ << prefix << m << '\n'; }, &why);
+    return session_.watch(
+        x, outlet, [this, prefix](const std::string &m) { out_ << prefix << m << '\n'; }, &why);
   }
 
   bool dsp(const std::vector<std::string> &w, std::string &why) {
@@ -174,7 +175,8 @@ class Runner {
     if (!object(w[1], x, why) || !number(w[2], outlet, why)) return false;
     std::string prefix = w[1] + "[" + w[2] + "]~: ";
     return session_.probe(
-        x, outlet, [this, prefix](const float *v, long n) { out_ << prefix << vector_text(v, n) << '\n'; }, &why);
+        x, outlet, [this, prefix](const float *v, long n) { out_ << prefix << vector_text(v, n) << '\n'; },
+        &why);
   }
 
   bool tick(const std::vector<std::string> &w, std::string &why) {
