@@ -87,7 +87,9 @@ void pool_run_slots(PoolHost *x, t_sample **outputs, void *scratch, t_int32 scra
   long start = count / n * b;
   for (long k = 0; k < count; ++k) {
     PatchSlot *s = x->slots[(start + k) % count];
-    if (eligible(s, scratchSize) && loom_atomic_cas32(&s->claimed, 1, 0) == 0) run_slot(s, outputs, scratch);
+    // A look first: a slot another thread has claimed is passed over without taking its line.
+    if (word_get(s->claimed) == 0 && eligible(s, scratchSize) && loom_atomic_cas32(&s->claimed, 1, 0) == 0)
+      run_slot(s, outputs, scratch);
   }
 }
 
@@ -109,7 +111,8 @@ t_int *pool_perform(t_int *w) {
     t_int32 staticMap = word_get(x->staticMapWanted);
     word_set(x->staticMapNow, staticMap);
     if (!staticMap)
-      for (long i = 0; i < count; ++i) word_set(x->slots[i]->claimed, 0);
+      for (long i = 0; i < count; ++i)
+        if (word_get(x->slots[i]->claimed) != 0) word_set(x->slots[i]->claimed, 0);
     if (loom_atomic_cas32(&x->mapChanged, 0, 1) == 1)
       for (long i = 0; i < count; ++i) x->slots[i]->threadNow = word_get(x->slots[i]->threadWanted);
 

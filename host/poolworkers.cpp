@@ -1,29 +1,49 @@
 // patchpool~'s worker threads: started with the host, woken once per threaded cycle by one
 // semaphore release, and waited for by spinning on their records' state words.
+#include <chrono>
 #include <cstring>
 
 #include "poolhost.h"
 
 namespace {
 
+// After its work a worker watches for the next cycle this long before it sleeps again. Cycles
+// that follow each other closely (offline rendering runs them back to back) then find their
+// workers awake, and a cycle in real time costs a worker this much spinning at most.
+constexpr auto kWatch = std::chrono::microseconds(30);
+
+// Takes and does every record of the running cycle that nobody has taken, trying each once,
+// starting after this worker's own. A wake-up may be consumed late, during a later cycle: only
+// the running cycle's records are waiting, and the cycle's thread count is read after a
+// record has been taken, so a late worker does the running cycle's work correctly or nothing.
+bool take_work(WorkerRecord &self, PoolHost *x, long others) {
+  bool took = false;
+  for (long i = self.index; i < self.index + others; ++i) {
+    WorkerRecord &r = self.records[(i % others) + 1];
+    if (word_get(r.state) != kWorkWaiting) continue;  // look before the exchange: spinning must not own the line
+    if (loom_atomic_cas32(&r.state, kWorkRunning, kWorkWaiting) != kWorkWaiting) continue;
+    pool_run_slots(x, r.outputs, r.scratch, r.scratchSize, r.index, word_get(x->cycleThreads), r.vectorSize);
+    word_set(r.state, kWorkDone);
+    took = true;
+  }
+  return took;
+}
+
 void worker_main(void *arg) {
   WorkerRecord &self = *static_cast<WorkerRecord *>(arg);
-  WorkerRecord *records = self.records;
   PoolHost *x = self.host;
   for (;;) {
     loom_semaphore_wait(self.wake);
-    if (word_get(self.quit)) return;
-    // Try every worker record once, starting after this worker's own, and take what nobody
-    // has taken. A wake-up may be consumed late, during a later cycle: only the running
-    // cycle's records are waiting, and the cycle's thread count is read after a record has
-    // been taken, so a late worker does the running cycle's work correctly or does nothing.
     long others = word_get(x->threadCount) - 1;
-    for (long i = self.index; i < self.index + others; ++i) {
-      long b = i % others + 1;
-      WorkerRecord &r = records[b];
-      if (loom_atomic_cas32(&r.state, kWorkRunning, kWorkWaiting) != kWorkWaiting) continue;
-      pool_run_slots(x, r.outputs, r.scratch, r.scratchSize, b, word_get(x->cycleThreads), r.vectorSize);
-      word_set(r.state, kWorkDone);
+    auto watchUntil = std::chrono::steady_clock::now() + kWatch;
+    for (;;) {
+      if (word_get(self.quit)) return;
+      if (take_work(self, x, others))
+        watchUntil = std::chrono::steady_clock::now() + kWatch;
+      else if (std::chrono::steady_clock::now() >= watchUntil)
+        break;
+      else
+        loom_cpu_pause();
     }
   }
 }

@@ -1,5 +1,7 @@
 // Signal processing end to end: sums at the outlets, the same results on every thread count
 // and in both modes, the thread map, pool.in~ and pool.out~, and the serial host.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -267,6 +269,42 @@ TEST_F(AudioTest, AnEmptyChainPassesItsInputsThrough) {
   h.tick();
   EXPECT_EQ(last(out1), std::vector<float>(64, 0.25f));
   EXPECT_EQ(last(out2), std::vector<float>(64, 0.0f));
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled example: a patchpool~ with four copies of the voice patch, each with its own
+// pitch, level and side.
+TEST_F(HostTest, TheExamplePoolPlaysItsVoicesOnBothSides) {
+  t_object *box = h.load(LOOM_SOURCE_DIR "/examples/pool.maxpat");
+  ASSERT_NE(box, nullptr);
+  long index = 0;
+  auto *inner = static_cast<t_object *>(object_subpatcher(box, &index, nullptr));
+  ASSERT_NE(inner, nullptr);
+  t_object *host = nullptr;
+  for (t_object *b = jpatcher_get_firstobject(inner); b; b = jbox_get_nextobject(b))
+    if (jbox_get_maxclass(b) == gensym("patchpool~")) host = jbox_get_object(b);
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(pool(host)->slotCount, 4);
+  for (long n = 1; n <= 4; ++n) EXPECT_TRUE(loaded(host, n)) << n;
+  const auto &left = h.probe(host, 0);
+  const auto &right = h.probe(host, 1);
+  h.dsp();
+  h.wait(4000);
+  auto peak = [](const std::vector<float> &v) {
+    float p = 0;
+    for (float s : v) p = std::max(p, std::abs(s));
+    return p;
+  };
+  // Left: 220 Hz at 0.15 and 329.63 Hz at 0.12; right: 277.18 Hz at 0.12 and 440 Hz at 0.08,
+  // all swelling with the host's 0.25 Hz ramp.
+  EXPECT_GT(peak(left), 0.2f);
+  EXPECT_LE(peak(left), 0.27f + 1e-4f);
+  EXPECT_GT(peak(right), 0.15f);
+  EXPECT_LE(peak(right), 0.20f + 1e-4f);
+  EXPECT_TRUE(logClean());
 }
 
 }  // namespace
