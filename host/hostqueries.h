@@ -52,12 +52,16 @@ t_int host_set_patch_busy(t_object *xo, t_int n, t_int flag) {
 }
 
 // A request for at least `bytes` per thread; the slot (if it exists) records what it needs and
-// is passed over by processing until a block that large is in place.
+// is passed over by processing until a block that large is in place. A slot keeps the largest
+// request of its objects: they share the slot's scratch, so a smaller request made after a larger
+// one must not let the slot run on a block too small for the first object.
 template <class Host>
 t_int host_temp_mem_resize(Host *x, t_int n, t_int bytes, long regions) {
   scratch_request(x->scratchStore, bytes, regions);
-  if (SlotOf<Host> *slot = host_slot(x, n))
-    word_set(slot->scratchNeeded, static_cast<t_int32>(bytes < 0 ? 0 : (bytes > INT32_MAX ? INT32_MAX : bytes)));
+  if (SlotOf<Host> *slot = host_slot(x, n)) {
+    const t_int32 wanted = static_cast<t_int32>(bytes < 0 ? 0 : (bytes > INT32_MAX ? INT32_MAX : bytes));
+    if (wanted > word_get(slot->scratchNeeded)) word_set(slot->scratchNeeded, wanted);
+  }
   return 1;
 }
 

@@ -2,17 +2,15 @@
 // semaphores, 32-bit atomics, random bytes from the kernel, CPUID and the SSE control register.
 #include <cpuid.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <sched.h>
 #include <sys/random.h>
 #include <unistd.h>
 #include <xmmintrin.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <ctime>
-#include <mutex>
 
 #include "core.h"
 
@@ -22,10 +20,10 @@ struct loom_thread {
   void *arg;
 };
 
+// A kernel semaphore: a release wakes one waiter per count, not every waiter, which keeps a
+// host's once-per-vector wake-up of its workers cheap.
 struct loom_semaphore {
-  std::mutex mutex;
-  std::condition_variable cv;
-  long count;
+  sem_t sem;
   long maximum;
 };
 
@@ -93,31 +91,37 @@ void loom_sleep_ms(long ms) {
 void loom_cpu_pause(void) { _mm_pause(); }
 
 loom_semaphore *loom_semaphore_create(long initial, long maximum) {
-  if (maximum < 1 || initial < 0 || initial > maximum) return nullptr;
+  if (maximum < 1 || initial < 0 || initial > maximum || maximum > SEM_VALUE_MAX) return nullptr;
   auto *s = new loom_semaphore;
-  s->count = initial;
   s->maximum = maximum;
+  if (sem_init(&s->sem, 0, static_cast<unsigned>(initial)) != 0) {
+    delete s;
+    return nullptr;
+  }
   return s;
 }
 
 // The count never goes past the maximum; releases beyond it are dropped.
 void loom_semaphore_release(loom_semaphore *s, long count) {
-  if (!s || count <= 0) return;
-  {
-    std::lock_guard<std::mutex> lock(s->mutex);
-    s->count = std::min(s->maximum, s->count + count);
+  if (!s) return;
+  for (long i = 0; i < count; ++i) {
+    int value = 0;
+    if (sem_getvalue(&s->sem, &value) != 0 || value >= s->maximum) return;
+    sem_post(&s->sem);
   }
-  s->cv.notify_all();
 }
 
 void loom_semaphore_wait(loom_semaphore *s) {
   if (!s) return;
-  std::unique_lock<std::mutex> lock(s->mutex);
-  s->cv.wait(lock, [s] { return s->count > 0; });
-  --s->count;
+  while (sem_wait(&s->sem) != 0 && errno == EINTR) {
+  }
 }
 
-void loom_semaphore_free(loom_semaphore *s) { delete s; }
+void loom_semaphore_free(loom_semaphore *s) {
+  if (!s) return;
+  sem_destroy(&s->sem);
+  delete s;
+}
 
 t_int32 loom_atomic_add32(volatile t_int32 *p, t_int32 v) {
   return __atomic_add_fetch(p, v, __ATOMIC_SEQ_CST);

@@ -94,6 +94,23 @@ TEST_F(ScratchTest, ASlotWaitsForItsScratchToBeSwappedIn) {
   EXPECT_TRUE(scratch_seen(2));
 }
 
+TEST_F(ScratchTest, ASlotWaitsForTheLargestRequestOfItsObjects) {
+  patch("pair", {object("scratchuser~ #1 #2"), object("scratchuser~ #3 #4")});
+  t_object *x = h.make("patchpool~ declareio 0 1 0 0 1");
+  h.send(x, 0, "loadpatch user 1 1000");
+  h.dsp();
+  h.tick();
+  h.send(x, 0, "loadpatch pair 2 5000 3 1000");
+  EXPECT_EQ(slot(x, 2)->scratchNeeded, 5000);
+  pool(x)->scratchStore.lock = 1;  // the 5000-byte block is not in place yet
+  h.tick();
+  EXPECT_EQ(scratch_runs(2), 0);
+  pool(x)->scratchStore.lock = 0;
+  h.tick();
+  EXPECT_EQ(scratch_runs(2), 1);
+  EXPECT_EQ(scratch_runs(3), 1);
+}
+
 TEST_F(ScratchTest, ChainsAndObjectsWithoutAHostHaveScratchToo) {
   t_object *x = h.make("patchchain~ declareio 1 1 0 0");
   h.send(x, 0, "loadpatch user 1 3000");
