@@ -30,9 +30,6 @@ void *out_create(t_symbol *, long argc, t_atom *argv) { return inout_create(outC
 void out_anything(t_inout *x, t_symbol *s, long argc, t_atom *argv) {
   outlet_message(x->io_outlet, s, argc, argv);
 }
-void out_bang(t_inout *x) { outlet_bang(x->io_outlet); }
-void out_int(t_inout *x, t_atom_long n) { outlet_int(x->io_outlet, n); }
-void out_float(t_inout *x, double f) { outlet_float(x->io_outlet, f); }
 
 }  // namespace
 
@@ -41,10 +38,7 @@ void register_inout_classes() {
   class_register(CLASS_BOX, inClass);
 
   outClass = class_new("out", LOOM_METHOD(out_create), nullptr, sizeof(t_inout), nullptr, A_GIMME, 0);
-  class_addmethod(outClass, LOOM_METHOD(out_bang), "bang", 0);
-  class_addmethod(outClass, LOOM_METHOD(out_int), "int", A_LONG, 0);
-  class_addmethod(outClass, LOOM_METHOD(out_float), "float", A_FLOAT, 0);
-  class_addmethod(outClass, LOOM_METHOD(out_anything), "list", A_GIMME, 0);
+  // "bang", "int", "float" and "list" reach "anything" unchanged and leave as they came.
   class_addmethod(outClass, LOOM_METHOD(out_anything), "anything", A_GIMME, 0);
   class_register(CLASS_BOX, outClass);
 }

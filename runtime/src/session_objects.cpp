@@ -41,20 +41,6 @@ t_class *proberClass = nullptr;
 void watcher_anything(t_watcher *x, t_symbol *s, long argc, t_atom *argv) {
   (*x->w_fn)(message_text(s, argc, argv));
 }
-void watcher_bang(t_watcher *x) { watcher_anything(x, gensym("bang"), 0, nullptr); }
-
-void watcher_int(t_watcher *x, t_atom_long n) {
-  t_atom a;
-  atom_setlong(&a, n);
-  watcher_anything(x, gensym("int"), 1, &a);
-}
-
-void watcher_float(t_watcher *x, double f) {
-  t_atom a;
-  atom_setfloat(&a, f);
-  watcher_anything(x, gensym("float"), 1, &a);
-}
-
 void watcher_free(t_watcher *x) { delete x->w_fn; }
 
 void *watcher_create() { return object_alloc(watcherClass); }
@@ -147,9 +133,6 @@ void prober_flush(t_object *prober) {
 void register_session_classes() {
   watcherClass = class_new("loom.watch", LOOM_METHOD(watcher_create), LOOM_METHOD(watcher_free),
                            sizeof(t_watcher), nullptr, 0);
-  class_addmethod(watcherClass, LOOM_METHOD(watcher_bang), "bang", 0);
-  class_addmethod(watcherClass, LOOM_METHOD(watcher_int), "int", A_LONG, 0);
-  class_addmethod(watcherClass, LOOM_METHOD(watcher_float), "float", A_FLOAT, 0);
   class_addmethod(watcherClass, LOOM_METHOD(watcher_anything), "list", A_GIMME, 0);
   class_addmethod(watcherClass, LOOM_METHOD(watcher_anything), "anything", A_GIMME, 0);
   class_register(CLASS_NOBOX, watcherClass);

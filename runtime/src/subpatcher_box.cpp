@@ -111,20 +111,6 @@ void subpatcher_anything(t_subpatcher *x, t_symbol *s, long argc, t_atom *argv) 
     outlet_message(port->pb_outlet, s, argc, argv);
 }
 
-void subpatcher_bang(t_subpatcher *x) { subpatcher_anything(x, gensym("bang"), 0, nullptr); }
-
-void subpatcher_int(t_subpatcher *x, t_atom_long n) {
-  t_atom a;
-  atom_setlong(&a, n);
-  subpatcher_anything(x, gensym("int"), 1, &a);
-}
-
-void subpatcher_float(t_subpatcher *x, double f) {
-  t_atom a;
-  atom_setfloat(&a, f);
-  subpatcher_anything(x, gensym("float"), 1, &a);
-}
-
 void *subpatcher_subpatcher(t_subpatcher *x, long index, void *) {
   return index == 0 && x->sp_data ? x->sp_data->inner : nullptr;
 }
@@ -142,29 +128,6 @@ void outlet_box_anything(t_portbox *x, t_symbol *s, long argc, t_atom *argv) {
   t_subpatcher *owner = as_subpatcher(x->pb_owner);
   if (!owner || x->pb_index >= static_cast<long>(owner->sp_data->myOutlets.size())) return;
   outlet_message(owner->sp_data->myOutlets[x->pb_index], s, argc, argv);
-}
-
-void outlet_box_bang(t_portbox *x) { outlet_box_anything(x, gensym("bang"), 0, nullptr); }
-
-void outlet_box_int(t_portbox *x, t_atom_long n) {
-  t_atom a;
-  atom_setlong(&a, n);
-  outlet_box_anything(x, gensym("int"), 1, &a);
-}
-
-void outlet_box_float(t_portbox *x, double f) {
-  t_atom a;
-  atom_setfloat(&a, f);
-  outlet_box_anything(x, gensym("float"), 1, &a);
-}
-
-template <typename Bang, typename Int, typename Float, typename Anything>
-void add_message_methods(t_class *c, Bang bang, Int integer, Float real, Anything anything) {
-  class_addmethod(c, LOOM_METHOD(bang), "bang", 0);
-  class_addmethod(c, LOOM_METHOD(integer), "int", A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(real), "float", A_FLOAT, 0);
-  class_addmethod(c, LOOM_METHOD(anything), "list", A_GIMME, 0);
-  class_addmethod(c, LOOM_METHOD(anything), "anything", A_GIMME, 0);
 }
 
 }  // namespace
@@ -198,8 +161,8 @@ bool signal_relay(t_object *x, long outlet, std::vector<Connection> &feeds) {
 void register_subpatcher_classes() {
   subpatcherClass = class_new("p", LOOM_METHOD(subpatcher_create), LOOM_METHOD(subpatcher_free),
                               sizeof(t_subpatcher), nullptr, A_GIMME, 0);
-  add_message_methods(subpatcherClass, subpatcher_bang, subpatcher_int, subpatcher_float,
-                      subpatcher_anything);
+  // Every message, "bang", "int", "float" and "list" included, reaches "anything" unchanged.
+  class_addmethod(subpatcherClass, LOOM_METHOD(subpatcher_anything), "anything", A_GIMME, 0);
   class_addmethod(subpatcherClass, LOOM_METHOD(subpatcher_subpatcher), "subpatcher", A_CANT, 0);
   class_register(CLASS_BOX, subpatcherClass);
 
@@ -209,7 +172,7 @@ void register_subpatcher_classes() {
 
   outletClass =
       class_new("outlet", LOOM_METHOD(outlet_box_create), nullptr, sizeof(t_portbox), nullptr, A_GIMME, 0);
-  add_message_methods(outletClass, outlet_box_bang, outlet_box_int, outlet_box_float, outlet_box_anything);
+  class_addmethod(outletClass, LOOM_METHOD(outlet_box_anything), "anything", A_GIMME, 0);
   class_register(CLASS_BOX, outletClass);
 }
 
