@@ -1,5 +1,6 @@
 // Inlets: the object's own inlet, proxies, "inN"/"ftN" number inlets and typed inlets, and the
 // delivery of a message arriving at an inlet.
+#include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
@@ -19,7 +20,8 @@ InletRegistry &registry() {
   return *r;
 }
 
-// New inlets go just right of the object's own inlet, so objects make them right to left.
+// New inlets go just right of the object's own inlet, so objects make them right to left;
+// a signal object's signal inlets stay inlets 0 .. n-1 whichever it made first.
 Inlet *add_inlet(void *x, InletKind kind, long number, t_symbol *type, long *stuffloc) {
   auto *ob = static_cast<t_object *>(x);
   ObjectData *d = object_data(ob);
@@ -28,7 +30,7 @@ Inlet *add_inlet(void *x, InletKind kind, long number, t_symbol *type, long *stu
     return nullptr;
   }
   auto *in = new Inlet{ob, kind, number, type, stuffloc};
-  long pos = d->inlets.empty() ? 0 : 1;
+  long pos = std::min(std::max(1L, d->signalInlets), static_cast<long>(d->inlets.size()));
   d->inlets.insert(d->inlets.begin() + pos, in);
   shift_incoming(ob, pos, +1);
   {

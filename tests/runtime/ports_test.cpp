@@ -17,8 +17,12 @@ struct Inlets {
   t_object ob;
   long stuff;
 };
+struct SignalInlets {
+  t_pxobject ob;
+  long stuff;
+};
 
-t_class *relayClass, *twoClass, *inletsClass, *killerClass;
+t_class *relayClass, *twoClass, *inletsClass, *signalInletsClass, *killerClass;
 t_object *victim = nullptr;
 std::vector<std::string> got;
 
@@ -56,6 +60,14 @@ void inlets_anything(Inlets *x, t_symbol *s, long argc, t_atom *argv) {
   got.push_back(rt::message_text(s, argc, argv) + " @" + std::to_string(proxy_getinlet(&x->ob)));
 }
 
+// Two signal inlets, then a message inlet made after them.
+void *signal_inlets_new() {
+  auto *x = static_cast<SignalInlets *>(object_alloc(signalInletsClass));
+  z_dsp_setup(&x->ob, 2);
+  proxy_new(x, 2, &x->stuff);
+  return x;
+}
+
 void *killer_new() { return object_alloc(killerClass); }
 void killer_anything(t_object *, t_symbol *, long, t_atom *) {
   if (victim) object_free(victim);
@@ -75,6 +87,11 @@ void define_classes() {
   class_addmethod(inletsClass, LOOM_METHOD(inlets_ft1), "ft1", A_FLOAT, 0);
   class_addmethod(inletsClass, LOOM_METHOD(inlets_anything), "anything", A_GIMME, 0);
   class_register(CLASS_BOX, inletsClass);
+  signalInletsClass = class_new("rt.signalinlets", LOOM_METHOD(signal_inlets_new), LOOM_METHOD(z_dsp_free),
+                                sizeof(SignalInlets), nullptr, 0);
+  class_addmethod(signalInletsClass, LOOM_METHOD(inlets_anything), "anything", A_GIMME, 0);
+  class_dspinit(signalInletsClass);
+  class_register(CLASS_BOX, signalInletsClass);
   killerClass = class_new("rt.killer", LOOM_METHOD(killer_new), nullptr, sizeof(t_object), nullptr, 0);
   class_addmethod(killerClass, LOOM_METHOD(killer_anything), "anything", A_GIMME, 0);
   class_register(CLASS_BOX, killerClass);
@@ -216,6 +233,17 @@ TEST_F(PortsTest, InletKindsAndNumbers) {
   EXPECT_EQ(reinterpret_cast<Inlets *>(x)->stuff, 4);
   // After the message proxy_getinlet no longer answers its inlet.
   EXPECT_EQ(proxy_getinlet(x), 0);
+}
+
+TEST_F(PortsTest, InletsMadeAfterTheSignalInletsGoRightOfThem) {
+  t_object *x = make("rt.signalinlets");
+  ASSERT_EQ(rt::inlet_count(x), 3);
+  EXPECT_TRUE(rt::is_signal_inlet(x, 0));
+  EXPECT_TRUE(rt::is_signal_inlet(x, 1));
+  EXPECT_FALSE(rt::is_signal_inlet(x, 2));
+  send(x, 1, "float 0.5");
+  send(x, 2, "foo");
+  EXPECT_EQ(got, (std::vector<std::string>{"float 0.5 @1", "foo @2"}));
 }
 
 TEST_F(PortsTest, FreeingAnInletRenumbersTheCordsRightOfIt) {

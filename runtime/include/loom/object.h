@@ -79,7 +79,8 @@ enum { ASSIST_INLET = 1, ASSIST_OUTLET = 2, ASSIST_STRING_MAX = 512 };
 
 // ---- inlets -------------------------------------------------------------------
 // Inlets are counted from 0 at the left; 0 is the object's own inlet. Each inlet made with
-// these calls is placed just right of the object's own inlet (create them right to left).
+// these calls is placed just right of the object's own inlet (create them right to left), or
+// of a signal object's last signal inlet (z_dsp_setup), before or after which it was made.
 void *inlet_new(void *x, const char *msg);  // passes `msg` messages (null: all) on as they are
 void *intin(void *x, short n);              // numbers arrive as "inN"
 void *floatin(void *x, short n);            // numbers arrive as "ftN"
