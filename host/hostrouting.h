@@ -29,7 +29,14 @@ void host_route(Host *x, t_symbol *s, long argc, t_atom *argv) {
     return;
   }
   SlotOf<Host> *slot = host_slot(x, target);
-  if (slot && flag_get(slot->ready)) patch_deliver(host_self(x), slot->patcher, inlet + 1, s, argc, argv);
+  if (!slot || !flag_get(slot->ready)) return;
+  // A message may lead, through the parent patch, to this very slot being deleted or reloaded;
+  // the delivery stops there, since the remaining `in` objects belong to a freed patcher.
+  const t_int32 serial = slot->serial;
+  for (void *o : patch_in_outlets(host_self(x), slot->patcher, inlet + 1)) {
+    if (!flag_get(slot->ready) || slot->serial != serial) break;
+    outlet_anything(o, s, static_cast<short>(argc), argv);
+  }
 }
 
 template <class Host>

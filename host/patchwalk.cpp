@@ -46,19 +46,16 @@ void io_step(t_object *, t_object *patcher, void *argp) {
   });
 }
 
-struct Delivery {
+struct InOutlets {
   long number;
-  t_symbol *s;
-  long argc;
-  t_atom *argv;
+  std::vector<void *> outlets;
 };
 
-void deliver_step(t_object *, t_object *patcher, void *argp) {
-  const Delivery &d = *static_cast<Delivery *>(argp);
+void in_outlets_step(t_object *, t_object *patcher, void *argp) {
+  InOutlets &found = *static_cast<InOutlets *>(argp);
   t_symbol *in = host_symbols().in;
   for_each_box(patcher, [&](t_object *obj, t_symbol *cls) {
-    if (cls == in && as_inout(obj)->io_number == d.number)
-      outlet_anything(as_inout(obj)->io_outlet, d.s, static_cast<short>(d.argc), d.argv);
+    if (cls == in && as_inout(obj)->io_number == found.number) found.outlets.push_back(as_inout(obj)->io_outlet);
   });
 }
 
@@ -95,7 +92,8 @@ void patch_disconnect_io(t_object *host, t_object *patcher, const MessagePorts &
   patch_walk(host, patcher, io_step, &arg);
 }
 
-void patch_deliver(t_object *host, t_object *patcher, long number, t_symbol *s, long argc, t_atom *argv) {
-  Delivery d{number, s, argc, argv};
-  patch_walk(host, patcher, deliver_step, &d);
+std::vector<void *> patch_in_outlets(t_object *host, t_object *patcher, long number) {
+  InOutlets found{number, {}};
+  patch_walk(host, patcher, in_outlets_step, &found);
+  return found.outlets;
 }

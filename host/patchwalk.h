@@ -1,7 +1,9 @@
 // The walk over a hosted patcher and its subpatchers, and the steps the hosts take on it:
-// claiming the patchers, (dis)connecting the message `in` and `out` objects, and delivering a
-// message to the `in` objects of one number.
+// claiming the patchers, (dis)connecting the message `in` and `out` objects, and finding the
+// `in` objects of one number that a message is delivered to.
 #pragma once
+
+#include <vector>
 
 #include "hostcommon.h"
 
@@ -26,6 +28,8 @@ struct MessagePorts {
 void patch_connect_io(t_object *host, t_object *patcher, const MessagePorts &ports);
 void patch_disconnect_io(t_object *host, t_object *patcher, const MessagePorts &ports);
 
-// Sends a message out of every `in` object numbered `number` in the patcher and its
-// subpatchers ("bang" with no atoms, "int"/"float" with one, "list" or any selector with atoms).
-void patch_deliver(t_object *host, t_object *patcher, long number, t_symbol *s, long argc, t_atom *argv);
+// The outlets of every `in` object numbered `number` in the patcher and its subpatchers, in
+// walk order. They are gathered before anything is sent through them: a message may end in
+// the patcher being freed (its slot deleted or reloaded), and the walk must not go on through
+// freed boxes.
+std::vector<void *> patch_in_outlets(t_object *host, t_object *patcher, long number);

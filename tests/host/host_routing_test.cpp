@@ -73,6 +73,33 @@ TEST_F(RoutingTest, TheTargetReachesInObjectsInSubpatchers) {
   EXPECT_EQ(seen, (std::vector<std::string>{"deep 4", "list 1 5", "deep 5"}));
 }
 
+// The parent patch turns a slot's reply into "deletepatch" or "loadpatch" for that same slot:
+// the delivery ends with the first reply, since the slot's other `in` objects went with its
+// patcher, and the slot ends up deleted or reloaded.
+TEST_F(RoutingTest, AReplyThatEmptiesItsOwnSlotEndsTheDelivery) {
+  patch("twice", {object("in 1"), message("#1 $1"), object("out 1"), object("in 1")},
+        {{0, 0, 1, 0}, {1, 0, 2, 0}, {3, 0, 1, 0}});
+  for (const char *reply : {"deletepatch $1", "loadpatch $1 echo 9"}) {
+    SCOPED_TRACE(reply);
+    t_object *x = h.make("patchpool~ declareio 0 0 1 1 1");
+    h.send(x, 0, "loadpatch twice 1");
+    h.send(x, 0, "loadpatch twice 2");
+    const auto &seen = h.watch(x, 0);
+    t_object *loop = h.make(std::string("message ") + reply);
+    h.connect(x, 0, loop, 0);
+    h.connect(loop, 0, x, 0);
+    h.send(x, 0, "target 2");
+    h.send(x, 0, "int 5");
+    EXPECT_EQ(seen, std::vector<std::string>{"list 2 5"});
+    EXPECT_TRUE(loaded(x, 1));
+    if (reply[0] == 'd')
+      EXPECT_EQ(slot(x, 2)->patcher, nullptr);
+    else
+      EXPECT_EQ(atom_getlong(&slot(x, 2)->args[0]), 9);
+  }
+  EXPECT_TRUE(logClean());
+}
+
 TEST_F(RoutingTest, AnInletWithoutMessageInputIsIgnored) {
   t_object *x = h.make("patchpool~ echo declareio 2 0 1 1 1 args 1");
   const auto &seen = h.watch(x, 0);
