@@ -119,6 +119,26 @@ inline float unary_parameter(const void *object) {
     return 0.0f;
 }
 
+// One-operand records whose packed form comes in two halves (vector_ops.h).
+template <class Op>
+concept Staged = requires(__m128 v) { Op::end(Op::begin(v, v), v); };
+
+// The staged records' groups, software-pipelined: each step begins the next group and ends the
+// current one, two independent half-length dependency chains, so the processor overlaps twice
+// as many groups as with one full-length chain per step. The next group is read before the
+// current one is written, which is also right when the input and output vectors are the same.
+template <class Op, Path path>
+void staged_groups(const float *in, float *out, t_int count, __m128 p) {
+  if (count <= 0) return;
+  auto current = Op::begin(load4<path>(in), p);
+  for (t_int i = 1; i < count; ++i, in += 4, out += 4) {
+    const auto next = Op::begin(load4<path>(in + 4), p);
+    store4<path>(out, Op::end(current, p));
+    current = next;
+  }
+  store4<path>(out, Op::end(current, p));
+}
+
 template <class Op, Path path>
 t_int *unary_kernel(t_int *w) {
   const float *in = reinterpret_cast<const float *>(w[2]);
@@ -128,6 +148,8 @@ t_int *unary_kernel(t_int *w) {
 
   if constexpr (path == Path::PerSample) {
     for (t_int i = 0; i < count; ++i) out[i] = finish<Op>(Op::scalar(in[i], parameter));
+  } else if constexpr (Staged<Op>) {
+    staged_groups<Op, path>(in, out, count, _mm_set1_ps(parameter));
   } else {
     const __m128 p = _mm_set1_ps(parameter);
     for (t_int i = 0; i < count; ++i, in += 4, out += 4) store4<path>(out, Op::vec(load4<path>(in), p));

@@ -168,12 +168,20 @@ struct Whole : OneOperand {
   }
 };
 
-// multiplier * ln(max(x, 1e-10)); a NaN input counts as 1e-10 on every path.
+// The logarithm and exponential records give their packed form in two halves, `begin` and
+// `end` (see vector_logexp.h), which the kernel loop overlaps for neighbouring groups; the
+// packed result is end(begin(x)).
+
+// multiplier * ln(max(x, 1e-10)); a NaN input counts as 1e-10 on every path. Raised to 1e-10,
+// every lane is a positive normal float, so the logarithm needs no domain test or clamp.
 struct Ln : OneOperand {
   static constexpr bool has_base = true;
   static constexpr bool flushes = false;
-  static __m128 vec(__m128 x, __m128 multiplier) {
-    return _mm_mul_ps(vector_math::log4(_mm_max_ps(x, _mm_set1_ps(1e-10f))), multiplier);
+  static vector_math::LogPartial begin(__m128 x, __m128) {
+    return vector_math::log4_begin_positive(_mm_max_ps(x, _mm_set1_ps(1e-10f)));
+  }
+  static __m128 end(const vector_math::LogPartial &p, __m128 multiplier) {
+    return _mm_mul_ps(vector_math::log4_end(p), multiplier);
   }
   static float scalar(float x, float multiplier) {
     const float floored = x > 1e-10f ? x : 1e-10f;
@@ -183,13 +191,19 @@ struct Ln : OneOperand {
 
 struct Lin2Dec : OneOperand {
   static inline const float k = float(20.0 / std::log(10.0));
-  static __m128 vec(__m128 x, __m128) { return _mm_mul_ps(vector_math::log4(x), _mm_set1_ps(k)); }
+  static vector_math::LogPartial begin(__m128 x, __m128) { return vector_math::log4_begin(x); }
+  static __m128 end(const vector_math::LogPartial &p, __m128) {
+    return _mm_mul_ps(vector_math::log4_end(p), _mm_set1_ps(k));
+  }
   static float scalar(float x, float) { return float(20.0 * std::log10(double(x))); }
 };
 
 struct Dec2Lin : OneOperand {
   static inline const float k = float(std::log(10.0) / 20.0);
-  static __m128 vec(__m128 x, __m128) { return vector_math::exp4(_mm_mul_ps(x, _mm_set1_ps(k))); }
+  static vector_math::ExpPartial begin(__m128 x, __m128) {
+    return vector_math::exp4_begin(_mm_mul_ps(x, _mm_set1_ps(k)));
+  }
+  static __m128 end(const vector_math::ExpPartial &p, __m128) { return vector_math::exp4_end(p); }
   static float scalar(float x, float) { return float(std::exp(double(x) * double(k))); }
 };
 
@@ -197,9 +211,10 @@ struct Dec2Lin : OneOperand {
 struct Note2Hz : OneOperand {
   static inline const double a = std::log(2.0) / 12.0;
   static inline const double b = 69.0 - std::log(440.0) / a;
-  static __m128 vec(__m128 x, __m128) {
-    return vector_math::exp4(_mm_mul_ps(_mm_sub_ps(x, _mm_set1_ps(float(b))), _mm_set1_ps(float(a))));
+  static vector_math::ExpPartial begin(__m128 x, __m128) {
+    return vector_math::exp4_begin(_mm_mul_ps(_mm_sub_ps(x, _mm_set1_ps(float(b))), _mm_set1_ps(float(a))));
   }
+  static __m128 end(const vector_math::ExpPartial &p, __m128) { return vector_math::exp4_end(p); }
   static float scalar(float x, float) { return float(std::exp((double(x) - b) * a)); }
 };
 
@@ -207,8 +222,9 @@ struct Note2Hz : OneOperand {
 struct Hz2Note : OneOperand {
   static inline const double a = 12.0 / std::log(2.0);
   static inline const double b = 69.0 - a * std::log(440.0);
-  static __m128 vec(__m128 x, __m128) {
-    return _mm_add_ps(_mm_mul_ps(vector_math::log4(x), _mm_set1_ps(float(a))), _mm_set1_ps(float(b)));
+  static vector_math::LogPartial begin(__m128 x, __m128) { return vector_math::log4_begin(x); }
+  static __m128 end(const vector_math::LogPartial &p, __m128) {
+    return _mm_add_ps(_mm_mul_ps(vector_math::log4_end(p), _mm_set1_ps(float(a))), _mm_set1_ps(float(b)));
   }
   static float scalar(float x, float) { return float(std::log(double(x)) * a + b); }
 };
