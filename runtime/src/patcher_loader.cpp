@@ -73,12 +73,13 @@ struct Reader {
     std::string where = "box " + box.id;
     if (!b.contains("maxclass") || !b["maxclass"].is_string()) return fail(where + " has no \"maxclass\"");
     box.maxclass = b["maxclass"].get<std::string>();
-    if (b.contains("text")) {
+    // Only object and message boxes are made from their text; the "text" of a comment or of a
+    // user-interface box (a textedit, a live.comment) is whatever the user typed there.
+    bool madeFromText = box.maxclass == "newobj" || box.maxclass == "message";
+    if (madeFromText && b.contains("text")) {
       if (!b["text"].is_string()) return fail(where + ": \"text\" is not a string");
       box.text = b["text"].get<std::string>();
-    }
-    std::string reason;
-    if (box.maxclass != "comment") {
+      std::string reason;
       if (!parse_atoms(box.text, box.atoms, &reason)) return fail(where + ": " + reason);
       substitute_patcher_args(box.atoms, argc, argv);
     }

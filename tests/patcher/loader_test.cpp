@@ -135,6 +135,19 @@ TEST(PatcherLoad, RefusedFilesNameTheFileAndTheReasonAndLeaveNothingBuilt) {
   }
 }
 
+TEST(PatcherLoad, TextOfCommentsAndInterfaceBoxesIsNotReadAsAtoms) {
+  Harness h;
+  std::string path = write_file(h.tempDir(), "typed.maxpat", R"({"patcher": {"boxes": [
+      {"box": {"id": "c", "maxclass": "comment", "text": "say \"hi"}},
+      {"box": {"id": "t", "maxclass": "textedit", "text": "it's \"open\\", "numoutlets": 4}},
+      {"box": {"id": "n", "maxclass": "live.comment", "text": 7}},
+      {"box": {"id": "l", "maxclass": "newobj", "text": "loadbang"}},
+      {"box": {"id": "p", "maxclass": "newobj", "text": "print typed"}}],
+    "lines": [{"patchline": {"source": ["l", 0], "destination": ["p", 0]}}]}})");
+  ASSERT_NE(h.load(path), nullptr);
+  EXPECT_EQ(posts(h), (std::vector<std::string>{"post: typed: bang"}));
+}
+
 TEST(PatcherLoad, MissingFilesAreReported) {
   Harness h;
   EXPECT_EQ(h.load(h.tempDir() + "/absent.maxpat"), nullptr);

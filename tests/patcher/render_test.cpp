@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "harness.h"
@@ -144,6 +145,12 @@ TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
       {"render " + dir + "/ok.maxpat --vs", "--vs needs a value", 2},
       {"render", "no patch given", 2},
       {"bogus", "unknown command", 2},
+      {"render " + dir + "/ok.maxpat -o " + dir + "/ok.maxpat", "would write over", 2},
+      {"render " + dir + "/ok.maxpat --in " + dir + "/broken.maxpat -o " + dir + "/../" +
+           std::filesystem::path(dir).filename().string() + "/broken.maxpat",
+       "would write over", 2},
+      {"run " + dir + "/absent.loom", "cannot read", 1},
+      {"run " + dir, "cannot read", 1},  // a folder is no script
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args);
@@ -152,6 +159,19 @@ TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::ifstream(dir + "/x.wav").good());
+  EXPECT_EQ(std::filesystem::file_size(dir + "/ok.maxpat"), patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}).size());
+  EXPECT_EQ(std::filesystem::file_size(dir + "/broken.maxpat"), 1u);
+}
+
+TEST(Run, LinesOfAnyBlanksAreBlankLines) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  write(dir + "/blanks.loom", "\f\n \v\t\r\nnew p print blanks\n\fsend p bang\f\n");
+  Outcome r = loom(dir, "run " + dir + "/blanks.loom >" + dir + "/out.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::ifstream in(dir + "/out.txt");
+  std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(out, "post: blanks: bang\n");
 }
 
 }  // namespace

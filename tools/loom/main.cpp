@@ -1,4 +1,5 @@
 // The loom program: `loom render`, `loom run`, `loom classes`.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -41,7 +42,8 @@ int run_command(const std::vector<std::string> &args) {
   }
   if (script.empty() || script == "-") return loom::tool::run_script(std::cin, std::cout, std::cerr, options);
   std::ifstream in(script);
-  if (!in) {
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(script, ec)) {  // a folder opens, but reads as nothing
     std::cerr << "loom: cannot read " << script << '\n';
     return 1;
   }

@@ -211,12 +211,24 @@ int render(const RenderOptions &o) {
   return 0;
 }
 
+// libsndfile empties the output file when it opens it, so an output that is the input sound
+// or the patch file itself would lose that file.
+bool writes_over_a_source(const RenderOptions &o, std::string &why) {
+  std::error_code ec;
+  for (const std::string *source : {&o.input, &o.patch})
+    if (!source->empty() && std::filesystem::equivalent(o.output, *source, ec)) {
+      why = "-o " + o.output + " would write over " + *source;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 int render_command(const std::vector<std::string> &args) {
   RenderOptions options;
   std::string why;
-  if (!read_options(args, options, why)) {
+  if (!read_options(args, options, why) || writes_over_a_source(options, why)) {
     std::cerr << "loom render: " << why << "\n(loom --help shows the usage)\n";
     return 2;
   }

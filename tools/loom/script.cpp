@@ -2,6 +2,7 @@
 // log are printed one line per event, in the order they happen.
 #include "script.h"
 
+#include <cctype>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -14,7 +15,8 @@ namespace {
 
 using rt::Session;
 
-bool is_space(char c) { return c == ' ' || c == '\t'; }
+// The same blanks as the word splitting below, so that a line of blanks has no words.
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 std::vector<std::string> words_of(const std::string &line) {
   std::vector<std::string> words;
