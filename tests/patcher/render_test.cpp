@@ -131,6 +131,7 @@ TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
   const std::string dir = h.tempDir();
   write(dir + "/ok.maxpat", patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}));
   write(dir + "/broken.maxpat", "{");
+  write(dir + "/forever.loom", "wait 1e300\n");
   struct Case {
     std::string args, message;
     int status;
@@ -151,6 +152,7 @@ TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
        "would write over", 2},
       {"run " + dir + "/absent.loom", "cannot read", 1},
       {"run " + dir, "cannot read", 1},  // a folder is no script
+      {"run " + dir + "/forever.loom", "line 1: bad time 1e300", 2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args);

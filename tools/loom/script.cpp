@@ -192,7 +192,9 @@ class Runner {
   bool wait(const std::vector<std::string> &w, std::string &why) {
     double ms;
     if (w.size() != 2) return usage(why, "wait MS");
-    if (!parse_double(w[1], ms) || ms < 0) return fail(why, "bad time " + w[1]);
+    // At most a day of logical time, as for a render: a larger wait would run for ever.
+    if (!parse_double(w[1], ms) || ms < 0 || ms > 86400000.0)
+      return fail(why, "bad time " + w[1] + " (wait takes 0 to 86400000 ms)");
     session_.wait(ms);
     return true;
   }
