@@ -111,7 +111,7 @@ struct Reader {
     return true;
   }
 
-  bool read_patcher(const json &p, PatcherSpec &spec, int depth) {
+  bool read_patcher(const json &p, PatcherSpec &plan, int depth) {
     if (depth > kDeepestNesting) return fail("subpatchers nested too deeply");
     if (!p.is_object()) return fail("\"patcher\" is not an object");
     std::unordered_map<std::string, size_t> ids;
@@ -120,8 +120,8 @@ struct Reader {
       for (const json &entry : p["boxes"]) {
         BoxSpec box;
         if (!read_box(entry, box, depth)) return false;
-        if (!ids.emplace(box.id, spec.boxes.size()).second) return fail("two boxes with the id " + box.id);
-        spec.boxes.push_back(std::move(box));
+        if (!ids.emplace(box.id, plan.boxes.size()).second) return fail("two boxes with the id " + box.id);
+        plan.boxes.push_back(std::move(box));
       }
     }
     if (p.contains("lines")) {
@@ -140,7 +140,7 @@ struct Reader {
         if (t == ids.end()) return fail("a patchline to a missing box " + to);
         l.from = f->second;
         l.to = t->second;
-        spec.lines.push_back(l);
+        plan.lines.push_back(l);
       }
     }
     return true;
@@ -148,21 +148,21 @@ struct Reader {
 };
 
 // An inert box keeps the inlets and outlets the file gives it, and at least those its cords use.
-InertShape inert_shape(const PatcherSpec &spec, size_t index) {
-  const BoxSpec &box = spec.boxes[index];
+InertShape inert_shape(const PatcherSpec &plan, size_t index) {
+  const BoxSpec &box = plan.boxes[index];
   InertShape shape{std::max(1L, box.inlets), std::max(0L, box.outlets)};
-  for (const LineSpec &l : spec.lines) {
+  for (const LineSpec &l : plan.lines) {
     if (l.to == index) shape.inlets = std::max(shape.inlets, std::min(l.inlet + 1, kMostPorts));
     if (l.from == index) shape.outlets = std::max(shape.outlets, std::min(l.outlet + 1, kMostPorts));
   }
   return shape;
 }
 
-t_object *build_patcher(const PatcherSpec &spec, const std::string &title, const std::string &fileName);
+t_object *build_patcher(const PatcherSpec &plan, const std::string &title, const std::string &fileName);
 
-t_object *build_box(t_object *patcher, const PatcherSpec &spec, size_t index, const std::string &fileName) {
-  const BoxSpec &box = spec.boxes[index];
-  InertShape shape = inert_shape(spec, index);
+t_object *build_box(t_object *patcher, const PatcherSpec &plan, size_t index, const std::string &fileName) {
+  const BoxSpec &box = plan.boxes[index];
+  InertShape shape = inert_shape(plan, index);
   t_object *object = nullptr;
   if (box.subpatcher) {
     std::string title =
@@ -194,32 +194,32 @@ t_object *build_box(t_object *patcher, const PatcherSpec &spec, size_t index, co
 
 // Cords leaving one outlet are made from the rightmost destination to the leftmost, so that
 // messages fan out right to left as in Max.
-void connect_lines(const PatcherSpec &spec, const std::vector<t_object *> &objects,
+void connect_lines(const PatcherSpec &plan, const std::vector<t_object *> &objects,
                    const std::string &fileName) {
-  std::vector<LineSpec> lines = spec.lines;
+  std::vector<LineSpec> lines = plan.lines;
   std::stable_sort(lines.begin(), lines.end(), [&](const LineSpec &a, const LineSpec &b) {
     if (a.from != b.from || a.outlet != b.outlet)
       return a.from != b.from ? a.from < b.from : a.outlet < b.outlet;
-    return spec.boxes[a.to].x > spec.boxes[b.to].x;
+    return plan.boxes[a.to].x > plan.boxes[b.to].x;
   });
   for (const LineSpec &l : lines) {
     std::string why;
     if (!objects[l.from] || !objects[l.to]) continue;
     if (!connect(objects[l.from], l.outlet, objects[l.to], l.inlet, &why))
       error("loom: %s: no cord from %s outlet %ld to %s inlet %ld: %s", fileName.c_str(),
-            spec.boxes[l.from].id.c_str(), l.outlet, spec.boxes[l.to].id.c_str(), l.inlet, why.c_str());
+            plan.boxes[l.from].id.c_str(), l.outlet, plan.boxes[l.to].id.c_str(), l.inlet, why.c_str());
   }
 }
 
-t_object *build_patcher(const PatcherSpec &spec, const std::string &title, const std::string &fileName) {
+t_object *build_patcher(const PatcherSpec &plan, const std::string &title, const std::string &fileName) {
   t_object *patcher = patcher_new(title);
   if (!patcher) return nullptr;
   std::vector<t_object *> objects;
   {
     PatcherBinding binding(patcher);
-    for (size_t i = 0; i < spec.boxes.size(); ++i) objects.push_back(build_box(patcher, spec, i, fileName));
+    for (size_t i = 0; i < plan.boxes.size(); ++i) objects.push_back(build_box(patcher, plan, i, fileName));
   }
-  connect_lines(spec, objects, fileName);
+  connect_lines(plan, objects, fileName);
   return patcher;
 }
 
@@ -251,7 +251,7 @@ std::string text_position(const std::string &text, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
 }
 
-bool read_spec(const std::string &text, PatcherSpec &spec, long argc, const t_atom *argv, std::string &why) {
+bool read_spec(const std::string &text, PatcherSpec &plan, long argc, const t_atom *argv, std::string &why) {
   json document;
   try {
     document = json::parse(text);
@@ -267,7 +267,7 @@ bool read_spec(const std::string &text, PatcherSpec &spec, long argc, const t_at
     return false;
   }
   Reader reader{argc, argv, {}};
-  if (!reader.read_patcher(document["patcher"], spec, 0)) {
+  if (!reader.read_patcher(document["patcher"], plan, 0)) {
     why = reader.why;
     return false;
   }
@@ -288,12 +288,12 @@ void *intload(const char *name, short path, t_symbol *, short argc, t_atom *argv
   }
   if (argc < 0) argc = 0;
   std::string text, why;
-  PatcherSpec spec;
-  if (!read_file(full, text, why) || !read_spec(text, spec, argc, argv, why)) {
+  PatcherSpec plan;
+  if (!read_file(full, text, why) || !read_spec(text, plan, argc, argv, why)) {
     error("loom: %s: %s", fileName.c_str(), why.c_str());
     return nullptr;
   }
-  t_object *patcher = build_patcher(spec, fileName, fileName);
+  t_object *patcher = build_patcher(plan, fileName, fileName);
   PatcherData *d = patcher_data(patcher);
   if (!d) return nullptr;
   d->fileName = fileName;
