@@ -1,5 +1,6 @@
 // Message boxes: hold a list of messages separated by commas and send them when banged or
-// when a message arrives, with $1..$9 taken from that message. "set" replaces the contents.
+// when a message arrives, with $1..$9 taken from that message. "set" replaces the contents,
+// and so does any message arriving at the right inlet, without sending anything.
 #include "box_text.h"
 #include "patcher_internal.h"
 
@@ -9,6 +10,8 @@ namespace {
 struct t_messagebox {
   t_object m_ob;
   void *m_outlet;
+  void *m_right;  // proxy of the right inlet
+  long m_inlet;
   std::vector<t_atom> *m_contents;
 };
 
@@ -18,11 +21,29 @@ void *message_create(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<t_messagebox *>(object_alloc(messageClass));
   if (!x) return nullptr;
   x->m_outlet = outlet_new(x, nullptr);
+  x->m_right = proxy_new(x, 1, &x->m_inlet);
   x->m_contents = new std::vector<t_atom>(argv, argv + argc);
   return x;
 }
 
-void message_free(t_messagebox *x) { delete x->m_contents; }
+void message_free(t_messagebox *x) {
+  object_free(x->m_right);
+  delete x->m_contents;
+}
+
+// A message at the right inlet becomes the contents as it reads: "list", "int" and "float"
+// without their selector, any other message with it.
+bool set_from_right_inlet(t_messagebox *x, t_symbol *s, long argc, const t_atom *argv) {
+  if (proxy_getinlet(&x->m_ob) != 1) return false;
+  x->m_contents->clear();
+  if (s != gensym("list") && s != gensym("int") && s != gensym("float")) {
+    t_atom selector;
+    atom_setsym(&selector, s);
+    x->m_contents->push_back(selector);
+  }
+  x->m_contents->insert(x->m_contents->end(), argv, argv + argc);
+  return true;
+}
 
 void send_one(void *outlet, std::vector<t_atom> &atoms) {
   if (atoms.empty()) return;
@@ -51,32 +72,37 @@ void message_output(t_messagebox *x, long argc, const t_atom *argv) {
   }
 }
 
-void message_bang(t_messagebox *x) { message_output(x, 0, nullptr); }
+void message_bang(t_messagebox *x) {
+  if (!set_from_right_inlet(x, gensym("bang"), 0, nullptr)) message_output(x, 0, nullptr);
+}
 
 void message_int(t_messagebox *x, t_atom_long n) {
   t_atom a;
   atom_setlong(&a, n);
-  message_output(x, 1, &a);
+  if (!set_from_right_inlet(x, gensym("int"), 1, &a)) message_output(x, 1, &a);
 }
 
 void message_float(t_messagebox *x, double f) {
   t_atom a;
   atom_setfloat(&a, f);
-  message_output(x, 1, &a);
+  if (!set_from_right_inlet(x, gensym("float"), 1, &a)) message_output(x, 1, &a);
 }
 
-void message_list(t_messagebox *x, t_symbol *, long argc, t_atom *argv) { message_output(x, argc, argv); }
+void message_list(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
+  if (!set_from_right_inlet(x, s, argc, argv)) message_output(x, argc, argv);
+}
 
 // Any other message counts its selector as $1.
 void message_anything(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
+  if (set_from_right_inlet(x, s, argc, argv)) return;
   std::vector<t_atom> args(1);
   atom_setsym(&args[0], s);
   args.insert(args.end(), argv, argv + argc);
   message_output(x, static_cast<long>(args.size()), args.data());
 }
 
-void message_set(t_messagebox *x, t_symbol *, long argc, t_atom *argv) {
-  x->m_contents->assign(argv, argv + argc);
+void message_set(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
+  if (!set_from_right_inlet(x, s, argc, argv)) x->m_contents->assign(argv, argv + argc);
 }
 
 }  // namespace

@@ -225,6 +225,25 @@ TEST(MessageBox, SendsItsMessagesWithDollarArgumentsAndTakesSet) {
   EXPECT_EQ(out.size(), 8u);  // an empty box sends nothing
 }
 
+TEST(MessageBox, TheRightInletReplacesTheContentsWithoutSending) {
+  Harness h;
+  t_object *m = h.make("message old", "m");
+  ASSERT_NE(m, nullptr);
+  const auto &out = h.watch(m, 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"list 1 2.5", "list 1 2.5"}, {"int 7", "int 7"}, {"float 0.5", "float 0.5"},
+      {"foo bar 3", "foo bar 3"},   {"set x", "set x"}, {"bang", "bang"}};
+  for (const auto &[message, sent] : cases) {
+    SCOPED_TRACE(message);
+    const size_t before = out.size();
+    h.send(m, 1, message);
+    EXPECT_EQ(out.size(), before);
+    h.send(m, 0, "bang");
+    ASSERT_EQ(out.size(), before + 1);
+    EXPECT_EQ(out.back(), sent);
+  }
+}
+
 TEST(BuiltinObjects, PrintShowsMessagesAsTheMaxWindowDoes) {
   Harness h;
   t_object *p = h.make("print foo");
