@@ -78,6 +78,7 @@ struct PoolHost {
   ScratchStore scratchStore;
   t_int32 cycleCount;         // odd while a cycle runs (see cycle_wait)
   t_int32 memoryFailed;       // the last "dsp" could not allocate and set the disabled flag
+  t_int32 cycleCsr;           // the driving thread's SSE control register for this cycle
 };
 
 static_assert(std::is_standard_layout_v<PoolHost> && offsetof(PoolHost, ob) == 0,

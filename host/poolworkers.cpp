@@ -22,6 +22,10 @@ bool take_work(WorkerRecord &self, PoolHost *x, long others) {
     WorkerRecord &r = self.records[(i % others) + 1];
     if (word_get(r.state) != kWorkWaiting) continue;  // look before the exchange: spinning must not own the line
     if (loom_atomic_cas32(&r.state, kWorkRunning, kWorkWaiting) != kWorkWaiting) continue;
+    // The driving thread's processor modes (flush-to-zero, denormals-are-zero), so that a slot
+    // gives the same results whichever thread runs it.
+    const t_uint32 csr = static_cast<t_uint32>(word_get(x->cycleCsr));
+    if (loom_getcsr() != csr) loom_setcsr(csr);
     pool_run_slots(x, r.outputs, r.scratch, r.scratchSize, r.index, word_get(x->cycleThreads), r.vectorSize);
     word_set(r.state, kWorkDone);
     took = true;
@@ -105,6 +109,7 @@ void pool_workers_stop(PoolHost *x) {
 
 void pool_dispatch(PoolHost *x, long n, long v) {
   WorkerRecord *w = x->workers;
+  word_set(x->cycleCsr, static_cast<t_int32>(loom_getcsr()));
   for (long j = 1; j < n; ++j) word_set(w[j].state, kWorkWaiting);
   loom_semaphore_release(x->wakeSemaphore, n - 1);
   pool_run_slots(x, w[0].outputs, w[0].scratch, w[0].scratchSize, 0, n, v);

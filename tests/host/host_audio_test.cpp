@@ -112,6 +112,33 @@ TEST_F(AudioTest, OneSlotNeverThreadsTwoDo) {
   EXPECT_EQ(pool(b)->slotCount, 2);
 }
 
+// Denormal handling must not depend on which thread a slot lands on: workers take the processor
+// modes of the thread that drives the host, every cycle, in both modes.
+TEST_F(AudioTest, WorkersRunWithTheModesOfTheDrivingThread) {
+  if (!have_threads(4)) GTEST_SKIP() << "needs four processors";
+  const t_uint32 saved = loom_getcsr();
+  const t_uint32 modes = LOOM_CSR_FTZ | LOOM_CSR_DAZ;
+  for (int balance = 0; balance <= 1; ++balance) {
+    SCOPED_TRACE(balance);
+    hosttest::reset_threads();
+    t_object *x = h.make("patchpool~ declareio 0 1 0 0 4");
+    if (balance) h.send(x, 0, "autoloadbalance 1");
+    for (int k = 1; k <= 8; ++k) h.send(x, 0, "loadpatch " + std::to_string(k) + " who " + std::to_string(k));
+    h.dsp();
+    for (t_uint32 want : {saved | modes, saved & ~modes}) {
+      loom_setcsr(want);
+      h.tick(3);
+      loom_setcsr(saved);
+      bool onWorker = false;
+      for (int k = 1; k <= 8; ++k) {
+        EXPECT_EQ(hosttest::csr_of(k) & modes, want & modes) << "slot " << k;
+        onWorker = onWorker || thread_of(k) != this_thread();
+      }
+      EXPECT_TRUE(onWorker);
+    }
+  }
+}
+
 TEST_F(AudioTest, SettingsAreClampedAndTakeEffectAtTheNextCycle) {
   if (!have_threads(2)) GTEST_SKIP() << "needs two processors";
   t_object *x = h.make("patchpool~ declareio 0 1 0 0 2");

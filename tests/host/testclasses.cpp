@@ -15,6 +15,7 @@ namespace hosttest {
 namespace {
 
 std::atomic<uintptr_t> threads[kProbes];
+std::atomic<uint32_t> csrs[kProbes];
 std::atomic<int> runs[kProbes];
 std::atomic<bool> seen[kProbes];
 
@@ -58,6 +59,7 @@ void *whoami_new(t_atom_long n) {
 }
 t_int *whoami_perform(t_int *w) {
   threads[reinterpret_cast<Whoami *>(w[1])->n] = this_thread();
+  csrs[reinterpret_cast<Whoami *>(w[1])->n] = loom_getcsr();
   return w + 2;
 }
 void whoami_dsp(Whoami *x, t_signal **, short *) { dsp_add(whoami_perform, 1, x); }
@@ -155,8 +157,10 @@ void *poke_new() {
 
 uintptr_t this_thread() { return static_cast<uintptr_t>(pthread_self()); }
 uintptr_t thread_of(int n) { return threads[n].load(); }
+uint32_t csr_of(int n) { return csrs[n].load(); }
 void reset_threads() {
   for (auto &t : threads) t = 0;
+  for (auto &c : csrs) c = 0;
 }
 int scratch_runs(int n) { return runs[n].load(); }
 bool scratch_seen(int n) { return seen[n].load(); }
