@@ -16,6 +16,7 @@ using buffer_test::ramp_word;
 using buffer_test::word_value;
 using buffer_test::Words;
 using buffer_test::write_words;
+using loom::test::assistText;
 using loom::test::Harness;
 
 class StashTest : public ::testing::Test {
@@ -403,10 +404,7 @@ TEST_F(StashTest, AssistTexts) {
   for (const Case &c : cases) {
     t_object *x = h.make(c.box);
     ASSERT_NE(x, nullptr) << c.box;
-    char text[ASSIST_STRING_MAX] = {};
-    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(c.which),
-                  reinterpret_cast<void *>(c.index), text);
-    EXPECT_STREQ(text, c.text) << c.box << " " << c.which << " " << c.index;
+    EXPECT_EQ(assistText(x, c.which, c.index), c.text) << c.box << " " << c.which << " " << c.index;
   }
 }
 

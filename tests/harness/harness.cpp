@@ -154,4 +154,11 @@ const std::string &Harness::tempDir() const { return impl_->temp; }
 
 std::string atomsText(long argc, const t_atom *argv) { return rt::atoms_text(argc, argv); }
 
+std::string assistText(t_object *x, long which, long index) {
+  char text[ASSIST_STRING_MAX] = "";
+  object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(which), reinterpret_cast<void *>(index),
+                text);
+  return text;
+}
+
 }  // namespace loom::test

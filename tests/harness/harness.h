@@ -61,6 +61,9 @@ class Harness {
   Impl *impl_;
 };
 
+// The object's assist text for inlet or outlet `index` (`which`: ASSIST_INLET or ASSIST_OUTLET).
+std::string assistText(t_object *x, long which, long index);
+
 // Text of an atom list as the script output prints it (floats in shortest round-trip form).
 std::string atomsText(long argc, const t_atom *argv);
 

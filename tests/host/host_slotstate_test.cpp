@@ -129,10 +129,7 @@ TEST_F(SlotStateTest, AssistTexts) {
   };
   for (const Case &c : cases) {
     t_object *x = h.make(c.box);
-    char text[ASSIST_STRING_MAX] = "";
-    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(c.which), reinterpret_cast<void *>(c.index),
-                  text);
-    EXPECT_STREQ(text, c.text) << c.box;
+    EXPECT_EQ(loom::test::assistText(x, c.which, c.index), c.text) << c.box;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "harness.h"
 
+using loom::test::assistText;
 using loom::test::Harness;
 
 namespace {
@@ -168,11 +169,8 @@ TEST(Remap, AssistTexts) {
        {std::tuple{"remap", "Input / Parameters", "Scaled Output"},
         std::tuple{"remap~", "(signal) Input / (message) Parameters", "(signal) Scaled Output"}}) {
     t_object *x = h.make(box);
-    char text[ASSIST_STRING_MAX] = "";
-    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(long(ASSIST_INLET)), nullptr, text);
-    EXPECT_STREQ(text, in);
-    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(long(ASSIST_OUTLET)), nullptr, text);
-    EXPECT_STREQ(text, out);
+    EXPECT_EQ(assistText(x, ASSIST_INLET, 0), in);
+    EXPECT_EQ(assistText(x, ASSIST_OUTLET, 0), out);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "vector_expectations.h"
 #include "vector_members.h"
 
+using loom::test::assistText;
 using loom::test::Harness;
 using namespace vector_test;
 
@@ -342,10 +343,7 @@ TEST_F(VectorModule, AssistTextsNameTheInletsAndTheOutlet) {
   };
   for (const Case &c : cases) {
     t_object *x = h.make(c.box);
-    char text[ASSIST_STRING_MAX] = "";
-    object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(c.which),
-                  reinterpret_cast<void *>(c.index), text);
-    EXPECT_STREQ(text, c.text) << c.box << " " << c.which << " " << c.index;
+    EXPECT_EQ(assistText(x, c.which, c.index), c.text) << c.box << " " << c.which << " " << c.index;
   }
 }
 
