@@ -15,9 +15,6 @@ t_class *commentClass = nullptr;
 
 void *inert_create(t_symbol *, long, t_atom *) { return object_alloc(inertClass); }
 void *comment_create(t_symbol *, long, t_atom *) { return object_alloc(commentClass); }
-void inert_bang(t_inert *) {}
-void inert_int(t_inert *, t_atom_long) {}
-void inert_float(t_inert *, double) {}
 void inert_anything(t_inert *, t_symbol *, long, t_atom *) {}
 
 }  // namespace
@@ -35,10 +32,7 @@ t_object *comment_new() { return static_cast<t_object *>(comment_create(nullptr,
 // The inert class is "newobj", the name Max gives an object box whose object is missing.
 void register_inert_classes() {
   inertClass = class_new("newobj", LOOM_METHOD(inert_create), nullptr, sizeof(t_inert), nullptr, A_GIMME, 0);
-  class_addmethod(inertClass, LOOM_METHOD(inert_bang), "bang", 0);
-  class_addmethod(inertClass, LOOM_METHOD(inert_int), "int", A_LONG, 0);
-  class_addmethod(inertClass, LOOM_METHOD(inert_float), "float", A_FLOAT, 0);
-  class_addmethod(inertClass, LOOM_METHOD(inert_anything), "list", A_GIMME, 0);
+  // Every message, numbers and lists included, reaches "anything" and is quietly dropped.
   class_addmethod(inertClass, LOOM_METHOD(inert_anything), "anything", A_GIMME, 0);
   class_register(CLASS_NOBOX, inertClass);
 
