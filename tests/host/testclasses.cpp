@@ -58,8 +58,9 @@ void *whoami_new(t_atom_long n) {
   return x;
 }
 t_int *whoami_perform(t_int *w) {
-  threads[reinterpret_cast<Whoami *>(w[1])->n] = this_thread();
-  csrs[reinterpret_cast<Whoami *>(w[1])->n] = loom_getcsr();
+  const int n = reinterpret_cast<Whoami *>(w[1])->n;
+  threads[n] = this_thread();
+  csrs[n] = loom_getcsr();
   return w + 2;
 }
 void whoami_dsp(Whoami *x, t_signal **, short *) { dsp_add(whoami_perform, 1, x); }
