@@ -91,6 +91,8 @@ std::string atoms_text(long argc, const t_atom *argv) {
 
 }  // namespace loom::rt
 
+t_atom_long loom_float_to_long(double f) { return loom::rt::float_to_long(f); }
+
 t_atom_long atom_getlong(const t_atom *a) {
   if (!a) return 0;
   if (a->a_type == A_LONG) return a->a_w.w_long;

@@ -10,6 +10,9 @@ t_symbol *gensym(const char *s);  // thread-safe; the one symbol for s
 
 t_atom_long atom_getlong(const t_atom *a);    // float truncates toward zero, symbol gives 0
 t_atom_float atom_getfloat(const t_atom *a);  // symbol gives 0
+// The one float-to-integer conversion: toward zero, saturating at the 32-bit range, NaN gives 0,
+// so no length, index or count computed from a float is ever an undefined conversion.
+t_atom_long loom_float_to_long(double f);
 t_symbol *atom_getsym(const t_atom *a);       // a number gives the empty symbol
 t_max_err atom_setlong(t_atom *a, t_atom_long n);
 t_max_err atom_setfloat(t_atom *a, double f);
