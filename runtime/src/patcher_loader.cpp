@@ -20,24 +20,24 @@ using nlohmann::json;
 constexpr int kDeepestNesting = 64;
 constexpr long kMostPorts = 1024;  // inlets or outlets an inert box may be given
 
-struct PatcherSpec;
+struct PatcherPlan;
 
-struct BoxSpec {
+struct BoxPlan {
   std::string id, maxclass, text;
   std::vector<t_atom> atoms;  // the text read as atoms, #1..#9 substituted
   double x = 0, y = 0;
   long inlets = -1, outlets = -1;           // as the file states them, -1 when absent
-  std::unique_ptr<PatcherSpec> subpatcher;  // for `p` boxes
+  std::unique_ptr<PatcherPlan> subpatcher;  // for `p` boxes
 };
 
-struct LineSpec {
+struct CordPlan {
   size_t from, to;
   long outlet, inlet;
 };
 
-struct PatcherSpec {
-  std::vector<BoxSpec> boxes;
-  std::vector<LineSpec> lines;
+struct PatcherPlan {
+  std::vector<BoxPlan> boxes;
+  std::vector<CordPlan> cords;  // the file's "lines"
 };
 
 struct Reader {
@@ -64,7 +64,7 @@ struct Reader {
     return true;
   }
 
-  bool read_box(const json &entry, BoxSpec &box, int depth) {
+  bool read_box(const json &entry, BoxPlan &box, int depth) {
     if (!entry.is_object() || !entry.contains("box") || !entry["box"].is_object())
       return fail("a box entry without a \"box\" object");
     const json &b = entry["box"];
@@ -93,7 +93,7 @@ struct Reader {
     if (!read_count(b, "numinlets", box.inlets) || !read_count(b, "numoutlets", box.outlets))
       return fail(where + ": bad \"numinlets\" or \"numoutlets\"");
     if (box.maxclass == "newobj" && is_subpatcher_class(box.atoms) && b.contains("patcher")) {
-      box.subpatcher = std::make_unique<PatcherSpec>();
+      box.subpatcher = std::make_unique<PatcherPlan>();
       if (!read_patcher(b["patcher"], *box.subpatcher, depth + 1)) {
         why = where + ": " + why;
         return false;
@@ -111,14 +111,14 @@ struct Reader {
     return true;
   }
 
-  bool read_patcher(const json &p, PatcherSpec &plan, int depth) {
+  bool read_patcher(const json &p, PatcherPlan &plan, int depth) {
     if (depth > kDeepestNesting) return fail("subpatchers nested too deeply");
     if (!p.is_object()) return fail("\"patcher\" is not an object");
     std::unordered_map<std::string, size_t> ids;
     if (p.contains("boxes")) {
       if (!p["boxes"].is_array()) return fail("\"boxes\" is not a list");
       for (const json &entry : p["boxes"]) {
-        BoxSpec box;
+        BoxPlan box;
         if (!read_box(entry, box, depth)) return false;
         if (!ids.emplace(box.id, plan.boxes.size()).second) return fail("two boxes with the id " + box.id);
         plan.boxes.push_back(std::move(box));
@@ -131,7 +131,7 @@ struct Reader {
           return fail("a line entry without a \"patchline\" object");
         const json &line = entry["patchline"];
         std::string from, to;
-        LineSpec l{};
+        CordPlan l{};
         if (!line.contains("source") || !read_end(line["source"], from, l.outlet) ||
             !line.contains("destination") || !read_end(line["destination"], to, l.inlet))
           return fail("a patchline without a [box id, number] \"source\" and \"destination\"");
@@ -140,7 +140,7 @@ struct Reader {
         if (t == ids.end()) return fail("a patchline to a missing box " + to);
         l.from = f->second;
         l.to = t->second;
-        plan.lines.push_back(l);
+        plan.cords.push_back(l);
       }
     }
     return true;
@@ -148,20 +148,20 @@ struct Reader {
 };
 
 // An inert box keeps the inlets and outlets the file gives it, and at least those its cords use.
-InertShape inert_shape(const PatcherSpec &plan, size_t index) {
-  const BoxSpec &box = plan.boxes[index];
+InertShape inert_shape(const PatcherPlan &plan, size_t index) {
+  const BoxPlan &box = plan.boxes[index];
   InertShape shape{std::max(1L, box.inlets), std::max(0L, box.outlets)};
-  for (const LineSpec &l : plan.lines) {
+  for (const CordPlan &l : plan.cords) {
     if (l.to == index) shape.inlets = std::max(shape.inlets, std::min(l.inlet + 1, kMostPorts));
     if (l.from == index) shape.outlets = std::max(shape.outlets, std::min(l.outlet + 1, kMostPorts));
   }
   return shape;
 }
 
-t_object *build_patcher(const PatcherSpec &plan, const std::string &title, const std::string &fileName);
+t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const std::string &fileName);
 
-t_object *build_box(t_object *patcher, const PatcherSpec &plan, size_t index, const std::string &fileName) {
-  const BoxSpec &box = plan.boxes[index];
+t_object *build_box(t_object *patcher, const PatcherPlan &plan, size_t index, const std::string &fileName) {
+  const BoxPlan &box = plan.boxes[index];
   InertShape shape = inert_shape(plan, index);
   t_object *object = nullptr;
   if (box.subpatcher) {
@@ -194,15 +194,15 @@ t_object *build_box(t_object *patcher, const PatcherSpec &plan, size_t index, co
 
 // Cords leaving one outlet are made from the rightmost destination to the leftmost, so that
 // messages fan out right to left as in Max.
-void connect_lines(const PatcherSpec &plan, const std::vector<t_object *> &objects,
+void connect_cords(const PatcherPlan &plan, const std::vector<t_object *> &objects,
                    const std::string &fileName) {
-  std::vector<LineSpec> lines = plan.lines;
-  std::stable_sort(lines.begin(), lines.end(), [&](const LineSpec &a, const LineSpec &b) {
+  std::vector<CordPlan> cords = plan.cords;
+  std::stable_sort(cords.begin(), cords.end(), [&](const CordPlan &a, const CordPlan &b) {
     if (a.from != b.from || a.outlet != b.outlet)
       return a.from != b.from ? a.from < b.from : a.outlet < b.outlet;
     return plan.boxes[a.to].x > plan.boxes[b.to].x;
   });
-  for (const LineSpec &l : lines) {
+  for (const CordPlan &l : cords) {
     std::string why;
     if (!objects[l.from] || !objects[l.to]) continue;
     if (!connect(objects[l.from], l.outlet, objects[l.to], l.inlet, &why))
@@ -211,7 +211,7 @@ void connect_lines(const PatcherSpec &plan, const std::vector<t_object *> &objec
   }
 }
 
-t_object *build_patcher(const PatcherSpec &plan, const std::string &title, const std::string &fileName) {
+t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const std::string &fileName) {
   t_object *patcher = patcher_new(title);
   if (!patcher) return nullptr;
   std::vector<t_object *> objects;
@@ -219,7 +219,7 @@ t_object *build_patcher(const PatcherSpec &plan, const std::string &title, const
     PatcherBinding binding(patcher);
     for (size_t i = 0; i < plan.boxes.size(); ++i) objects.push_back(build_box(patcher, plan, i, fileName));
   }
-  connect_lines(plan, objects, fileName);
+  connect_cords(plan, objects, fileName);
   return patcher;
 }
 
@@ -251,7 +251,7 @@ std::string text_position(const std::string &text, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
 }
 
-bool read_spec(const std::string &text, PatcherSpec &plan, long argc, const t_atom *argv, std::string &why) {
+bool read_plan(const std::string &text, PatcherPlan &plan, long argc, const t_atom *argv, std::string &why) {
   json document;
   try {
     document = json::parse(text);
@@ -288,8 +288,8 @@ void *intload(const char *name, short path, t_symbol *, short argc, t_atom *argv
   }
   if (argc < 0) argc = 0;
   std::string text, why;
-  PatcherSpec plan;
-  if (!read_file(full, text, why) || !read_spec(text, plan, argc, argv, why)) {
+  PatcherPlan plan;
+  if (!read_file(full, text, why) || !read_plan(text, plan, argc, argv, why)) {
     error("loom: %s: %s", fileName.c_str(), why.c_str());
     return nullptr;
   }
