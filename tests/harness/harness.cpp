@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "box_text.h"
+#include "patcher/box_text.h"
 #include "session.h"
 
 namespace loom::test {
