@@ -116,6 +116,7 @@ Session::Session(LogFn log) : impl_(std::make_unique<Impl>()) {
     if (impl->log) impl->log(kind, text);
   });
   boot();
+  register_session_classes();
   impl_->top = patcher_new("Untitled");
   impl_->anchor = now_ms();
 }
@@ -234,6 +235,13 @@ void Session::free(t_object *x) {
 bool Session::connect(t_object *from, long outlet, t_object *to, long inlet, std::string *why) {
   if (!check_outlet(from, outlet, why) || !check_inlet(to, inlet, why)) return false;
   if (!rt::connect(from, outlet, to, inlet, why)) return false;
+  impl_->changed();
+  return true;
+}
+
+bool Session::disconnect(t_object *from, long outlet, t_object *to, long inlet, std::string *why) {
+  if (!check_outlet(from, outlet, why) || !check_inlet(to, inlet, why)) return false;
+  rt::disconnect(from, outlet, to, inlet);
   impl_->changed();
   return true;
 }

@@ -42,6 +42,7 @@ class Session {
   void free(t_object *x);
 
   bool connect(t_object *from, long outlet, t_object *to, long inlet, std::string *why);
+  bool disconnect(t_object *from, long outlet, t_object *to, long inlet, std::string *why);
   bool send(t_object *x, long inlet, t_symbol *s, long argc, t_atom *argv, std::string *why);  // main context
   bool sched(t_object *x, long inlet, t_symbol *s, long argc, t_atom *argv, std::string *why);  // scheduler
 

@@ -1,8 +1,9 @@
 // The Session's hidden watch, feed and probe objects (not in the box namespace).
 #include "session_objects.h"
 
+#include <mutex>
+
 #include "patcher/box_text.h"
-#include "patcher/patcher_internal.h"
 
 namespace loom::rt {
 namespace {
@@ -101,6 +102,26 @@ void prober_free(t_prober *x) {
   delete x->p_state;
 }
 
+void register_classes() {
+  watcherClass = class_new("loom.watch", LOOM_METHOD(watcher_create), LOOM_METHOD(watcher_free),
+                           sizeof(t_watcher), nullptr, 0);
+  class_addmethod(watcherClass, LOOM_METHOD(watcher_anything), "list", A_GIMME, 0);
+  class_addmethod(watcherClass, LOOM_METHOD(watcher_anything), "anything", A_GIMME, 0);
+  class_register(CLASS_NOBOX, watcherClass);
+
+  feederClass = class_new("loom.feed", LOOM_METHOD(feeder_create), LOOM_METHOD(feeder_free), sizeof(t_feeder),
+                          nullptr, 0);
+  class_addmethod(feederClass, LOOM_METHOD(feeder_dsp), "dsp", A_CANT, 0);
+  class_dspinit(feederClass);
+  class_register(CLASS_NOBOX, feederClass);
+
+  proberClass = class_new("loom.probe", LOOM_METHOD(prober_create), LOOM_METHOD(prober_free),
+                          sizeof(t_prober), nullptr, 0);
+  class_addmethod(proberClass, LOOM_METHOD(prober_dsp), "dsp", A_CANT, 0);
+  class_dspinit(proberClass);
+  class_register(CLASS_NOBOX, proberClass);
+}
+
 }  // namespace
 
 t_object *watcher_new(std::function<void(const std::string &message)> fn) {
@@ -131,23 +152,8 @@ void prober_flush(t_object *prober) {
 }
 
 void register_session_classes() {
-  watcherClass = class_new("loom.watch", LOOM_METHOD(watcher_create), LOOM_METHOD(watcher_free),
-                           sizeof(t_watcher), nullptr, 0);
-  class_addmethod(watcherClass, LOOM_METHOD(watcher_anything), "list", A_GIMME, 0);
-  class_addmethod(watcherClass, LOOM_METHOD(watcher_anything), "anything", A_GIMME, 0);
-  class_register(CLASS_NOBOX, watcherClass);
-
-  feederClass = class_new("loom.feed", LOOM_METHOD(feeder_create), LOOM_METHOD(feeder_free), sizeof(t_feeder),
-                          nullptr, 0);
-  class_addmethod(feederClass, LOOM_METHOD(feeder_dsp), "dsp", A_CANT, 0);
-  class_dspinit(feederClass);
-  class_register(CLASS_NOBOX, feederClass);
-
-  proberClass = class_new("loom.probe", LOOM_METHOD(prober_create), LOOM_METHOD(prober_free),
-                          sizeof(t_prober), nullptr, 0);
-  class_addmethod(proberClass, LOOM_METHOD(prober_dsp), "dsp", A_CANT, 0);
-  class_dspinit(proberClass);
-  class_register(CLASS_NOBOX, proberClass);
+  static std::once_flag once;
+  std::call_once(once, register_classes);
 }
 
 }  // namespace loom::rt

@@ -10,6 +10,9 @@
 
 namespace loom::rt {
 
+// Registers the three hidden classes; the first Session does it, later calls do nothing.
+void register_session_classes();
+
 t_object *watcher_new(std::function<void(const std::string &message)> fn);
 t_object *feeder_new();
 void feeder_set(t_object *feeder, const std::vector<float> &values);

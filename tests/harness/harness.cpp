@@ -80,6 +80,11 @@ void Harness::connect(t_object *from, long outlet, t_object *to, long inlet) {
   if (!impl_->session->connect(from, outlet, to, inlet, &why)) ADD_FAILURE() << "connect: " << why;
 }
 
+void Harness::disconnect(t_object *from, long outlet, t_object *to, long inlet) {
+  std::string why;
+  if (!impl_->session->disconnect(from, outlet, to, inlet, &why)) ADD_FAILURE() << "disconnect: " << why;
+}
+
 void Harness::send(t_object *x, long inlet, const std::string &message) {
   t_symbol *s = nullptr;
   std::vector<t_atom> args;
@@ -153,6 +158,9 @@ void Harness::clearLog() { impl_->log.clear(); }
 const std::string &Harness::tempDir() const { return impl_->temp; }
 
 std::string atomsText(long argc, const t_atom *argv) { return rt::atoms_text(argc, argv); }
+
+long inletCount(t_object *x) { return rt::inlet_count(x); }
+long outletCount(t_object *x) { return rt::outlet_count(x); }
 
 std::string assistText(t_object *x, long which, long index) {
   char text[ASSIST_STRING_MAX] = "";

@@ -186,7 +186,6 @@ void register_patcher_classes() {
   set_free_hook(forget_box);
 
   register_subpatcher_classes();
-  register_session_classes();
 }
 
 }  // namespace loom::rt

@@ -66,7 +66,6 @@ t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, doubl
 
 // ---- patcher box classes ------------------------------------------------------------
 void register_subpatcher_classes();  // p, inlet, outlet
-void register_session_classes();     // the Session's hidden watch, feed and probe objects
 
 // A subpatcher box around `inner` (which it then owns): one inlet per `inlet` box and one
 // outlet per `outlet` box inside, in left-to-right order of their positions.
