@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "any_message.h"
 #include "loom/loom.h"
-#include "outlet_length.h"
 
 namespace {
 
@@ -26,23 +26,9 @@ void *queuesplit_new() {
 }
 
 void queuesplit_anything(QueueSplit *x, t_symbol *s, long argc, t_atom *argv) {
-  if (!outlet_length_fits(&x->ob, argc)) return;
+  if (!any_message_fits(&x->ob, argc)) return;
   outlet_anything(isr() ? x->highOutlet : x->lowOutlet, s, static_cast<short>(argv ? argc : 0), argv);
 }
-
-void queuesplit_int(QueueSplit *x, t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  queuesplit_anything(x, gensym("int"), 1, &a);
-}
-
-void queuesplit_float(QueueSplit *x, double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  queuesplit_anything(x, gensym("float"), 1, &a);
-}
-
-void queuesplit_bang(QueueSplit *x) { queuesplit_anything(x, gensym("bang"), 0, nullptr); }
 
 void queuesplit_assist(QueueSplit *, void *, long which, long index, char *text) {
   const char *what = which == ASSIST_INLET ? "Input (anything)"
@@ -55,9 +41,9 @@ void queuesplit_assist(QueueSplit *, void *, long which, long index, char *text)
 
 LOOM_MODULE_MAIN {
   t_class *c = class_new("queuesplit", LOOM_METHOD(queuesplit_new), nullptr, sizeof(QueueSplit), nullptr, 0);
-  class_addmethod(c, LOOM_METHOD(queuesplit_bang), "bang", 0);
-  class_addmethod(c, LOOM_METHOD(queuesplit_int), "int", A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(queuesplit_float), "float", A_FLOAT, 0);
+  class_addmethod(c, LOOM_METHOD((any_message_bang<QueueSplit, queuesplit_anything>)), "bang", 0);
+  class_addmethod(c, LOOM_METHOD((any_message_int<QueueSplit, queuesplit_anything>)), "int", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD((any_message_float<QueueSplit, queuesplit_anything>)), "float", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(queuesplit_anything), "list", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(queuesplit_anything), "anything", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(queuesplit_assist), "assist", A_CANT, 0);

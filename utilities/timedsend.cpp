@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "any_message.h"
 #include "loom/loom.h"
-#include "outlet_length.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ void *timedsend_new(double delay) {
   return x;
 }
 
-// Pending deliveries go with the object. The live-object check in the delivery stays as a
-// second guard for any delivery already under way on another thread.
+// Pending deliveries go with the object; the live-object check in the delivery is the second
+// guard.
 void timedsend_free(TimedSend *x) { schedule_cancel(x); }
 
 void timedsend_deliver(TimedSend *x, t_symbol *s, short argc, t_atom *argv) {
@@ -37,27 +37,13 @@ void timedsend_deliver(TimedSend *x, t_symbol *s, short argc, t_atom *argv) {
 }
 
 void timedsend_send(TimedSend *x, t_symbol *s, long argc, t_atom *argv) {
-  if (!outlet_length_fits(&x->ob, argc)) return;
+  if (!any_message_fits(&x->ob, argc)) return;
   short n = static_cast<short>(argv ? argc : 0);
   if (!isr() || x->delay > 0)
     schedule_fdelay(x, LOOM_METHOD(timedsend_deliver), x->delay, s, n, argv);
   else
     timedsend_deliver(x, s, n, argv);
 }
-
-void timedsend_int(TimedSend *x, t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  timedsend_send(x, gensym("int"), 1, &a);
-}
-
-void timedsend_float(TimedSend *x, double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  timedsend_send(x, gensym("float"), 1, &a);
-}
-
-void timedsend_bang(TimedSend *x) { timedsend_send(x, gensym("bang"), 0, nullptr); }
 
 void timedsend_ft1(TimedSend *x, double ms) { x->delay = ms; }
 
@@ -71,11 +57,11 @@ void timedsend_assist(TimedSend *, void *, long which, long index, char *text) {
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("timedsend", LOOM_METHOD(timedsend_new), LOOM_METHOD(timedsend_free), sizeof(TimedSend),
-                         nullptr, A_DEFFLOAT, 0);
-  class_addmethod(c, LOOM_METHOD(timedsend_int), "int", A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(timedsend_float), "float", A_FLOAT, 0);
-  class_addmethod(c, LOOM_METHOD(timedsend_bang), "bang", 0);
+  t_class *c = class_new("timedsend", LOOM_METHOD(timedsend_new), LOOM_METHOD(timedsend_free),
+                         sizeof(TimedSend), nullptr, A_DEFFLOAT, 0);
+  class_addmethod(c, LOOM_METHOD((any_message_int<TimedSend, timedsend_send>)), "int", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD((any_message_float<TimedSend, timedsend_send>)), "float", A_FLOAT, 0);
+  class_addmethod(c, LOOM_METHOD((any_message_bang<TimedSend, timedsend_send>)), "bang", 0);
   class_addmethod(c, LOOM_METHOD(timedsend_send), "list", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(timedsend_send), "anything", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(timedsend_ft1), "ft1", A_FLOAT, 0);

@@ -55,8 +55,9 @@ TEST(TimedSend, ResendsEveryKindOfMessageAfterTheDelayOnTheScheduler) {
     s.h.wait(499);
     EXPECT_TRUE(s.h.events().empty()) << onScheduler;
     s.h.wait(2);
-    EXPECT_EQ(s.h.events(), (Events{"t[0]: foo 1 2", "w[0]: int 1", "t[0]: int 3", "w[0]: int 1", "t[0]: float 0.5",
-                                    "w[0]: int 1", "t[0]: list 1 bar", "w[0]: int 1", "t[0]: bang", "w[0]: int 1"}))
+    EXPECT_EQ(s.h.events(),
+              (Events{"t[0]: foo 1 2", "w[0]: int 1", "t[0]: int 3", "w[0]: int 1", "t[0]: float 0.5",
+                      "w[0]: int 1", "t[0]: list 1 bar", "w[0]: int 1", "t[0]: bang", "w[0]: int 1"}))
         << onScheduler;
   }
 }
@@ -120,6 +121,24 @@ TEST(QueueSplit, SendsSchedulerMessagesRightAndOthersLeftUnchanged) {
   EXPECT_EQ(h.events(), (Events{"q[0]: int 5", "q[1]: int 5", "q[1]: bang", "q[0]: bang", "q[1]: float 0.25",
                                 "q[0]: float 0.25", "q[1]: list 1 foo", "q[0]: list 1 foo", "q[1]: foo 1 2",
                                 "q[0]: foo 1 2"}));
+}
+
+TEST(ThreadUtilities, MessagesLongerThanAnOutletTakesAreRefused) {
+  Harness h;
+  t_object *t = h.make("timedsend", "t");
+  t_object *q = h.make("queuesplit", "q");
+  h.watch(t, 0);
+  h.watch(q, 0);
+  std::string tooLong = "list";
+  for (int i = 0; i < 32768; ++i) tooLong += " 1";
+  h.send(t, 0, tooLong);
+  h.send(q, 0, tooLong);
+  h.tick();
+  EXPECT_TRUE(h.events().empty());
+  EXPECT_EQ(
+      h.log(),
+      (Events{"error: timedsend: a message of 32768 atoms is longer than the 32767 that can be sent",
+              "error: queuesplit: a message of 32768 atoms is longer than the 32767 that can be sent"}));
 }
 
 TEST(ThreadUtilities, AssistTexts) {
