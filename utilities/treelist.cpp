@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <unordered_set>
 
 #include "loom/loom.h"
 
@@ -18,7 +18,7 @@ const t_fourcc kFolderType = FOUR_CHAR_CODE("fold");
 
 struct TreeList {
   t_object ob;
-  short folderPath;   // 0 while the name is not resolved
+  short folderPath;  // 0 while the name is not resolved
   t_symbol *folderName;
   t_fourcc typeList[kMostTypes];
   t_int32 maxDepth;   // 0: no limit; n: n folder levels, the given folder being level 1
@@ -28,7 +28,8 @@ struct TreeList {
   void *listOutlet;
   bool listing;  // a listing is running: requests from its own outlets are refused
 };
-static_assert(offsetof(TreeList, folderPath) == sizeof(t_object), "the folder path follows the object header");
+static_assert(offsetof(TreeList, folderPath) == sizeof(t_object),
+              "the folder path follows the object header");
 
 // A four-character code from the first four characters of a name, padded with spaces.
 t_fourcc treelist_code(const char *name) {
@@ -91,14 +92,9 @@ struct Frame {
 // symbolic link back up the tree ends the descent.
 struct Listing {
   TreeList *x;
-  std::vector<short> entered;
+  std::unordered_set<short> entered;
 
-  bool enter_once(short realPath) {
-    for (short p : entered)
-      if (p == realPath) return false;
-    entered.push_back(realPath);
-    return true;
-  }
+  bool enter_once(short realPath) { return entered.insert(realPath).second; }
 
   void folder_message(const char *what, t_symbol *path, long flag = -1) {
     t_atom a[3];
@@ -137,7 +133,8 @@ int Listing::list_folder(short path, t_symbol *pathName, long depth, Frame *pare
   while (path_foldernextfile(folder, &type, names->entry, 0)) {
     bool item = true;
     if (x->typeCount > 0) {
-      if (type == 0) path_extendedfileinfo(names->entry, path, &type, x->typeList, static_cast<short>(x->typeCount));
+      if (type == 0)
+        path_extendedfileinfo(names->entry, path, &type, x->typeList, static_cast<short>(x->typeCount));
       item = treelist_lists(x, type);
     }
     bool enter = type == kFolderType && (x->maxDepth == 0 || depth < x->maxDepth - 1);
@@ -231,7 +228,9 @@ void treelist_list_named(TreeList *x, t_symbol *name, short, t_atom *) {
 
 void treelist_bang(TreeList *x) { defer(x, LOOM_METHOD(treelist_list_again), nullptr, 0, nullptr); }
 void treelist_int(TreeList *x, t_atom_long) { treelist_bang(x); }
-void treelist_symbol(TreeList *x, t_symbol *name) { defer(x, LOOM_METHOD(treelist_list_named), name, 0, nullptr); }
+void treelist_symbol(TreeList *x, t_symbol *name) {
+  defer(x, LOOM_METHOD(treelist_list_named), name, 0, nullptr);
+}
 void treelist_anything(TreeList *x, t_symbol *name, long, t_atom *) { treelist_symbol(x, name); }
 void treelist_types(TreeList *x, t_symbol *, long argc, t_atom *argv) { treelist_set_types(x, argc, argv); }
 
@@ -245,7 +244,8 @@ void treelist_assist(TreeList *, void *, long which, long index, char *text) {
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("treelist", LOOM_METHOD(treelist_new), nullptr, sizeof(TreeList), nullptr, A_GIMME, 0);
+  t_class *c =
+      class_new("treelist", LOOM_METHOD(treelist_new), nullptr, sizeof(TreeList), nullptr, A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(treelist_bang), "bang", 0);
   class_addmethod(c, LOOM_METHOD(treelist_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(treelist_symbol), "symbol", A_SYM, 0);

@@ -17,7 +17,8 @@ struct Unroll {
   t_int32 outletCount;
   void *outlets[kMostOutlets];  // entry 0 is the leftmost outlet
 };
-static_assert(offsetof(Unroll, outletCount) == sizeof(t_object), "the outlet count follows the object header");
+static_assert(offsetof(Unroll, outletCount) == sizeof(t_object),
+              "the outlet count follows the object header");
 
 void *unroll_new(t_atom_long count) {
   auto *x = static_cast<Unroll *>(object_alloc(s_class));

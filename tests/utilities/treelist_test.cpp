@@ -70,16 +70,16 @@ TEST(TreeList, TypeFilterListsOnlyThoseTypesButEntersEveryFolder) {
   touch(l.root + "/sub/f.wav");
   l.h.send(l.t, 0, "types TEXT 5");  // a number is skipped
   l.list(l.root);
-  EXPECT_EQ(l.h.events(), (Events{l.start(), l.item("/a.txt"), l.item("/b.txt"), l.empty("/empty"), l.empty("/sub"),
-                                  l.end("", 1), count(2)}));
+  EXPECT_EQ(l.h.events(), (Events{l.start(), l.item("/a.txt"), l.item("/b.txt"), l.empty("/empty"),
+                                  l.empty("/sub"), l.end("", 1), count(2)}));
   // Several types, folders among them; a short code is padded with spaces and so matches nothing.
   Lister m("treelist WAVE fold JSO");
   small_tree(m);
   touch(m.root + "/c.wav");
   touch(m.root + "/d.json");
   m.list(m.root);
-  EXPECT_EQ(m.h.events(), (Events{m.start(), m.item("/c.wav"), m.item("/empty"), m.empty("/empty"), m.end("", 1),
-                                  count(2)}));
+  EXPECT_EQ(m.h.events(), (Events{m.start(), m.item("/c.wav"), m.item("/empty"), m.empty("/empty"),
+                                  m.end("", 1), count(2)}));
   // "types" without arguments lists everything again.
   m.h.send(m.t, 0, "types");
   m.h.send(m.t, 0, "bang");
@@ -129,16 +129,23 @@ TEST(TreeList, DepthLimitCountsTheGivenFolderAsLevelOne) {
   Lister l("treelist 1");
   small_tree(l);
   l.list(l.root);
-  EXPECT_EQ(l.h.events(),
-            (Events{l.start(), l.item("/a.txt"), l.item("/b.txt"), l.item("/empty"), l.end("", 1), count(3)}));
+  EXPECT_EQ(l.h.events(), (Events{l.start(), l.item("/a.txt"), l.item("/b.txt"), l.item("/empty"),
+                                  l.end("", 1), count(3)}));
 }
 
-TEST(TreeList, NegativeDepthIsRefusedAndListsWithoutLimit) {
+TEST(TreeList, BadCreationArgumentsAreReportedAndSkipped) {
   Lister l("treelist -2");
-  EXPECT_TRUE(l.h.logHas("error: treelist: depth limit -2 is below 0; listing without a limit"));
+  EXPECT_EQ(l.h.log(), (Events{"error: treelist: depth limit -2 is below 0; listing without a limit"}));
   fs::create_directories(l.root + "/d1/d2");
   l.list(l.root);
   EXPECT_EQ(l.h.events().back(), count(2));
+  // Only the last atom may be a number; one before it is not a type.
+  Lister m("treelist TEXT 3 fold");
+  EXPECT_EQ(m.h.log(), (Events{"error: treelist: argument 2 is not a file type and is skipped"}));
+  fs::create_directories(m.root + "/d1/d2");
+  touch(m.root + "/d1/a.txt");
+  m.list(m.root);
+  EXPECT_EQ(m.h.events().back(), count(3));
 }
 
 TEST(TreeList, SymbolicLinkLoopsEndAndEachFolderIsEnteredOnce) {
@@ -151,9 +158,9 @@ TEST(TreeList, SymbolicLinkLoopsEndAndEachFolderIsEnteredOnce) {
     fs::create_directory_symlink("..", l.root + "/sub/up");
     fs::create_directory_symlink(l.root + "/sub", l.root + "/twin");
     l.list(l.root);
-    EXPECT_EQ(l.h.events(), (Events{l.start(), l.item("/a.txt"), l.item("/loop"), l.item("/sub"), l.start("/sub"),
-                                    l.item("/sub/b.txt"), l.item("/sub/up"), l.end("/sub", 1), l.item("/twin"),
-                                    l.end("", 1), count(6)}))
+    EXPECT_EQ(l.h.events(), (Events{l.start(), l.item("/a.txt"), l.item("/loop"), l.item("/sub"),
+                                    l.start("/sub"), l.item("/sub/b.txt"), l.item("/sub/up"),
+                                    l.end("/sub", 1), l.item("/twin"), l.end("", 1), count(6)}))
         << box;
     // The next listing starts afresh.
     l.h.send(l.t, 0, "bang");
@@ -202,7 +209,8 @@ TEST(TreeList, NamesAtTheLengthBoundAreListedAndLongerOnesRefused) {
   EXPECT_TRUE(l.h.logHas("error: treelist: f in " + deep + ": the path name is longer than 2047 characters"));
   l.h.clearLog();
   l.list(deep + "x");
-  EXPECT_EQ(l.h.log(), (Events{"error: treelist: a folder name of 2048 characters is longer than the 2047 allowed"}));
+  EXPECT_EQ(l.h.log(),
+            (Events{"error: treelist: a folder name of 2048 characters is longer than the 2047 allowed"}));
   EXPECT_EQ(l.h.events().back(), count(0));
 }
 
