@@ -196,7 +196,13 @@ t_object *Session::load(const std::string &name, const std::string &file, const 
 
 t_object *Session::find(const std::string &name) const {
   auto at = impl_->names.find(name);
-  return at == impl_->names.end() ? nullptr : at->second;
+  if (at != impl_->names.end()) return at->second;
+  for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1)) {
+    at = impl_->names.find(name.substr(0, dot));
+    t_object *inner = at == impl_->names.end() ? nullptr : subpatcher_inner(at->second);
+    if (t_object *found = inner ? find_box(inner, name.substr(dot + 1)) : nullptr) return found;
+  }
+  return find_box(impl_->top, name);  // a box of a patch loaded as the top patcher
 }
 
 std::string Session::label(t_object *x) const {

@@ -37,7 +37,9 @@ class Session {
   // Loads a patcher file (a path, or a name found in the search path) as a subpatcher box.
   t_object *load(const std::string &name, const std::string &file, const std::vector<t_atom> &args,
                  std::string *why);
-  t_object *find(const std::string &name) const;  // null when no object has that name
+  // The object of that name, or a box inside a loaded patch: "NAME.BOX", "NAME.SUB.BOX" (BOX a
+  // scripting name or a box id), or "BOX" in a patch loaded as the top patcher. Null for none.
+  t_object *find(const std::string &name) const;
   std::string label(t_object *x) const;           // its name, or its class name
   void free(t_object *x);
 

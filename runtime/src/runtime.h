@@ -36,9 +36,34 @@ std::string atoms_text(long argc, const t_atom *argv);  // "1 2.5 foo"
 void add_module_path(const std::string &folder);
 std::vector<std::string> module_class_names();  // every <class>.so in the module paths, sorted
 std::vector<std::string> builtin_class_names(); // sorted
+std::string module_file(const std::string &className);  // the loaded module's file, else empty
 // Finds a registered class, loading its module when it is not yet known. Null (with
 // "loom: no such object: NAME" in the log) when there is none.
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name);
+
+// What `loom help` shows of a class: its creation arguments, messages and attributes from
+// its tables, and the inlets and outlets (with their assist texts) of an instance made with
+// the given arguments.
+struct ClassPort {
+  bool signal = false;
+  std::string assist;  // empty when the class gives none
+};
+struct ClassMessage {
+  std::string selector;
+  std::vector<short> types;  // argument type codes as registered
+};
+struct ClassDescription {
+  std::string name;
+  std::string module;  // the module file; empty for a built-in class
+  std::vector<short> creation;  // creation argument type codes
+  std::vector<ClassMessage> messages;  // by selector; A_CANT methods are not messages
+  std::vector<std::string> attributes;
+  bool instance = false;  // whether an instance could be made for the ports below
+  std::vector<ClassPort> inlets, outlets;
+};
+// False (logged as "loom: no such object: NAME") when no class of that name can be found.
+bool describe_class(const std::string &name, const std::vector<t_atom> &args, ClassDescription &out);
+std::string type_code_name(short type);  // "int", "float", "symbol", "int (optional)", "list"...
 
 // ---- objects, inlets, outlets (core) ------------------------------------------
 struct Connection {
@@ -108,5 +133,25 @@ bool load_update();  // z_dsp_setloadupdate's setting: whether loading a patcher
 // box inside a subpatcher, or a subpatcher box's outlet), fills `feeds` with the inlets whose
 // incoming signals it carries and returns true.
 bool signal_relay(t_object *x, long outlet, std::vector<Connection> &feeds);
+
+// The object in the box that `path` names inside `patcher`: a box's scripting name ("varname")
+// or its id ("obj-12"), and through subpatchers and abstractions "SUB.BOX", "SUB.SUB.BOX".
+// Null when there is none.
+t_object *find_box(t_object *patcher, const std::string &path);
+
+// The boxes of one patch file (its subpatchers included) and those left inert, grouped by the
+// class they asked for in the order first met, with their box ids.
+struct InertClass {
+  std::string name;
+  std::vector<std::string> ids;
+};
+struct PatchFileBoxes {
+  std::string file;
+  long boxes = 0;
+  std::vector<InertClass> inert;
+};
+// One entry for `patcher`'s file, then one for each other file loaded inside it (abstractions,
+// bpatchers), each file once.
+std::vector<PatchFileBoxes> inert_boxes(t_object *patcher);
 
 }  // namespace loom::rt

@@ -19,7 +19,7 @@ namespace {
 struct Modules {
   std::recursive_mutex mutex;  // a module's main may need further classes
   std::vector<std::string> folders;
-  std::map<std::string, void *> loaded;  // class name -> handle
+  std::map<std::string, std::string> loaded;  // class name -> the module file it came from
   bool defaultFound = false;
 };
 
@@ -72,7 +72,7 @@ bool load_module(Modules &m, const std::string &name) {
       dlclose(handle);
       return false;
     }
-    m.loaded.emplace(name, handle);
+    m.loaded.emplace(name, path);  // the handle stays open for the process's life
     entry();
     return true;
   }
@@ -97,6 +97,13 @@ t_class *find_class_loading(t_symbol *name_space, t_symbol *name, bool report) {
 
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name) {
   return find_class_loading(name_space, name, true);
+}
+
+std::string module_file(const std::string &className) {
+  Modules &m = modules();
+  std::lock_guard<std::recursive_mutex> lock(m.mutex);
+  auto at = m.loaded.find(className);
+  return at == m.loaded.end() ? std::string() : at->second;
 }
 
 void add_module_path(const std::string &folder) {

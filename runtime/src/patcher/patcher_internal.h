@@ -16,6 +16,9 @@ struct Box {
   t_object *patcher = nullptr;
   t_object *object = nullptr;
   double x = 0, y = 0;  // position, for the left-to-right order of inlet and outlet boxes
+  // What a patch file said of the box (empty for boxes made otherwise): its "id", its
+  // scripting name ("varname") and what it asked for (an object box's text, else its class).
+  std::string id, varname, text;
   Box *prev = nullptr, *next = nullptr;
 };
 
@@ -36,6 +39,7 @@ PatcherData *patcher_data(t_object *patcher);  // null when `patcher` is none
 // Puts `object` in a new box at the end of `patcher`; returns the box.
 Box *box_add(t_object *patcher, t_object *object, double x, double y);
 Box *box_of(t_object *object);  // the box an object sits in, or null
+bool box_is_inert(const Box *box);  // holds the inert object left where a class is missing
 // Sends "loadbang" to every object of `patcher` and of its subpatcher boxes that has the method.
 void patcher_loadbang(t_object *patcher);
 // Counts loads that asked for processing to restart (z_dsp_setloadupdate on).

@@ -23,7 +23,7 @@ constexpr long kMostPorts = 1024;  // inlets or outlets an inert box may be give
 struct PatcherPlan;
 
 struct BoxPlan {
-  std::string id, maxclass, text;
+  std::string id, maxclass, text, varname;
   std::vector<t_atom> atoms;  // the text read as atoms, #1..#9 substituted
   double x = 0, y = 0;
   long inlets = -1, outlets = -1;           // as the file states them, -1 when absent
@@ -73,6 +73,10 @@ struct Reader {
     std::string where = "box " + box.id;
     if (!b.contains("maxclass") || !b["maxclass"].is_string()) return fail(where + " has no \"maxclass\"");
     box.maxclass = b["maxclass"].get<std::string>();
+    if (b.contains("varname")) {
+      if (!b["varname"].is_string()) return fail(where + ": \"varname\" is not a string");
+      box.varname = b["varname"].get<std::string>();
+    }
     // Only object and message boxes are made from their text; the "text" of a comment or of a
     // user-interface box (a textedit, a live.comment) is whatever the user typed there.
     bool madeFromText = box.maxclass == "newobj" || box.maxclass == "message";
@@ -192,6 +196,20 @@ t_object *build_box(t_object *patcher, const PatcherPlan &plan, size_t index, co
   return object;
 }
 
+// The box keeps what the file said of it, so that it can be found by its id or scripting name
+// and reported by them. A box left inert names its text and id, so that the user can find it.
+void describe_box(t_object *object, const BoxPlan &plan, const std::string &fileName) {
+  Box *box = box_of(object);
+  if (!box) return;
+  box->id = plan.id;
+  box->varname = plan.varname;
+  box->text = plan.maxclass == "newobj" && !plan.atoms.empty()
+                  ? atoms_text(static_cast<long>(plan.atoms.size()), plan.atoms.data())
+                  : plan.maxclass;
+  if (box_is_inert(box))
+    error("loom: %s: %s ... couldn't create (box %s)", fileName.c_str(), box->text.c_str(), plan.id.c_str());
+}
+
 // Cords leaving one outlet are made from the rightmost destination to the leftmost, so that
 // messages fan out right to left as in Max.
 void connect_cords(const PatcherPlan &plan, const std::vector<t_object *> &objects,
@@ -217,7 +235,10 @@ t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const
   std::vector<t_object *> objects;
   {
     PatcherBinding binding(patcher);
-    for (size_t i = 0; i < plan.boxes.size(); ++i) objects.push_back(build_box(patcher, plan, i, fileName));
+    for (size_t i = 0; i < plan.boxes.size(); ++i) {
+      objects.push_back(build_box(patcher, plan, i, fileName));
+      describe_box(objects.back(), plan.boxes[i], fileName);
+    }
   }
   connect_cords(plan, objects, fileName);
   return patcher;
