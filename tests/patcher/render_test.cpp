@@ -143,8 +143,8 @@ TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
       {"render " + dir + "/ok.maxpat --in " + dir + "/absent.wav", "cannot read", 1},
       {"render " + dir + "/ok.maxpat --seconds -1", "--seconds", 2},
       {"render " + dir + "/ok.maxpat --format mp3", "--format", 2},
-      {"render " + dir + "/ok.maxpat --vs", "--vs needs a value", 2},
-      {"render", "no patch given", 2},
+      {"render " + dir + "/ok.maxpat --vs", "--vs", 2},
+      {"render", "PATCH is required", 2},
       {"bogus", "unknown command", 2},
       {"render " + dir + "/ok.maxpat -o " + dir + "/ok.maxpat", "would write over", 2},
       {"render " + dir + "/ok.maxpat --in " + dir + "/broken.maxpat -o " + dir + "/../" +

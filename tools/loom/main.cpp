@@ -1,92 +1,160 @@
-// The loom program: `loom render`, `loom run`, `loom classes`.
+// The loom program: `loom render`, `loom run`, `loom plot`, `loom help`, `loom classes`.
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "classes.h"
 #include "options.h"
+#include "plot.h"
 #include "render.h"
 #include "script.h"
 #include "session.h"
 
 namespace {
 
-const char *kUsage =
-    "usage:\n"
-    "  loom render PATCH [--seconds S] [--sr RATE] [--vs N] [-o OUT.wav] [--format float|pcm24|pcm16]\n"
-    "              [--in IN.wav] [--path DIR]... [--modules DIR]... [--debug]\n"
-    "      renders what reaches dac~ to a sound file (defaults: 10 s, 44100 Hz, vector size 64,\n"
-    "      out.wav, float)\n"
-    "  loom run [--path DIR]... [--modules DIR]... [--debug] [SCRIPT | -]\n"
-    "      runs a script of lines (standard input without SCRIPT or with -)\n"
-    "  loom classes [--modules DIR]...\n"
-    "      lists the built-in classes and the modules found\n"
-    "  loom --help | --version\n";
+using namespace loom::tool;
 
-int bad_usage(const std::string &command, const std::string &why) {
-  std::cerr << "loom " << command << ": " << why << "\n(loom --help shows the usage)\n";
-  return 2;
+struct RunOptions {
+  std::string script = "-";
+  CommonOptions common;
+};
+
+struct PlotOptions {
+  std::string input, output;
+  PlotSize size;
+};
+
+struct HelpOptions {
+  std::string name;
+  CommonOptions common;
+};
+
+struct ClassesOptions {
+  bool json = false;
+  CommonOptions common;
+};
+
+CLI::App *add_run_command(CLI::App &app, RunOptions &o) {
+  CLI::App *c = app.add_subcommand("run", "run a script of lines that drives objects and patches");
+  c->add_option("SCRIPT", o.script, "the script; - or none reads standard input");
+  add_common_options(*c, o.common);
+  c->footer(script_grammar());
+  return c;
 }
 
-int run_command(const std::vector<std::string> &args) {
-  loom::tool::CommonOptions options;
-  std::string script, why;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (loom::tool::take_common_option(args, i, options, &why)) continue;
-    if (!why.empty()) return bad_usage("run", why);
-    if (args[i] != "-" && args[i][0] == '-') return bad_usage("run", "unknown option " + args[i]);
-    if (!script.empty()) return bad_usage("run", "more than one script given");
-    script = args[i];
-  }
-  if (script.empty() || script == "-") return loom::tool::run_script(std::cin, std::cout, std::cerr, options);
-  std::ifstream in(script);
+int run(const RunOptions &o) {
+  if (o.script == "-") return run_script(std::cin, std::cout, std::cerr, o.common);
+  std::ifstream in(o.script);
   std::error_code ec;
-  if (!in || std::filesystem::is_directory(script, ec)) {  // a folder opens, but reads as nothing
-    std::cerr << "loom: cannot read " << script << '\n';
-    return 1;
+  if (!in || std::filesystem::is_directory(o.script, ec)) {  // a folder opens, but reads as nothing
+    std::cerr << "loom: cannot read " << o.script << '\n';
+    return kCannot;
   }
-  return loom::tool::run_script(in, std::cout, std::cerr, options);
+  return run_script(in, std::cout, std::cerr, o.common);
 }
 
-int classes_command(const std::vector<std::string> &args) {
-  loom::tool::CommonOptions options;
+CLI::App *add_plot_command(CLI::App &app, PlotOptions &o) {
+  CLI::App *c = app.add_subcommand("plot", "draw a sound file: each channel's waveform and a spectrogram");
+  c->add_option("IN", o.input, "the sound file")->required();
+  c->add_option("-o", o.output, "the PNG file to write")->required();
+  c->add_option("--width", o.size.width, "picture width in pixels (default 1200)")->check(CLI::Range(100, 16384));
+  c->add_option("--height", o.size.height, "picture height in pixels (default 800)")->check(CLI::Range(100, 16384));
+  return c;
+}
+
+int plot(const PlotOptions &o) {
   std::string why;
-  for (size_t i = 0; i < args.size(); ++i)
-    if (!loom::tool::take_common_option(args, i, options, &why))
-      return bad_usage("classes", why.empty() ? "unknown argument " + args[i] : why);
+  if (plot_sound_file(o.input, o.output, o.size, why)) return kOk;
+  std::cerr << "loom: " << why << '\n';
+  return kCannot;
+}
+
+CLI::App *add_help_command(CLI::App &app, HelpOptions &o) {
+  CLI::App *c = app.add_subcommand(
+      "help", "show a class's inlets, outlets, creation arguments and messages, and where it comes from");
+  c->add_option("CLASS", o.name, "the class name")->required();
+  c->allow_extras();  // ARGS...: the rest of a box's text, to make the instance whose ports are shown
+  c->positionals_at_end();
+  add_common_options(*c, o.common);
+  return c;
+}
+
+int help(const HelpOptions &o, const std::vector<std::string> &args) {
   loom::rt::Session session([](loom::rt::LogKind kind, const std::string &text) {
     std::cerr << loom::rt::Session::logText(kind, text) << '\n';
   });
-  loom::tool::apply_common_options(options, session);
-  std::set<std::string> names;
-  for (const std::string &name : loom::rt::builtin_class_names()) names.insert(name);
-  for (const std::string &name : loom::rt::module_class_names()) names.insert(name);
-  for (const std::string &name : names) std::cout << name << '\n';
-  return 0;
+  apply_common_options(o.common, session);
+  std::string text;
+  for (const std::string &a : args) text += (text.empty() ? "" : " ") + a;
+  return print_class_help(o.name, text, std::cout);
+}
+
+CLI::App *add_classes_command(CLI::App &app, ClassesOptions &o) {
+  CLI::App *c = app.add_subcommand("classes", "list the built-in classes and the modules found");
+  c->add_flag("--json", o.json, "as a JSON list of {\"name\", \"kind\"} for other tools");
+  add_common_options(*c, o.common);
+  return c;
+}
+
+int classes(const ClassesOptions &o) {
+  loom::rt::Session session([](loom::rt::LogKind kind, const std::string &text) {
+    std::cerr << loom::rt::Session::logText(kind, text) << '\n';
+  });
+  apply_common_options(o.common, session);
+  print_classes(o.json, std::cout);
+  return kOk;
+}
+
+// Help and the version go to standard output with status 0; a usage fault names the command
+// it was given to, with status 2.
+int parse_failure(const CLI::App &app, const CLI::ParseError &e) {
+  if (e.get_exit_code() == 0) return app.exit(e, std::cout, std::cerr);
+  std::string command = "loom";
+  for (const CLI::App *sub : app.get_subcommands()) command += " " + sub->get_name();
+  std::cerr << command << ": " << e.what() << "\n(" << command << " --help shows the usage)\n";
+  return kUsage;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::cerr << kUsage;
-    return 2;
+  CLI::App app("loom: loads patches in Max's JSON format, renders them to sound files and runs message scripts",
+               "loom");
+  app.set_version_flag("--version", "loom " LOOM_VERSION);
+  app.require_subcommand(1);
+  app.footer("loom COMMAND --help shows a command's options; `man loom` tells more.");
+  RenderOptions renderOptions;
+  RunOptions runOptions;
+  PlotOptions plotOptions;
+  HelpOptions helpOptions;
+  ClassesOptions classesOptions;
+  CLI::App *renderCommand = add_render_command(app, renderOptions);
+  CLI::App *runCommand = add_run_command(app, runOptions);
+  CLI::App *plotCommand = add_plot_command(app, plotOptions);
+  CLI::App *helpCommand = add_help_command(app, helpOptions);
+  CLI::App *classesCommand = add_classes_command(app, classesOptions);
+  if (argc < 2) {
+    std::cerr << app.help();
+    return kUsage;
   }
-  std::string command = args[0];
-  args.erase(args.begin());
-  if (command == "--help" || command == "-h") {
-    std::cout << kUsage;
-    return 0;
+  std::string command = argv[1];
+  auto named = [&command](CLI::App *sub) { return sub->check_name(command); };
+  if (command[0] != '-' && app.get_subcommands(named).empty()) {
+    std::cerr << "loom: unknown command " << command << "\n(loom --help shows the usage)\n";
+    return kUsage;
   }
-  if (command == "--version") {
-    std::cout << "loom " << LOOM_VERSION << '\n';
-    return 0;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError &e) {
+    return parse_failure(app, e);
   }
-  if (command == "render") return loom::tool::render_command(args);
-  if (command == "run") return run_command(args);
-  if (command == "classes") return classes_command(args);
-  return bad_usage(command, "unknown command");
+  if (renderCommand->parsed()) return render(renderOptions);
+  if (runCommand->parsed()) return run(runOptions);
+  if (plotCommand->parsed()) return plot(plotOptions);
+  if (helpCommand->parsed()) return help(helpOptions, helpCommand->remaining());
+  if (classesCommand->parsed()) return classes(classesOptions);
+  return kUsage;
 }

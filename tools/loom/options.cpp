@@ -1,6 +1,7 @@
 // The tool's shared options and number reading.
 #include "options.h"
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,20 +10,17 @@
 
 namespace loom::tool {
 
-bool take_common_option(const std::vector<std::string> &args, size_t &i, CommonOptions &options,
-                        std::string *why) {
-  const std::string &arg = args[i];
-  if (arg == "--debug") {
-    options.debug = true;
-    return true;
-  }
-  if (arg != "--path" && arg != "--modules") return false;
-  if (i + 1 >= args.size()) {
-    *why = arg + " needs a folder";
-    return false;
-  }
-  (arg == "--path" ? options.paths : options.modules).push_back(args[++i]);
-  return true;
+void add_repeated_option(CLI::App &command, const std::string &name, std::vector<std::string> &values,
+                         const std::string &description) {
+  // One value per use, so that "--path DIR PATCH" does not take the patch as a second folder.
+  command.add_option(name, values, description)->allow_extra_args(false)->type_size(1);
+}
+
+void add_common_options(CLI::App &command, CommonOptions &options) {
+  add_repeated_option(command, "--path", options.paths,
+                      "a folder searched for patch files, after the patch's own folder (repeatable)");
+  add_repeated_option(command, "--modules", options.modules, "a folder of object modules (repeatable)");
+  command.add_flag("--debug", options.debug, "show the runtime's debug lines");
 }
 
 void apply_common_options(const CommonOptions &options, rt::Session &session) {

@@ -1,8 +1,13 @@
-// Reading the tool's command line: the options every command shares and the numbers they take.
+// Reading the tool's command line: the options every command shares, the exit statuses and
+// the numbers that script lines take.
 #pragma once
 
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace loom::rt {
 class Session;
@@ -10,16 +15,20 @@ class Session;
 
 namespace loom::tool {
 
+// 0 ok, 1 a patch, script or file that cannot be loaded or written, 2 bad usage or script line.
+enum Status { kOk = 0, kCannot = 1, kUsage = 2 };
+
 struct CommonOptions {
   std::vector<std::string> paths;    // --path DIR
   std::vector<std::string> modules;  // --modules DIR
   bool debug = false;                // --debug
 };
 
-// Takes a shared option at args[i] (with its value), moving i past it. False when args[i] is
-// not one of them, or (with *why set) when its value is missing.
-bool take_common_option(const std::vector<std::string> &args, size_t &i, CommonOptions &options,
-                        std::string *why);
+// Gives `command` the options above.
+void add_common_options(CLI::App &command, CommonOptions &options);
+// A repeatable option of one value per use: the values in the order given.
+void add_repeated_option(CLI::App &command, const std::string &name, std::vector<std::string> &values,
+                         const std::string &description);
 // Gives a Session that has just been made the folders and the debug setting.
 void apply_common_options(const CommonOptions &options, rt::Session &session);
 

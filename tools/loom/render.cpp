@@ -1,112 +1,55 @@
 // `loom render PATCH`: loads the patch, compiles its chain and writes what reaches dac~ to a
-// sound file, vector by vector, with adc~ fed from --in.
+// sound file, vector by vector, with adc~ fed from --in and the --send messages delivered at
+// their times.
 #include "render.h"
 
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 
-#include "options.h"
+#include "patch_report.h"
+#include "plot.h"
 #include "session.h"
+#include "sound_file.h"
+#include "timed_send.h"
 
 namespace loom::tool {
 namespace {
 
-struct RenderOptions {
-  std::string patch;
-  double seconds = 10;
-  long sampleRate = 44100;
-  long vectorSize = 64;
-  std::string output = "out.wav";
-  int format = SF_FORMAT_FLOAT;
-  std::string input;
-  CommonOptions common;
-};
-
-bool read_options(const std::vector<std::string> &args, RenderOptions &o, std::string &why) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string &arg = args[i];
-    if (take_common_option(args, i, o.common, &why)) continue;
-    if (!why.empty()) return false;
-    bool valued = arg == "--seconds" || arg == "--sr" || arg == "--vs" || arg == "-o" || arg == "--format" ||
-                  arg == "--in";
-    if (valued && i + 1 >= args.size()) {
-      why = arg + " needs a value";
-      return false;
-    }
-    if (arg == "--seconds") {
-      if (!parse_double(args[++i], o.seconds) || o.seconds < 0 || o.seconds > 86400) {
-        why = "--seconds takes a number of seconds from 0 to 86400";
-        return false;
-      }
-    } else if (arg == "--sr") {
-      if (!parse_long(args[++i], o.sampleRate) || o.sampleRate < 1 || o.sampleRate > 768000) {
-        why = "--sr takes a sample rate from 1 to 768000";
-        return false;
-      }
-    } else if (arg == "--vs") {
-      if (!parse_long(args[++i], o.vectorSize) || o.vectorSize < 1 || o.vectorSize > 8192) {
-        why = "--vs takes a vector size from 1 to 8192";
-        return false;
-      }
-    } else if (arg == "-o") {
-      o.output = args[++i];
-    } else if (arg == "--format") {
-      const std::string &f = args[++i];
-      if (f == "float")
-        o.format = SF_FORMAT_FLOAT;
-      else if (f == "pcm24")
-        o.format = SF_FORMAT_PCM_24;
-      else if (f == "pcm16")
-        o.format = SF_FORMAT_PCM_16;
-      else {
-        why = "--format takes float, pcm24 or pcm16";
-        return false;
-      }
-    } else if (arg == "--in") {
-      o.input = args[++i];
-    } else if (!arg.empty() && arg[0] == '-') {
-      why = "unknown option " + arg;
-      return false;
-    } else if (o.patch.empty()) {
-      o.patch = arg;
-    } else {
-      why = "more than one patch given";
-      return false;
-    }
-  }
-  if (o.patch.empty()) why = "no patch given";
-  return why.empty();
-}
-
-// The log goes to standard error; the progress bar, when it shows, is cleared first.
+// The log goes to standard error; the progress line, when it shows, is cleared first.
 class Progress {
  public:
-  explicit Progress(long long total) : total_(total), shown_(isatty(STDERR_FILENO)), start_(Clock::now()) {}
+  Progress(long long total, long sampleRate)
+      : total_(total), sampleRate_(sampleRate), shown_(isatty(STDERR_FILENO)), start_(Clock::now()) {}
   void clear() {
     if (drawn_) std::cerr << "\r\033[K" << std::flush;
     drawn_ = false;
   }
-  // Shown only once a render has taken longer than a moment.
+  // Shown only once a render has taken longer than about a second.
   void update(long long done) {
     if (!shown_) return;
     auto now = Clock::now();
-    if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(100)) return;
+    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(100)) return;
     last_ = now;
-    int width = 40, filled = static_cast<int>(width * done / std::max(1LL, total_));
-    std::cerr << "\rrendering [" << std::string(filled, '#') << std::string(width - filled, ' ') << "] "
-              << (100 * done / std::max(1LL, total_)) << "%" << std::flush;
+    double rendered = static_cast<double>(done) / sampleRate_;
+    double taken = std::chrono::duration<double>(now - start_).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "\rloom: %.1f of %.1f s rendered, %.1fx real time", rendered,
+                  static_cast<double>(total_) / sampleRate_, rendered / taken);
+    std::cerr << line << "\033[K" << std::flush;
     drawn_ = true;
   }
 
  private:
   using Clock = std::chrono::steady_clock;
   long long total_;
+  long sampleRate_;
   bool shown_, drawn_ = false;
   Clock::time_point start_, last_{};
 };
@@ -147,68 +90,14 @@ class Input {
   std::vector<float> frames_, channel_;
 };
 
-int render(const RenderOptions &o) {
-  Progress progress(0);
-  auto log = [&progress](rt::LogKind kind, const std::string &text) {
-    progress.clear();
-    std::cerr << rt::Session::logText(kind, text) << '\n';
-  };
-  rt::Session session(log);
-  apply_common_options(o.common, session);
-  std::string why;
-  Input input;
-  if (!o.input.empty() && !input.open(o.input, o.sampleRate, why)) {
-    std::cerr << "loom: " << why << '\n';
-    return 1;
-  }
-  if (!session.loadTop(o.patch, {})) {
-    std::cerr << "loom: cannot load " << o.patch << '\n';
-    return 1;
-  }
-  if (!session.dsp(o.vectorSize, static_cast<double>(o.sampleRate), &why)) {
-    std::cerr << "loom: cannot start processing " << o.patch << (why.empty() ? "" : ": " + why) << '\n';
-    return 1;
-  }
-  int channels = static_cast<int>(std::max(1L, rt::dac_channel_count()));
-  SF_INFO info{};
-  info.samplerate = static_cast<int>(o.sampleRate);
-  info.channels = channels;
-  info.format = SF_FORMAT_WAV | o.format;
-  SNDFILE *out = sf_open(o.output.c_str(), SFM_WRITE, &info);
-  if (!out) {
-    std::cerr << "loom: cannot write " << o.output << ": " << sf_strerror(nullptr) << '\n';
-    return 1;
-  }
-  sf_command(out, SFC_SET_CLIPPING, nullptr, SF_TRUE);  // integer formats clip rather than wrap
+int cannot(const std::string &why) {
+  std::cerr << "loom: " << why << '\n';
+  return kCannot;
+}
 
-  long long frames = std::llround(o.seconds * static_cast<double>(o.sampleRate));
-  progress = Progress(frames);
-  std::vector<float> block(static_cast<size_t>(o.vectorSize) * channels);
-  bool failed = false;
-  for (long long done = 0; done < frames && !failed;) {
-    input.next(o.vectorSize);
-    session.tick(1);
-    long n = static_cast<long>(std::min<long long>(o.vectorSize, frames - done));
-    for (int c = 0; c < channels; ++c) {
-      const float *bus = rt::dac_bus(c + 1);
-      for (long i = 0; i < n; ++i) block[static_cast<size_t>(i) * channels + c] = bus ? bus[i] : 0.0f;
-    }
-    failed = sf_writef_float(out, block.data(), n) != n;
-    done += n;
-    progress.update(done);
-  }
-  progress.clear();
-  if (failed) std::cerr << "loom: writing " << o.output << " failed: " << sf_strerror(out) << '\n';
-  if (sf_close(out) != 0 && !failed) {
-    std::cerr << "loom: closing " << o.output << " failed\n";
-    failed = true;
-  }
-  if (failed) {
-    std::error_code ec;
-    std::filesystem::remove(o.output, ec);  // no half-written file left to pass for a render
-    return 1;
-  }
-  return 0;
+int bad_usage(const std::string &why) {
+  std::cerr << "loom render: " << why << "\n(loom render --help shows the usage)\n";
+  return kUsage;
 }
 
 // libsndfile empties the output file when it opens it, so an output that is the input sound
@@ -216,23 +105,99 @@ int render(const RenderOptions &o) {
 bool writes_over_a_source(const RenderOptions &o, std::string &why) {
   std::error_code ec;
   for (const std::string *source : {&o.input, &o.patch})
-    if (!source->empty() && std::filesystem::equivalent(o.output, *source, ec)) {
+    if (!source->empty() && o.output != "-" && std::filesystem::equivalent(o.output, *source, ec)) {
       why = "-o " + o.output + " would write over " + *source;
       return true;
     }
   return false;
 }
 
+// What reaches dac~ each vector, written until the length asked for.
+bool write_sound(rt::Session &session, Input &input, SoundWriter &writer, const RenderOptions &o,
+                 Progress &progress, std::string &why) {
+  int channels = static_cast<int>(std::max(1L, rt::dac_channel_count()));
+  long long frames = std::llround(o.seconds * static_cast<double>(o.sampleRate));
+  std::vector<float> block(static_cast<size_t>(o.vectorSize) * channels);
+  for (long long done = 0; done < frames;) {
+    input.next(o.vectorSize);
+    session.tick(1);
+    long n = static_cast<long>(std::min<long long>(o.vectorSize, frames - done));
+    for (int c = 0; c < channels; ++c) {
+      const float *bus = rt::dac_bus(c + 1);
+      for (long i = 0; i < n; ++i) block[static_cast<size_t>(i) * channels + c] = bus ? bus[i] : 0.0f;
+    }
+    if (!writer.write(block.data(), n, why)) return false;
+    done += n;
+    progress.update(done);
+  }
+  return true;
+}
+
 }  // namespace
 
-int render_command(const std::vector<std::string> &args) {
-  RenderOptions options;
+CLI::App *add_render_command(CLI::App &app, RenderOptions &o) {
+  CLI::App *c = app.add_subcommand("render", "render what reaches dac~ in a patch to a sound file");
+  c->add_option("PATCH", o.patch, "the patch (Max's .maxpat JSON format)")->required();
+  c->add_option("--seconds", o.seconds, "length of the sound (default 10)")->check(CLI::Range(0.0, 86400.0));
+  c->add_option("--sr", o.sampleRate, "sample rate in Hz (default 44100)")->check(CLI::Range(1L, 768000L));
+  c->add_option("--vs", o.vectorSize, "vector size in samples (default 64)")->check(CLI::Range(1L, 8192L));
+  c->add_option("-o", o.output,
+                "the sound file (default out.wav); its extension chooses the kind: .wav .aif .aiff .flac "
+                ".ogg .caf .w64 .au; - writes WAV to standard output");
+  c->add_option("--format", o.sampleFormat,
+                "sample format: float, pcm16, pcm24 or pcm32 (default float, or the kind's own for .flac "
+                "and .ogg)")
+      ->check(CLI::IsMember(sample_format_names()));
+  c->add_option("--in", o.input, "a sound file that feeds adc~");
+  add_repeated_option(*c, "--send", o.sends,
+                      "\"[MS] TARGET MESSAGE\": sends MESSAGE to a receive name, or a box by scripting name or "
+                      "id, at MS ms of logical time (default 0, after loadbang); repeatable");
+  c->add_flag("--strict", o.strict, "any inert box (a class that could not be made) is an error");
+  c->add_option("--plot", o.plot, "also draw the sound to this PNG file");
+  add_common_options(*c, o.common);
+  return c;
+}
+
+int render(const RenderOptions &o) {
   std::string why;
-  if (!read_options(args, options, why) || writes_over_a_source(options, why)) {
-    std::cerr << "loom render: " << why << "\n(loom --help shows the usage)\n";
-    return 2;
-  }
-  return render(options);
+  int format = 0;
+  if (writes_over_a_source(o, why) || !choose_sound_format(o.output, o.sampleFormat, format, why))
+    return bad_usage(why);
+  if (!o.plot.empty() && o.output == "-") return bad_usage("--plot draws the sound file, so it needs -o FILE");
+  std::vector<TimedSend> parsed(o.sends.size());
+  for (size_t i = 0; i < o.sends.size(); ++i)
+    if (!parse_timed_send(o.sends[i], parsed[i], why)) return bad_usage(why);
+
+  Progress progress(0, o.sampleRate);
+  rt::Session session([&progress](rt::LogKind kind, const std::string &text) {
+    progress.clear();
+    std::cerr << rt::Session::logText(kind, text) << '\n';
+  });
+  apply_common_options(o.common, session);
+  Input input;
+  if (!o.input.empty() && !input.open(o.input, o.sampleRate, why)) return cannot(why);
+  if (!session.loadTop(o.patch, {})) return cannot("cannot load " + o.patch);
+  if (report_patch_files(session.top(), o.strict) && o.strict)
+    return cannot(o.patch + " has inert boxes (--strict)");
+  TimedSends sends(session, std::move(parsed));
+  for (const TimedSend &send : sends.sends())
+    if (std::string missing = sends.missing(send); !missing.empty()) return bad_usage(missing);
+  if (!session.dsp(o.vectorSize, static_cast<double>(o.sampleRate), &why))
+    return cannot("cannot start processing " + o.patch + (why.empty() ? "" : ": " + why));
+  sends.start();
+
+  SoundWriter writer;
+  int channels = static_cast<int>(std::max(1L, rt::dac_channel_count()));
+  if (!writer.open(o.output, format, channels, static_cast<int>(o.sampleRate), why)) return cannot(why);
+  progress = Progress(std::llround(o.seconds * static_cast<double>(o.sampleRate)), o.sampleRate);
+  bool written = write_sound(session, input, writer, o, progress, why) && writer.finish(why);
+  progress.clear();
+  if (!written) return cannot(why);
+  if (writer.silent() && o.seconds > 0)
+    std::cerr << "loom: warning: every sample written to " << (o.output == "-" ? "standard output" : o.output)
+              << " is 0\n";
+  if (!o.plot.empty() && !plot_sound_file(o.output, o.plot, PlotSize{}, why)) return cannot(why);
+  return kOk;
 }
 
 }  // namespace loom::tool

@@ -224,6 +224,27 @@ class Runner {
 
 }  // namespace
 
+const char *script_grammar() {
+  return "A script is one command a line (# starts a comment):\n"
+         "  new NAME CLASS [ARGS...]              make an object, as typed into an object box\n"
+         "  connect NAME OUTLET NAME INLET        a patch cord (outlets and inlets count from 0)\n"
+         "  send NAME[/INLET] SELECTOR [ARGS...]  a message, on the main context\n"
+         "  sched NAME[/INLET] SELECTOR [ARGS...] the same on the scheduler context\n"
+         "  click NAME                            what a mouse click does to an interface box\n"
+         "  watch NAME OUTLET                     print every message leaving that outlet\n"
+         "  dsp VECTORSIZE SAMPLERATE             compile the chain and start processing\n"
+         "  feed NAME INLET V0 [V1 ...]           signal values for an inlet's next samples\n"
+         "  probe NAME OUTLET                     print every vector that signal outlet produces\n"
+         "  tick [N]                              process N vectors: clocks, main-context work, chain\n"
+         "  wait MS                               move logical time on, running clocks and vectors\n"
+         "  now                                   print the logical time\n"
+         "  load NAME FILE [ARGS...]              load a patcher file as a subpatcher box\n"
+         "  free NAME                             free the object\n"
+         "A NAME may also reach a box inside a loaded patch: NAME.BOX, NAME.SUB.BOX, where BOX is a\n"
+         "box's scripting name (varname) or its id (obj-12).\n"
+         "Exit status: 0 done, 1 a script that cannot be read, 2 a bad line (loom: line N: REASON).\n";
+}
+
 int run_script(std::istream &in, std::ostream &out, std::ostream &err, const CommonOptions &options) {
   Runner runner(out, err, options);
   std::string line;

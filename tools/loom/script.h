@@ -12,4 +12,7 @@ namespace loom::tool {
 // malformed line stops the run with "loom: line N: REASON" on `err` and status 2.
 int run_script(std::istream &in, std::ostream &out, std::ostream &err, const CommonOptions &options);
 
+// The lines a script is made of, as `loom run --help` shows them.
+const char *script_grammar();
+
 }  // namespace loom::tool

@@ -1,0 +1,87 @@
+// --send messages, delivered by the runtime's scheduler so that they fall between clocks due
+// at the same time exactly as a clock set then would.
+#include "timed_send.h"
+
+#include "options.h"
+#include "patcher/box_text.h"
+#include "session.h"
+
+namespace loom::tool {
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+// The next word of `text` from `at`, moving `at` past it.
+std::string next_word(const std::string &text, size_t &at) {
+  while (at < text.size() && is_space(text[at])) ++at;
+  size_t start = at;
+  while (at < text.size() && !is_space(text[at])) ++at;
+  return text.substr(start, at - start);
+}
+
+}  // namespace
+
+bool parse_timed_send(const std::string &text, TimedSend &out, std::string &why) {
+  out = TimedSend{};
+  out.text = text;
+  size_t at = 0;
+  std::string first = next_word(text, at);
+  double ms;
+  if (parse_double(first, ms)) {
+    // At most a day, as for a render: a later time would never come.
+    if (ms < 0 || ms > 86400000.0) {
+      why = "--send \"" + text + "\": the time must be 0 to 86400000 ms";
+      return false;
+    }
+    out.ms = ms;
+    first = next_word(text, at);
+  }
+  out.target = first;
+  std::string reason;
+  if (out.target.empty() || !rt::parse_message(text.substr(at), &out.selector, out.args, &reason) || !out.selector) {
+    why = "--send \"" + text + "\" is not [MS] TARGET MESSAGE" + (reason.empty() ? "" : ": " + reason);
+    return false;
+  }
+  return true;
+}
+
+TimedSends::TimedSends(rt::Session &session, std::vector<TimedSend> sends)
+    : session_(session), sends_(std::move(sends)) {
+  entries_.reserve(sends_.size());  // the scheduler holds pointers to the entries
+  for (size_t i = 0; i < sends_.size(); ++i) entries_.push_back({this, i});
+}
+
+TimedSends::~TimedSends() {
+  for (Entry &e : entries_) schedule_cancel(&e);
+}
+
+void TimedSends::start(double origin) {
+  double now = session_.now();
+  for (Entry &e : entries_)
+    schedule_fdelay(&e, LOOM_METHOD(&TimedSends::deliver), origin + sends_[e.index].ms - now,
+                    nullptr, 0, nullptr);
+}
+
+std::string TimedSends::missing(const TimedSend &send) const {
+  if (session_.find(send.target) || gensym(send.target.c_str())->s_thing) return "";
+  return "--send \"" + send.text + "\": no box or receive name " + send.target;
+}
+
+void TimedSends::deliver(void *self, t_symbol *, short, t_atom *) {
+  auto *e = static_cast<Entry *>(self);
+  TimedSend &send = e->owner->sends_[e->index];
+  auto argc = static_cast<long>(send.args.size());
+  if (t_object *box = e->owner->session_.find(send.target)) {
+    std::string why;
+    if (e->owner->session_.send(box, 0, send.selector, argc, send.args.data(), &why)) return;
+    error("loom: --send \"%s\": %s", send.text.c_str(), why.c_str());
+  } else if (auto *bound = static_cast<t_object *>(gensym(send.target.c_str())->s_thing)) {
+    typedmess(bound, send.selector, static_cast<short>(argc), send.args.data());
+    return;
+  } else {
+    error("loom: %s", e->owner->missing(send).c_str());
+  }
+  e->owner->failed_ = true;
+}
+
+}  // namespace loom::tool
