@@ -1,11 +1,12 @@
-# `make install PREFIX=...`: the tool, the runtime library, the modules, and the SDK for objects
-# built outside the tree: the interface headers, loom.pc for pkg-config and the Loom CMake
-# package (find_package(Loom) gives Loom::loomrt and loom_add_module()).
+# `make install PREFIX=...`: the tool and its man page, the runtime library, the modules, and
+# the SDK for objects built outside the tree: the interface headers, loom.pc for pkg-config
+# and the Loom CMake package (find_package(Loom) gives Loom::loomrt and loom_add_module()).
 include(CMakePackageConfigHelpers)
 set(LOOM_INSTALL_MODULE_DIR lib/loom)
 set(LOOM_INSTALL_CMAKE_DIR lib/cmake/Loom)
 
 install(TARGETS loom RUNTIME DESTINATION bin)
+install(FILES ${CMAKE_SOURCE_DIR}/tools/loom/loom.1 DESTINATION share/man/man1)
 install(TARGETS loomrt EXPORT LoomTargets LIBRARY DESTINATION lib)
 install(DIRECTORY ${LOOM_MODULE_DIR}/ DESTINATION ${LOOM_INSTALL_MODULE_DIR} FILES_MATCHING PATTERN "*.so")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/runtime/include/loom DESTINATION include)

@@ -7,7 +7,8 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in include/loom/loom.h lib/libloomrt.so lib/pkgconfig/loom.pc lib/cmake/Loom/LoomConfig.cmake bin/loom; do
+for f in include/loom/loom.h lib/libloomrt.so lib/pkgconfig/loom.pc lib/cmake/Loom/LoomConfig.cmake bin/loom \
+         share/man/man1/loom.1; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
