@@ -14,7 +14,6 @@ namespace {
 t_class *harmwarp_class = nullptr;
 
 constexpr t_int32 kMaxCoefficients = 32;
-constexpr long kBlock = 64;  // samples evaluated together by the ordinary kernel
 
 struct HarmWarp {
   t_pxobject ob;
@@ -23,13 +22,15 @@ struct HarmWarp {
   double heldCoefficients[kMaxCoefficients];          // host-input mode: as of the last trigger
   t_int32 hostInputOffset;                            // host input carrying c_1; 0: ordinary mode
   t_int32 hostDeclaredInputs;
-  t_sample **hostInputs;                              // the host's input array, or null
+  t_sample **hostInputs;  // the host's input array, or null
 };
 
 void *harmwarp_new(t_atom_long count, t_atom_long offset) {
   auto *x = static_cast<HarmWarp *>(object_alloc(harmwarp_class));
   if (!x) return nullptr;
-  x->coefficientCount = static_cast<t_int32>(count < 2 ? 2 : count > kMaxCoefficients ? kMaxCoefficients : count);
+  x->coefficientCount = static_cast<t_int32>(count < 2                  ? 2
+                                             : count > kMaxCoefficients ? kMaxCoefficients
+                                                                        : count);
   x->hostInputOffset = offset >= 1 ? static_cast<t_int32>(offset) : 0;
   z_dsp_setup(&x->ob, x->hostInputOffset ? 2 : x->coefficientCount + 1);
   outlet_new(x, "signal");
@@ -41,38 +42,87 @@ void *harmwarp_new(t_atom_long count, t_atom_long offset) {
   return x;
 }
 
+// The sum of coefficient(k - 1) T_k(x) for k = 1 .. terms, the recurrence term by term.
+template <class Coefficient>
+double chebyshev_sum(double x, t_int32 terms, Coefficient coefficient) {
+  if (terms < 1) return 0.0;
+  double previous = 1.0, current = x, sum = coefficient(0) * x;
+  for (t_int32 k = 1; k < terms; ++k) {
+    const double t = 2.0 * x * current - previous;
+    sum += coefficient(k) * t;
+    previous = current;
+    current = flush_state(t);  // for the recurrence only: the sum used t unflushed
+  }
+  return sum;
+}
+
+void harmwarp_shape(const float *in, const float *const *c, float *out, long i, t_int32 terms) {
+  out[i] = flush_output(chebyshev_sum(in[i], terms, [&](t_int32 k) { return double(c[k][i]); }));
+}
+
 // Words after the kernel's own: input, coefficient vectors, output, vector size, N.
-// The samples of a block go through the recurrence term by term, so each term is one pass over
-// the block; every sample still adds its terms in the order k = 1, 2, ... N.
-t_int *harmwarp_perform(t_int *w) {
+t_int *harmwarp_perform_scalar(t_int *w) {
   const float *in = reinterpret_cast<const float *>(w[2]);
   const float *const *c = reinterpret_cast<const float *const *>(w[3]);
   float *out = reinterpret_cast<float *>(w[4]);
   const long n = long(w[5]);
   const t_int32 terms = t_int32(w[6]);
-  double twoX[kBlock], previous[kBlock], current[kBlock], sum[kBlock];
-  for (long base = 0; base < n; base += kBlock) {
-    const long m = n - base < kBlock ? n - base : kBlock;
-    const float *c1 = c[0] + base;
-    for (long i = 0; i < m; ++i) {
-      const double x = in[base + i];
-      twoX[i] = 2.0 * x;
-      previous[i] = 1.0;
-      current[i] = x;
-      sum[i] = double(c1[i]) * x;
-    }
+  for (long i = 0; i < n; ++i) harmwarp_shape(in, c, out, i, terms);
+  return w + 7;
+}
+
+// Two samples of a group, widened to doubles.
+struct Pair {
+  __m128d twoX, previous, current, sum;
+};
+
+inline void pair_start(Pair &p, __m128d x, __m128d c1) {
+  p.twoX = _mm_add_pd(x, x);
+  p.previous = _mm_set1_pd(1.0);
+  p.current = x;
+  p.sum = _mm_mul_pd(c1, x);
+}
+
+inline void pair_step(Pair &p, __m128d ck) {
+  const __m128d t = _mm_sub_pd(_mm_mul_pd(p.twoX, p.current), p.previous);
+  p.sum = _mm_add_pd(p.sum, _mm_mul_pd(ck, t));
+  p.previous = p.current;
+  p.current = flush_state(t);  // for the recurrence only: the sum used t unflushed
+}
+
+inline __m128d low_pair(__m128 f) { return _mm_cvtps_pd(f); }
+inline __m128d high_pair(__m128 f) { return _mm_cvtps_pd(_mm_movehl_ps(f, f)); }
+
+// The same sums eight samples at a time. Each term's step waits for the one before, so a lone
+// sample leaves the processor idle most of the time; eight go through the terms side by side,
+// and every sample still adds its terms in the order k = 1, 2, ... N.
+t_int *harmwarp_perform_sse2(t_int *w) {
+  const float *in = reinterpret_cast<const float *>(w[2]);
+  const float *const *c = reinterpret_cast<const float *const *>(w[3]);
+  float *out = reinterpret_cast<float *>(w[4]);
+  const long n = long(w[5]);
+  const t_int32 terms = t_int32(w[6]);
+  long i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Pair a, b, p, q;
+    const __m128 x0 = _mm_loadu_ps(in + i), x1 = _mm_loadu_ps(in + i + 4);
+    const __m128 c0 = _mm_loadu_ps(c[0] + i), c1 = _mm_loadu_ps(c[0] + i + 4);
+    pair_start(a, low_pair(x0), low_pair(c0));
+    pair_start(b, high_pair(x0), high_pair(c0));
+    pair_start(p, low_pair(x1), low_pair(c1));
+    pair_start(q, high_pair(x1), high_pair(c1));
     for (t_int32 k = 1; k < terms; ++k) {
-      const float *ck = c[k] + base;
-      for (long i = 0; i < m; ++i) {
-        const double t = twoX[i] * current[i] - previous[i];
-        sum[i] += double(ck[i]) * t;
-        previous[i] = current[i];
-        current[i] = flush_state(t);  // for the recurrence only: the sum used t unflushed
-      }
+      const __m128 k0 = _mm_loadu_ps(c[k] + i), k1 = _mm_loadu_ps(c[k] + i + 4);
+      pair_step(a, low_pair(k0));
+      pair_step(b, high_pair(k0));
+      pair_step(p, low_pair(k1));
+      pair_step(q, high_pair(k1));
     }
     // Written only now: the output vector may be the input's or a coefficient's.
-    for (long i = 0; i < m; ++i) out[base + i] = flush_output(sum[i]);
+    _mm_storeu_ps(out + i, flush_output(a.sum, b.sum));
+    _mm_storeu_ps(out + i + 4, flush_output(p.sum, q.sum));
   }
+  for (; i < n; ++i) harmwarp_shape(in, c, out, i, terms);
   return w + 7;
 }
 
@@ -111,15 +161,7 @@ t_int *harmwarp_perform_host(t_int *w) {
       for (t_int32 k = 0; k < count; ++k) held[k] = c[k][i];
       used = harmwarp_used_terms(held, count);
     }
-    double sum = used > 0 ? held[0] * xi : 0.0;
-    double previous = 1.0, current = xi;
-    for (t_int32 k = 1; k < used; ++k) {
-      const double t = 2.0 * xi * current - previous;
-      sum += held[k] * t;
-      previous = current;
-      current = flush_state(t);
-    }
-    out[i] = flush_output(sum);
+    out[i] = flush_output(chebyshev_sum(xi, used, [&](t_int32 k) { return held[k]; }));
   }
   return w + 6;
 }
@@ -137,8 +179,9 @@ void harmwarp_dsp(HarmWarp *x, t_signal **sp, short *) {
   const t_int n = sp[0]->s_n;
   if (!x->hostInputOffset) {
     for (t_int32 k = 0; k < count; ++k) x->coefficientVectors[k] = sp[k + 1]->s_vec;
-    chain_entry_add(harmwarp_perform, 5, sp[0]->s_vec, x->coefficientVectors, sp[count + 1]->s_vec,
-                    reinterpret_cast<void *>(n), reinterpret_cast<void *>(t_int(count)));
+    chain_entry_add(loom_has_sse2() ? harmwarp_perform_sse2 : harmwarp_perform_scalar, 5, sp[0]->s_vec,
+                    x->coefficientVectors, sp[count + 1]->s_vec, reinterpret_cast<void *>(n),
+                    reinterpret_cast<void *>(t_int(count)));
     return;
   }
   float *out = sp[2]->s_vec;
@@ -166,8 +209,8 @@ void harmwarp_assist(HarmWarp *x, void *, long which, long index, char *text) {
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("harmwarp~", LOOM_METHOD(harmwarp_new), LOOM_METHOD(z_dsp_free), sizeof(HarmWarp), nullptr,
-                         A_DEFLONG, A_DEFLONG, 0);
+  t_class *c = class_new("harmwarp~", LOOM_METHOD(harmwarp_new), LOOM_METHOD(z_dsp_free), sizeof(HarmWarp),
+                         nullptr, A_DEFLONG, A_DEFLONG, 0);
   class_addmethod(c, LOOM_METHOD(harmwarp_dsp), "dsp", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(harmwarp_assist), "assist", A_CANT, 0);
   class_dspinit(c);

@@ -1,5 +1,5 @@
 // harmwarp~: the Chebyshev identities against the closed-form polynomials, harmonics of a
-// cosine, the argument limits, a direct per-sample evaluation of all 32 terms, and the
+// cosine, the argument limits, a direct per-sample evaluation of all 32 terms on both paths, and the
 // host-input mode inside patchpool~ and patchchain~.
 #include <gtest/gtest.h>
 
@@ -105,7 +105,14 @@ TEST(HarmWarp, MatchesADirectEvaluationOfAllTermsAtAnyVectorSize) {
     }
     want.push_back(float(sum));
   }
-  for (long vs : {100L, 200L}) EXPECT_EQ(shape("harmwarp~ 32", x, c, vs), want) << "vector size " << vs;
+  // 100 leaves a tail of four samples to the per-sample step; without SSE2 every sample takes it.
+  for (long noSse2 : {0L, 1L})
+    for (long vs : {100L, 200L}) {
+      loom_sse2_set_disabled(noSse2);
+      const std::vector<float> got = shape("harmwarp~ 32", x, c, vs);
+      loom_sse2_set_disabled(0);
+      EXPECT_EQ(got, want) << "vector size " << vs << (noSse2 ? " without SSE2" : "");
+    }
 }
 
 TEST(HarmWarp, FlushesADenormalOutput) {
@@ -145,9 +152,10 @@ class HarmWarpHosted : public ::testing::Test {
  protected:
   void write_patch(const std::string &name, const std::string &box) {
     using hostpatch::object;
-    hostpatch::write(h.tempDir(), name,
-                     hostpatch::patcher({object("sig~ 0.5"), object("pool.in~ 1"), object(box), object("pool.out~ 1")},
-                                        {{0, 0, 2, 0}, {1, 0, 2, 1}, {2, 0, 3, 0}}));
+    hostpatch::write(
+        h.tempDir(), name,
+        hostpatch::patcher({object("sig~ 0.5"), object("pool.in~ 1"), object(box), object("pool.out~ 1")},
+                           {{0, 0, 2, 0}, {1, 0, 2, 1}, {2, 0, 3, 0}}));
   }
   static float shaped(float c1, float c2, float c3) { return float(0.5 * c1 - 0.5 * c2 - 1.0 * c3); }
 
@@ -177,7 +185,7 @@ TEST_F(HarmWarpHosted, SamplesTheHostInputsOnTriggersOnly) {
   t_object *host = h.make("patchpool~ shape3 declareio 4 1 0 0 1");
   const std::vector<float> &out = run(host, {10, 40});
   const float first = shaped(1.0f, 0.5f, 0.25f), second = shaped(-1.0f, 2.0f, 0.0f);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(out[i], 0.0f) << i;  // nothing held before the first trigger
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(out[i], 0.0f) << i;    // nothing held before the first trigger
   for (int i = 10; i < 40; ++i) EXPECT_EQ(out[i], first) << i;  // the inputs change on 32: no matter
   for (int i = 40; i < 128; ++i) EXPECT_EQ(out[i], second) << i;
   // A rebuild clears what was held.
