@@ -54,8 +54,8 @@ t_int *driftcut_perform(t_int *w) {
 }
 
 void driftcut_dsp(DriftCut *x, t_signal **sp, short *) {
-  chain_entry_add(x->resetMode ? driftcut_perform<true> : driftcut_perform<false>, 5, sp[0]->s_vec, sp[1]->s_vec,
-                  sp[2]->s_vec, reinterpret_cast<void *>(t_int(sp[0]->s_n)), x);
+  chain_entry_add(x->resetMode ? driftcut_perform<true> : driftcut_perform<false>, 5, sp[0]->s_vec,
+                  sp[1]->s_vec, sp[2]->s_vec, reinterpret_cast<void *>(t_int(sp[0]->s_n)), x);
 }
 
 void driftcut_assist(DriftCut *, void *, long which, long index, char *text) {
@@ -68,8 +68,8 @@ void driftcut_assist(DriftCut *, void *, long which, long index, char *text) {
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("driftcut~", LOOM_METHOD(driftcut_new), LOOM_METHOD(z_dsp_free), sizeof(DriftCut), nullptr,
-                         A_DEFLONG, 0);
+  t_class *c = class_new("driftcut~", LOOM_METHOD(driftcut_new), LOOM_METHOD(z_dsp_free), sizeof(DriftCut),
+                         nullptr, A_DEFLONG, 0);
   class_addmethod(c, LOOM_METHOD(driftcut_dsp), "dsp", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(driftcut_assist), "assist", A_CANT, 0);
   class_dspinit(c);

@@ -11,9 +11,9 @@ t_class *pulsegate_class = nullptr;
 
 struct PulseGate {
   t_pxobject ob;
-  t_int32 minSpacing;     // smallest distance in samples between two passed triggers, >= 1
-  t_int32 blockCount;     // samples still blocked after the last passed trigger (audio thread)
-  t_int32 spacingChanged; // 1: a new spacing waits for the start of the next vector
+  t_int32 minSpacing;      // smallest distance in samples between two passed triggers, >= 1
+  t_int32 blockCount;      // samples still blocked after the last passed trigger (audio thread)
+  t_int32 spacingChanged;  // 1: a new spacing waits for the start of the next vector
 };
 
 void *pulsegate_new(t_atom_long spacing) {
@@ -30,8 +30,8 @@ void *pulsegate_new(t_atom_long spacing) {
 // kernel's write-back at the end of that vector could undo it. So the new spacing is handed
 // over through a flag that the kernel takes at the start of a vector.
 void pulsegate_int(PulseGate *x, t_atom_long spacing) {
-  std::atomic_ref<t_int32>(x->minSpacing).store(spacing < 1 ? 1 : static_cast<t_int32>(spacing),
-                                                std::memory_order_relaxed);
+  std::atomic_ref<t_int32>(x->minSpacing)
+      .store(spacing < 1 ? 1 : static_cast<t_int32>(spacing), std::memory_order_relaxed);
   std::atomic_ref<t_int32>(x->spacingChanged).store(1, std::memory_order_release);
 }
 
@@ -64,7 +64,8 @@ void pulsegate_dsp(PulseGate *x, t_signal **sp, short *) {
 }
 
 void pulsegate_assist(PulseGate *, void *, long which, long, char *text) {
-  std::snprintf(text, ASSIST_STRING_MAX, "%s", which == ASSIST_INLET ? "(signal) Triggers In " : "(signal) Triggers Out");
+  std::snprintf(text, ASSIST_STRING_MAX, "%s",
+                which == ASSIST_INLET ? "(signal) Triggers In " : "(signal) Triggers Out");
 }
 
 }  // namespace

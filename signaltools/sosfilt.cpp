@@ -62,9 +62,12 @@ void sosfilt_dsp(SosFilt *x, t_signal **sp, short *) {
 }
 
 void sosfilt_assist(SosFilt *, void *, long which, long index, char *text) {
-  static const char *const inlets[] = {"(signal) Input",           "(signal) FF Coefficient 0",
-                                       "(signal) FF Coefficient 1", "(signal) FF Coefficient 2",
-                                       "(signal) FB Coefficient 1", "(signal) FB Coefficient 2",
+  static const char *const inlets[] = {"(signal) Input",
+                                       "(signal) FF Coefficient 0",
+                                       "(signal) FF Coefficient 1",
+                                       "(signal) FF Coefficient 2",
+                                       "(signal) FB Coefficient 1",
+                                       "(signal) FB Coefficient 2",
                                        "(signal) Reset Trigger"};
   if (which == ASSIST_OUTLET)
     std::snprintf(text, ASSIST_STRING_MAX, "(signal) Output");
@@ -75,8 +78,8 @@ void sosfilt_assist(SosFilt *, void *, long which, long index, char *text) {
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("sosfilt~", LOOM_METHOD(sosfilt_new), LOOM_METHOD(z_dsp_free), sizeof(SosFilt), nullptr,
-                         A_DEFLONG, 0);
+  t_class *c = class_new("sosfilt~", LOOM_METHOD(sosfilt_new), LOOM_METHOD(z_dsp_free), sizeof(SosFilt),
+                         nullptr, A_DEFLONG, 0);
   class_addmethod(c, LOOM_METHOD(sosfilt_dsp), "dsp", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(sosfilt_assist), "assist", A_CANT, 0);
   class_dspinit(c);

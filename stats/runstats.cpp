@@ -1,10 +1,10 @@
 // runstats MODE HISTORY MAX0 MIN0 [MAX1 MIN1 ...]: keeps the recent history of the numbers it
 // receives and outputs, for up to five windows of ages, the mean and the variance or standard
 // deviation of the values in each. Ages count values or, in the time modes, milliseconds.
+#include "runstats.h"
+
 #include <cstdio>
 #include <cstdlib>
-
-#include "runstats.h"
 
 namespace {
 
@@ -127,7 +127,8 @@ void *runstats_new(t_symbol *, long argc, t_atom *argv) {
     w.meanOutlet = floatout(x);
     if (x->timeMode) {
       w.windowClock = clock_new(&w, LOOM_METHOD(runstats_window_tick));
-      if (k + 1 < l.windowCount && x->historyMode) w.historyClock = clock_new(&w, LOOM_METHOD(runstats_history_tick));
+      if (k + 1 < l.windowCount && x->historyMode)
+        w.historyClock = clock_new(&w, LOOM_METHOD(runstats_history_tick));
     }
   }
   x->rightInlet = proxy_new(x, 1, &x->inletNumber);
@@ -168,21 +169,24 @@ void runstats_bang(RunStats *x) {
 void runstats_assist(RunStats *x, void *, long which, long index, char *text) {
   if (which == ASSIST_INLET) {
     std::snprintf(text, ASSIST_STRING_MAX, "%s",
-                  index == 0 ? "Data In" : x->weighted ? "Weights In / Reset" : "Reset: bang To Reset");
+                  index == 0    ? "Data In"
+                  : x->weighted ? "Weights In / Reset"
+                                : "Reset: bang To Reset");
     return;
   }
   const long window = index / 2 + 1;
   if (index % 2 == 0)
     std::snprintf(text, ASSIST_STRING_MAX, "Mean Out %ld", window);
   else
-    std::snprintf(text, ASSIST_STRING_MAX, x->stdDev ? "Stardard Deviation Out %ld" : "Variance Out %ld", window);
+    std::snprintf(text, ASSIST_STRING_MAX, x->stdDev ? "Stardard Deviation Out %ld" : "Variance Out %ld",
+                  window);
 }
 
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("runstats", LOOM_METHOD(runstats_new), LOOM_METHOD(runstats_free), sizeof(RunStats), nullptr,
-                         A_GIMME, 0);
+  t_class *c = class_new("runstats", LOOM_METHOD(runstats_new), LOOM_METHOD(runstats_free), sizeof(RunStats),
+                         nullptr, A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(runstats_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(runstats_float), "float", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(runstats_bang), "bang", 0);

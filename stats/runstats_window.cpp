@@ -50,7 +50,8 @@ Moments history_moments(const StatWindow &w) {
   const t_int32 c = w.historyCount;
   if (c == 0) return {0.0, 0.0};
   double sum = 0.0;
-  for (t_int32 k = 0, i = w.historyOldest; k < c; ++k, i = next_index(i, w.historyCapacity)) sum += w.history[i];
+  for (t_int32 k = 0, i = w.historyOldest; k < c; ++k, i = next_index(i, w.historyCapacity))
+    sum += w.history[i];
   const double mean = sum / c;
   double squares = 0.0;
   for (t_int32 k = 0, i = w.historyOldest; k < c; ++k, i = next_index(i, w.historyCapacity)) {

@@ -11,12 +11,12 @@ t_class *grainalloc_class = nullptr;
 
 struct GrainAlloc {
   t_pxobject ob;
-  double *voiceEnds;    // per voice, the clock value from which it is free
-  double clock;         // samples processed since the last reset
+  double *voiceEnds;  // per voice, the clock value from which it is free
+  double clock;       // samples processed since the last reset
   double samplesPerMs;
   t_int32 voiceCount;
-  t_int32 activeLimit;  // highest voice that may be assigned while inlet 4 has no signal
-  t_int32 resetPending; // 1: free every voice at the start of the next vector
+  t_int32 activeLimit;   // highest voice that may be assigned while inlet 4 has no signal
+  t_int32 resetPending;  // 1: free every voice at the start of the next vector
 };
 
 t_int32 load(t_int32 &word) { return std::atomic_ref<t_int32>(word).load(std::memory_order_relaxed); }
@@ -46,11 +46,15 @@ void grainalloc_free(GrainAlloc *x) {
 }
 
 // The audio thread takes the flag at the start of a vector, so the voices only ever change there.
-void grainalloc_reset(GrainAlloc *x) { std::atomic_ref<t_int32>(x->resetPending).store(1, std::memory_order_release); }
+void grainalloc_reset(GrainAlloc *x) {
+  std::atomic_ref<t_int32>(x->resetPending).store(1, std::memory_order_release);
+}
 
 // "active N" sets the voice limit used while the fourth inlet has no signal, lowered to the
 // voice count as the per-sample limit is; below 1 no voice is assigned. It frees no voice.
-void grainalloc_active(GrainAlloc *x, t_atom_long n) { store(x->activeLimit, n > x->voiceCount ? x->voiceCount : n); }
+void grainalloc_active(GrainAlloc *x, t_atom_long n) {
+  store(x->activeLimit, n > x->voiceCount ? x->voiceCount : n);
+}
 
 // Words: triggers, lengths, offsets, [limits,] voice, length and offset outputs, vector size,
 // object.
@@ -115,14 +119,14 @@ void grainalloc_dsp(GrainAlloc *x, t_signal **sp, short *count) {
     dsp_add(grainalloc_perform<true>, 9, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec, sp[3]->s_vec, sp[4]->s_vec,
             sp[5]->s_vec, sp[6]->s_vec, n, x);
   else
-    dsp_add(grainalloc_perform<false>, 8, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec, sp[4]->s_vec, sp[5]->s_vec,
-            sp[6]->s_vec, n, x);
+    dsp_add(grainalloc_perform<false>, 8, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec, sp[4]->s_vec,
+            sp[5]->s_vec, sp[6]->s_vec, n, x);
 }
 
 // Chosen by the index alone, for inlets and outlets alike.
 void grainalloc_assist(GrainAlloc *, void *, long, long index, char *text) {
-  static const char *const texts[] = {"(signal) Triggers", "(signal) Lengths", "(signal) Subsample subsample_offset",
-                                      "(signal) Number Active Voices"};
+  static const char *const texts[] = {"(signal) Triggers", "(signal) Lengths",
+                                      "(signal) Subsample subsample_offset", "(signal) Number Active Voices"};
   if (index >= 0 && index < 4) std::snprintf(text, ASSIST_STRING_MAX, "%s", texts[index]);
 }
 

@@ -12,12 +12,12 @@ t_class *grainclock_class = nullptr;
 
 struct GrainClock {
   t_pxobject ob;
-  t_int32 retrigger;      // non-zero: triggers are accepted while a ramp runs
-  t_int32 hiRes;          // non-zero: an outlet carries the fine part of the position
-  double position;        // samples into the current ramp
-  double length;          // samples of the current ramp
+  t_int32 retrigger;  // non-zero: triggers are accepted while a ramp runs
+  t_int32 hiRes;      // non-zero: an outlet carries the fine part of the position
+  double position;    // samples into the current ramp
+  double length;      // samples of the current ramp
   double inverseLength;
-  double outputOffset;    // ms added to the position output, latched at each accepted trigger
+  double outputOffset;  // ms added to the position output, latched at each accepted trigger
   double samplesPerMs;
 };
 
@@ -88,18 +88,19 @@ void grainclock_dsp(GrainClock *x, t_signal **sp, short *) {
   x->samplesPerMs = double(sp[0]->s_sr) / 1000.0;
   const t_int n = sp[0]->s_n;
   if (x->hiRes)
-    dsp_add(grainclock_perform<true>, 11, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec, sp[3]->s_vec, sp[4]->s_vec,
-            sp[5]->s_vec, sp[6]->s_vec, sp[7]->s_vec, sp[8]->s_vec, n, x);
+    dsp_add(grainclock_perform<true>, 11, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec, sp[3]->s_vec,
+            sp[4]->s_vec, sp[5]->s_vec, sp[6]->s_vec, sp[7]->s_vec, sp[8]->s_vec, n, x);
   else
-    dsp_add(grainclock_perform<false>, 10, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec, sp[3]->s_vec, sp[4]->s_vec,
-            sp[5]->s_vec, sp[6]->s_vec, sp[7]->s_vec, n, x);
+    dsp_add(grainclock_perform<false>, 10, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec, sp[3]->s_vec,
+            sp[4]->s_vec, sp[5]->s_vec, sp[6]->s_vec, sp[7]->s_vec, n, x);
 }
 
 void grainclock_assist(GrainClock *x, void *, long which, long index, char *text) {
   static const char *const inlets[] = {"(signal) Triggers", "(signal) Lengths", "(signal) Subsample Offset",
                                        "(signal) Output Offset"};
   static const char *const outlets[] = {"(signal) Position (ms)", "(signal) Position Hi-Res (ms)",
-                                        "(signal) Normalised Position (0-1)", "(signal) Triggers", "(signal) Busy"};
+                                        "(signal) Normalised Position (0-1)", "(signal) Triggers",
+                                        "(signal) Busy"};
   if (which == ASSIST_INLET) {
     if (index >= 0 && index < 4) std::snprintf(text, ASSIST_STRING_MAX, "%s", inlets[index]);
     return;
@@ -112,8 +113,8 @@ void grainclock_assist(GrainClock *x, void *, long which, long index, char *text
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("grainclock~", LOOM_METHOD(grainclock_new), LOOM_METHOD(z_dsp_free), sizeof(GrainClock),
-                         nullptr, A_DEFLONG, A_DEFLONG, 0);
+  t_class *c = class_new("grainclock~", LOOM_METHOD(grainclock_new), LOOM_METHOD(z_dsp_free),
+                         sizeof(GrainClock), nullptr, A_DEFLONG, A_DEFLONG, 0);
   class_addmethod(c, LOOM_METHOD(grainclock_dsp), "dsp", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(grainclock_assist), "assist", A_CANT, 0);
   class_dspinit(c);

@@ -133,9 +133,9 @@ TEST(SosFilt, FlushesItsOutputAndItsState) {
   Sos s = constant(32, 0, 0, 0, 0, 0);
   s.x.assign(32, 0.0f);
   s.x[0] = 1e-30f;
-  s.a0[0] = 1e-30f;                               // y = 1e-60
+  s.a0[0] = 1e-30f;                                // y = 1e-60
   for (int i = 1; i <= 8; ++i) s.b1[i] = -1e-30f;  // y = 1e-300 on sample 8
-  s.b1[9] = -1e-10f;                              // 1e-310: below 2^-1021
+  s.b1[9] = -1e-10f;                               // 1e-310: below 2^-1021
   for (int i = 10; i < 32; ++i) s.b1[i] = -1e38f;
   EXPECT_EQ(sos_run(s), std::vector<float>(32, 0.0f));
 
@@ -185,8 +185,12 @@ TEST(Filters, AssistTexts) {
   Harness h;
   t_object *sos = h.make("sosfilt~ 3");
   t_object *drift = h.make("driftcut~");
-  const char *sosInlets[] = {"(signal) Input",           "(signal) FF Coefficient 0", "(signal) FF Coefficient 1",
-                             "(signal) FF Coefficient 2", "(signal) FB Coefficient 1", "(signal) FB Coefficient 2",
+  const char *sosInlets[] = {"(signal) Input",
+                             "(signal) FF Coefficient 0",
+                             "(signal) FF Coefficient 1",
+                             "(signal) FF Coefficient 2",
+                             "(signal) FB Coefficient 1",
+                             "(signal) FB Coefficient 2",
                              "(signal) Reset Trigger"};
   for (long i = 0; i < 7; ++i) EXPECT_EQ(assistText(sos, ASSIST_INLET, i), sosInlets[i]);
   EXPECT_EQ(assistText(sos, ASSIST_INLET, 7), "");

@@ -217,8 +217,9 @@ TEST(RunStats, AValueWaitingToEnterAWindowIsKept) {
 TEST(RunStats, OverwritesOfUnexpiredDataAreReportedOnceAfterEachQuietSecond) {
   Stats s("1 0 100 0");  // ten entries
   auto reports = [&] {
-    return std::count(s.h.log().begin(), s.h.log().end(),
-                      std::string("post: runstats: data overwrite - data does not stretch back full duration"));
+    return std::count(
+        s.h.log().begin(), s.h.log().end(),
+        std::string("post: runstats: data overwrite - data does not stretch back full duration"));
   };
   for (int v = 0; v < 30; ++v) s.add(v);
   EXPECT_EQ(reports(), 1);
@@ -229,8 +230,8 @@ TEST(RunStats, OverwritesOfUnexpiredDataAreReportedOnceAfterEachQuietSecond) {
   s.h.wait(1001);
   for (int v = 0; v < 11; ++v) got = s.add(100 + v);
   EXPECT_EQ(reports(), 2);
-  expect_pair(got, 0, 0, std::sqrt(moments({101, 102, 103, 104, 105, 106, 107, 108, 109, 110}).variance), 105.5,
-              "the last ten");
+  expect_pair(got, 0, 0, std::sqrt(moments({101, 102, 103, 104, 105, 106, 107, 108, 109, 110}).variance),
+              105.5, "the last ten");
 }
 
 // Ages too short for one value per 10 ms (or one mean per 5 ms) still get one entry.
@@ -272,9 +273,11 @@ TEST(RunStats, CreationArgumentsAreCheckedAndReported) {
       {"7 0 5 0", "post: runstats: mode not given / out of range - set to 0 (Last n values)", 1,
        "Stardard Deviation Out 1"},
       {"4 0 5 0", nullptr, 1, "Stardard Deviation Out 1"},
-      {"0 0 1 0", "post: runstats: max age not given / out of range - set to 10", 1, "Stardard Deviation Out 1"},
+      {"0 0 1 0", "post: runstats: max age not given / out of range - set to 10", 1,
+       "Stardard Deviation Out 1"},
       {"", "post: runstats: max age not given / out of range - set to 10", 1, "Stardard Deviation Out 1"},
-      {"0 0 foo 0", "post: runstats: max age not given / out of range - set to 10", 1, "Stardard Deviation Out 1"},
+      {"0 0 foo 0", "post: runstats: max age not given / out of range - set to 10", 1,
+       "Stardard Deviation Out 1"},
       // The number in the last window's minimum-age place, as given, chooses the deviation.
       {"0 0 100 1", "post: runstats: min age not given / out of range - set to 0", 1, "Variance Out 1"},
       {"0 0 100 50", nullptr, 1, "Variance Out 1"},
@@ -292,8 +295,9 @@ TEST(RunStats, CreationArgumentsAreCheckedAndReported) {
       EXPECT_TRUE(h.logHas(c.report));
     else
       EXPECT_TRUE(h.log().empty());
-    EXPECT_EQ(assistText(x, ASSIST_OUTLET, 2 * c.windows - 1),
-              std::string(c.deviation).replace(std::string(c.deviation).size() - 1, 1, std::to_string(c.windows)));
+    EXPECT_EQ(
+        assistText(x, ASSIST_OUTLET, 2 * c.windows - 1),
+        std::string(c.deviation).replace(std::string(c.deviation).size() - 1, 1, std::to_string(c.windows)));
     EXPECT_EQ(assistText(x, ASSIST_OUTLET, 0), "Mean Out 1");
   }
 }

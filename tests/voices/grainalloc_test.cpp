@@ -41,7 +41,7 @@ struct Outputs {
 // grainalloc~ BOXTEXT on the triggers for `vectors` vectors of 64 at 44100 Hz, with an optional
 // per-sample limit on the fourth inlet.
 Outputs allocate(const std::string &box, const std::vector<Trigger> &triggers, int vectors = 2,
-             const std::vector<float> *limits = nullptr) {
+                 const std::vector<float> *limits = nullptr) {
   Harness h;
   t_object *x = h.make(box);
   Inputs in(vectors * 64, triggers);
@@ -113,7 +113,8 @@ TEST(GrainAlloc, TheFourthInletLimitsTheSearchPerSample) {
     float limit;
     std::vector<float> voices;
   };
-  const Case cases[] = {{10, {1, 2, 3, 4, 0}}, {NAN, {0, 0, 0, 0, 0}}, {-3, {0, 0, 0, 0, 0}}, {1e30f, {1, 2, 3, 4, 0}}};
+  const Case cases[] = {
+      {10, {1, 2, 3, 4, 0}}, {NAN, {0, 0, 0, 0, 0}}, {-3, {0, 0, 0, 0, 0}}, {1e30f, {1, 2, 3, 4, 0}}};
   const std::vector<Trigger> five = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}};
   for (const Case &c : cases) {
     const std::vector<float> limit = {c.limit};

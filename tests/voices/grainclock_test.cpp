@@ -102,8 +102,11 @@ TEST(GrainClock, RefusesTriggersWithoutALengthOrWithABadOffset) {
     const char *what;
     float length, offset;
   };
-  const Case cases[] = {{"zero length", 0, 0}, {"negative length", -1, 0}, {"NaN length", NAN, 0},
-                        {"offset 1", 10, 1}, {"NaN offset", 10, NAN}};
+  const Case cases[] = {{"zero length", 0, 0},
+                        {"negative length", -1, 0},
+                        {"NaN length", NAN, 0},
+                        {"offset 1", 10, 1},
+                        {"NaN offset", 10, NAN}};
   for (const Case &k : cases) {
     Clock c("", trigger_at({5}, 64), {k.length}, {k.offset});
     c.h.tick();
