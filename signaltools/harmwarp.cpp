@@ -56,19 +56,9 @@ double chebyshev_sum(double x, t_int32 terms, Coefficient coefficient) {
   return sum;
 }
 
+// One sample, in the per-sample kernel and at the tail of a vector in the packed one.
 void harmwarp_shape(const float *in, const float *const *c, float *out, long i, t_int32 terms) {
   out[i] = flush_output(chebyshev_sum(in[i], terms, [&](t_int32 k) { return double(c[k][i]); }));
-}
-
-// Words after the kernel's own: input, coefficient vectors, output, vector size, N.
-t_int *harmwarp_perform_scalar(t_int *w) {
-  const float *in = reinterpret_cast<const float *>(w[2]);
-  const float *const *c = reinterpret_cast<const float *const *>(w[3]);
-  float *out = reinterpret_cast<float *>(w[4]);
-  const long n = long(w[5]);
-  const t_int32 terms = t_int32(w[6]);
-  for (long i = 0; i < n; ++i) harmwarp_shape(in, c, out, i, terms);
-  return w + 7;
 }
 
 // Two samples of a group, widened to doubles.
@@ -93,35 +83,40 @@ inline void pair_step(Pair &p, __m128d ck) {
 inline __m128d low_pair(__m128 f) { return _mm_cvtps_pd(f); }
 inline __m128d high_pair(__m128 f) { return _mm_cvtps_pd(_mm_movehl_ps(f, f)); }
 
-// The same sums eight samples at a time. Each term's step waits for the one before, so a lone
-// sample leaves the processor idle most of the time; eight go through the terms side by side,
-// and every sample still adds its terms in the order k = 1, 2, ... N.
-t_int *harmwarp_perform_sse2(t_int *w) {
+// Eight samples from i on. Each term's step waits for the one before, so a lone sample leaves
+// the processor idle most of the time; eight go through the terms side by side, and every
+// sample still adds its terms in the order k = 1, 2, ... N.
+void harmwarp_shape8(const float *in, const float *const *c, float *out, long i, t_int32 terms) {
+  Pair a, b, p, q;
+  const __m128 x0 = _mm_loadu_ps(in + i), x1 = _mm_loadu_ps(in + i + 4);
+  const __m128 c0 = _mm_loadu_ps(c[0] + i), c1 = _mm_loadu_ps(c[0] + i + 4);
+  pair_start(a, low_pair(x0), low_pair(c0));
+  pair_start(b, high_pair(x0), high_pair(c0));
+  pair_start(p, low_pair(x1), low_pair(c1));
+  pair_start(q, high_pair(x1), high_pair(c1));
+  for (t_int32 k = 1; k < terms; ++k) {
+    const __m128 k0 = _mm_loadu_ps(c[k] + i), k1 = _mm_loadu_ps(c[k] + i + 4);
+    pair_step(a, low_pair(k0));
+    pair_step(b, high_pair(k0));
+    pair_step(p, low_pair(k1));
+    pair_step(q, high_pair(k1));
+  }
+  // Written only now: the output vector may be the input's or a coefficient's.
+  _mm_storeu_ps(out + i, flush_output(a.sum, b.sum));
+  _mm_storeu_ps(out + i + 4, flush_output(p.sum, q.sum));
+}
+
+// Words after the kernel's own: input, coefficient vectors, output, vector size, N.
+template <bool kPacked>
+t_int *harmwarp_perform(t_int *w) {
   const float *in = reinterpret_cast<const float *>(w[2]);
   const float *const *c = reinterpret_cast<const float *const *>(w[3]);
   float *out = reinterpret_cast<float *>(w[4]);
   const long n = long(w[5]);
   const t_int32 terms = t_int32(w[6]);
   long i = 0;
-  for (; i + 8 <= n; i += 8) {
-    Pair a, b, p, q;
-    const __m128 x0 = _mm_loadu_ps(in + i), x1 = _mm_loadu_ps(in + i + 4);
-    const __m128 c0 = _mm_loadu_ps(c[0] + i), c1 = _mm_loadu_ps(c[0] + i + 4);
-    pair_start(a, low_pair(x0), low_pair(c0));
-    pair_start(b, high_pair(x0), high_pair(c0));
-    pair_start(p, low_pair(x1), low_pair(c1));
-    pair_start(q, high_pair(x1), high_pair(c1));
-    for (t_int32 k = 1; k < terms; ++k) {
-      const __m128 k0 = _mm_loadu_ps(c[k] + i), k1 = _mm_loadu_ps(c[k] + i + 4);
-      pair_step(a, low_pair(k0));
-      pair_step(b, high_pair(k0));
-      pair_step(p, low_pair(k1));
-      pair_step(q, high_pair(k1));
-    }
-    // Written only now: the output vector may be the input's or a coefficient's.
-    _mm_storeu_ps(out + i, flush_output(a.sum, b.sum));
-    _mm_storeu_ps(out + i + 4, flush_output(p.sum, q.sum));
-  }
+  if constexpr (kPacked)
+    for (; i + 8 <= n; i += 8) harmwarp_shape8(in, c, out, i, terms);
   for (; i < n; ++i) harmwarp_shape(in, c, out, i, terms);
   return w + 7;
 }
@@ -179,7 +174,7 @@ void harmwarp_dsp(HarmWarp *x, t_signal **sp, short *) {
   const t_int n = sp[0]->s_n;
   if (!x->hostInputOffset) {
     for (t_int32 k = 0; k < count; ++k) x->coefficientVectors[k] = sp[k + 1]->s_vec;
-    chain_entry_add(loom_has_sse2() ? harmwarp_perform_sse2 : harmwarp_perform_scalar, 5, sp[0]->s_vec,
+    chain_entry_add(loom_has_sse2() ? harmwarp_perform<true> : harmwarp_perform<false>, 5, sp[0]->s_vec,
                     x->coefficientVectors, sp[count + 1]->s_vec, reinterpret_cast<void *>(n),
                     reinterpret_cast<void *>(t_int(count)));
     return;
@@ -187,7 +182,7 @@ void harmwarp_dsp(HarmWarp *x, t_signal **sp, short *) {
   float *out = sp[2]->s_vec;
   // Without the host inputs there is nothing to shape with: the outlet is silent rather than
   // left holding whatever its vector held before.
-  if (!x->hostInputs || x->hostDeclaredInputs < x->hostInputOffset + count - 1) {
+  if (!x->hostInputs || x->hostDeclaredInputs < int64_t(x->hostInputOffset) + count - 1) {
     dsp_add(harmwarp_perform_silent, 2, out, n);
     return;
   }
