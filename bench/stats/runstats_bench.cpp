@@ -10,6 +10,7 @@ void BM_RunStats(benchmark::State &state, const char *box) {
   loom::test::Harness h;
   t_object *x = h.make(box);
   if (!x) return state.SkipWithError("could not make runstats");
+  h.send(x, 1, "float 0.5");  // the weight of every value in the weighted mode
   t_symbol *floatSymbol = gensym("float");
   t_atom a;
   double v = 0;
