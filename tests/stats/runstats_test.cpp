@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "harness.h"
-#include "runtime.h"
 
 using loom::test::assistText;
 using loom::test::Harness;
@@ -252,9 +251,8 @@ TEST(RunStats, ShortTimeWindowsGetOneEntry) {
 
 // Ages are 64-bit: a time-mode object keeps working once logical time is past 2^31 ms.
 TEST(RunStats, TimeModeWorksPastTwentyFiveDays) {
-  const double past = 2147483648.0 + 5000;
-  if (loom::rt::now_ms() < past) loom::rt::advance_to(past);
   Stats s("1 0 1000 0");
+  s.h.jumpTimeTo(2147483648.0 + 5000);
   s.add(2);
   s.h.wait(500);
   expect_pair(s.add(4), 0, 0, 1, 3, "both");
