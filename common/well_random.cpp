@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
 #include "loom/system.h"
 
@@ -80,9 +79,7 @@ double well_gaussian_window(WellState *s, double mean, double deviation) {
   const double k = 1.0 / (std::sqrt(2.0) * deviation);
   const double e0 = std::erf(-mean * k), e1 = std::erf(-mean * k + k);
   const double p = 0.5 + 0.5 * (e0 + u * (e1 - e0));
-  const int saved = errno;
   const double v = mean + deviation * inverse_normal(p);
-  errno = saved;
   return std::isnan(v) ? clip_unit(mean) : clip_unit(v);
 }
 
