@@ -34,7 +34,8 @@ TEST(HissgenKernel, EndsOfTheRange) {
 }
 
 // The kernel gives the generator's words, each as w x 2^-32 x 2 - 1 computed in double and
-// rounded to a float, and leaves the state where the plain draws leave it.
+// rounded to a float, and leaves the state where the plain draws leave it, whether a call
+// starts on a whole turn of the ring or not, and is shorter than the way to one or not.
 TEST(HissgenKernel, MatchesTheDoublePrecisionFormula) {
   WellState a, b;
   a.index = 0;
@@ -42,7 +43,8 @@ TEST(HissgenKernel, MatchesTheDoublePrecisionFormula) {
   b = a;
   std::vector<float> out(1000);
   hissgen_fill(&a, out.data(), 600);
-  hissgen_fill(&a, out.data() + 600, 400);
+  hissgen_fill(&a, out.data() + 600, 3);
+  hissgen_fill(&a, out.data() + 603, 397);
   for (float v : out) ASSERT_EQ(v, float(double(well_next(&b)) * (1.0 / 4294967296.0) * 2.0 - 1.0));
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 }
