@@ -8,8 +8,8 @@
 // Speed comes from whole turns of the ring: once the index is back at 0, 32 steps are unrolled
 // with every ring position known at compile time, so the words stay in registers and no index
 // is masked; the word just written is the next step's v[i] and is carried over directly. The
-// steps before the ring is aligned, and those after the last whole turn, take the plain loop.
-// So there is no branch or division per sample, only per vector.
+// draws before the ring is aligned, and those after the last whole turn, are plain well_next
+// calls. So there is no branch or division per sample, only per vector.
 #pragma once
 
 #include <cstdint>
@@ -42,35 +42,15 @@ inline void turn(uint32_t *v, uint32_t &current, float *out, std::index_sequence
   for (int k = 0; k < 32; ++k) out[k] = to_sample(words[k]);
 }
 
-// Plain steps from position i, for `count` samples; returns the new position.
-inline uint32_t steps(uint32_t *v, uint32_t i, uint32_t &current, float *out, long count) {
-  for (long k = 0; k < count; ++k) {
-    const uint32_t down = (i + 31u) & 31u;
-    const uint32_t z0 = v[down];
-    const uint32_t m1 = v[(i + 3u) & 31u], m2 = v[(i + 24u) & 31u], m3 = v[(i + 10u) & 31u];
-    const uint32_t z1 = current ^ m1 ^ (m1 >> 8);
-    const uint32_t z2 = m2 ^ (m2 << 19) ^ m3 ^ (m3 << 14);
-    v[i] = z1 ^ z2;
-    current = z0 ^ (z0 << 11) ^ z1 ^ (z1 << 7) ^ z2 ^ (z2 << 13);
-    v[down] = current;
-    out[k] = to_sample(current);
-    i = down;
-  }
-  return i;
-}
-
 }  // namespace hissgen_detail
 
 inline void hissgen_fill(WellState *s, float *out, long n) {
   using namespace hissgen_detail;
-  uint32_t *v = s->words;
-  uint32_t i = uint32_t(s->index) & 31u;
-  uint32_t current = v[i];
-  // Position i is reached again at 0 after i steps down.
-  const long lead = n < long(i) ? n : long(i);
-  i = steps(v, i, current, out, lead);
-  long k = lead;
-  for (; k + 32 <= n; k += 32) turn(v, current, out + k, std::make_index_sequence<32>{});
-  i = steps(v, i, current, out + k, n - k);
-  s->index = int32_t(i);
+  // Position i comes back to 0 after i steps down.
+  const long lead = n < long(s->index & 31) ? n : long(s->index & 31);
+  long k = 0;
+  for (; k < lead; ++k) out[k] = to_sample(well_next(s));
+  uint32_t current = s->words[0];
+  for (; k + 32 <= n; k += 32) turn(s->words, current, out + k, std::make_index_sequence<32>{});
+  for (; k < n; ++k) out[k] = to_sample(well_next(s));
 }

@@ -188,8 +188,8 @@ void onsetlay_scaling(Onsetlay *x, t_symbol *kind, double low, double high) {
   }
   double range = hi - lo, offset = lo;
   if (mode == CONVERT_EXP) {
-    if (!(lo > 0.0 && hi > 0.0)) {
-      object_error(&x->ob, "scaling %s needs bounds above 0; the conversion is kept", k);
+    if (!(lo > 0.0 && hi > 0.0) && !std::strcmp(k, "log")) {
+      object_error(&x->ob, "scaling log needs bounds above 0; the conversion is kept");
       return;
     }
     range = std::log(hi) - std::log(lo), offset = std::log(lo);
