@@ -1,11 +1,13 @@
-// --seed: the same patch and seed render the same file and run the same script output; another
-// seed changes them.
+// --seed: the same patch and seed render the same samples and run the same script output;
+// another seed changes them.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -14,6 +16,17 @@ namespace {
 std::string contents(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The samples of a sound file (the file's header holds a time stamp, so bytes would differ).
+std::vector<float> samples(const std::string &path) {
+  SF_INFO info{};
+  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<float> out(size_t(info.frames) * size_t(info.channels));
+  sf_readf_float(f, out.data(), info.frames);
+  sf_close(f);
+  return out;
 }
 
 int loom(const std::string &args) { return std::system((std::string(LOOM_BINARY) + " " + args).c_str()); }
@@ -26,10 +39,10 @@ TEST(Seed, RendersRepeatWithTheSameSeed) {
     ASSERT_EQ(loom("render " + patch + " --seconds 1 --seed " + seed + " -o " + dir + "/" + name + ".wav 2>/dev/null"),
               0);
   }
-  const std::string a = contents(dir + "/a.wav"), b = contents(dir + "/b.wav"), c = contents(dir + "/c.wav");
-  ASSERT_GT(a.size(), 44100u * 2 * 4);
-  EXPECT_EQ(a, b);
-  EXPECT_NE(a, c);
+  const std::vector<float> a = samples(dir + "/a.wav"), b = samples(dir + "/b.wav"), c = samples(dir + "/c.wav");
+  ASSERT_EQ(a.size(), 44100u * 2);
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a == c);
 }
 
 TEST(Seed, ScriptsRepeatWithTheSameSeed) {
