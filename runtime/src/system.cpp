@@ -31,6 +31,7 @@ struct loom_semaphore {
 namespace {
 
 std::atomic<bool> randomFailing{false};
+std::atomic<bool> sse2Disabled{false};
 
 // The reproducible byte stream behind --seed: SplitMix64 outputs, each little-endian, in order,
 // one stream for the whole run that every caller takes its bytes from in turn.
@@ -52,7 +53,6 @@ struct SeededStream {
   }
 };
 SeededStream seededStream;
-std::atomic<bool> sse2Disabled{false};
 
 void *thread_main(void *p) {
   auto *t = static_cast<loom_thread *>(p);
