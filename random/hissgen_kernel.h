@@ -12,6 +12,7 @@
 // calls. So there is no branch or division per sample, only per vector.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -35,7 +36,7 @@ inline uint32_t step(uint32_t *v, uint32_t current) {
 }
 
 // A whole turn from position 0: step D of the turn is at position (32 - D) mod 32.
-template <size_t... D>
+template <std::size_t... D>
 inline void turn(uint32_t *v, uint32_t &current, float *out, std::index_sequence<D...>) {
   uint32_t words[32];
   ((words[D] = current = step<(32u - uint32_t(D)) & 31u>(v, current)), ...);
