@@ -54,11 +54,14 @@ void per_sample(benchmark::State &state, long n) {
 
 constexpr long kVector = 64;
 
+// Called as the perform routine calls it: one call per vector, the state in memory.
+[[gnu::noinline]] void hissgen_vector(WellState *s, float *out) { hissgen_fill(s, out, kVector); }
+
 void BM_HissgenKernel(benchmark::State &state) {
   WellState s = seeded();
   alignas(64) float out[kVector];
   for (auto _ : state) {
-    hissgen_fill(&s, out, kVector);
+    hissgen_vector(&s, out);
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
