@@ -9,7 +9,8 @@
 void r15_seed(R15Source *s) {
   unsigned char bytes[4];
   if (loom_random_bytes(bytes, sizeof bytes)) {
-    s->state = uint64_t(bytes[0]) | uint64_t(bytes[1]) << 8 | uint64_t(bytes[2]) << 16 | uint64_t(bytes[3]) << 24;
+    s->state =
+        uint64_t(bytes[0]) | uint64_t(bytes[1]) << 8 | uint64_t(bytes[2]) << 16 | uint64_t(bytes[3]) << 24;
     return;
   }
   static std::atomic<uint64_t> seedings{0};

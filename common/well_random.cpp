@@ -30,7 +30,8 @@ void fallback_words(WellState *s) {
   const uint64_t now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
   const uint64_t where = uint64_t(reinterpret_cast<uintptr_t>(s));
   const uint32_t count = seedings.fetch_add(1, std::memory_order_relaxed);
-  uint32_t h = mix32(uint32_t(now) ^ mix32(uint32_t(now >> 32) ^ mix32(uint32_t(where) ^ mix32(uint32_t(where >> 32)))));
+  uint32_t h = mix32(uint32_t(now) ^
+                     mix32(uint32_t(now >> 32) ^ mix32(uint32_t(where) ^ mix32(uint32_t(where >> 32)))));
   h ^= mix32(count + 0x9e3779b9u);
   for (uint32_t &w : s->words) w = h = mix32(h + 0x9e3779b9u);
 }
@@ -41,8 +42,8 @@ void well_seed(WellState *s) {
   unsigned char bytes[sizeof s->words];
   if (loom_random_bytes(bytes, sizeof bytes)) {
     for (int k = 0; k < 32; ++k)
-      s->words[k] = uint32_t(bytes[4 * k]) | uint32_t(bytes[4 * k + 1]) << 8 | uint32_t(bytes[4 * k + 2]) << 16 |
-                    uint32_t(bytes[4 * k + 3]) << 24;
+      s->words[k] = uint32_t(bytes[4 * k]) | uint32_t(bytes[4 * k + 1]) << 8 |
+                    uint32_t(bytes[4 * k + 2]) << 16 | uint32_t(bytes[4 * k + 3]) << 24;
   } else {
     fallback_words(s);
   }
@@ -84,7 +85,7 @@ double well_gaussian_window(WellState *s, double mean, double deviation) {
 }
 
 double inverse_normal(double p) {
-  static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,
+  static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,  -2.759285104469687e+02,
                                  1.383577518672690e+02,  -3.066479806614716e+01, 2.506628277459239e+00};
   static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
                                  6.680131188771972e+01, -1.328068155288572e+01};

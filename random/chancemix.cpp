@@ -34,18 +34,21 @@ void chancemix_list(Chancemix *x, t_symbol *, long argc, t_atom *argv) {
 
 // The count arrives through the runtime's saturating conversion, so a huge float stays huge.
 void chancemix_int(Chancemix *x, t_atom_long n) {
-  const double v = n < 2 ? well_uniform_below_one_f32(&x->generator) : chancemix_draw(x->table, &x->generator);
+  const double v =
+      n < 2 ? well_uniform_below_one_f32(&x->generator) : chancemix_draw(x->table, &x->generator);
   outlet_float(x->outlet, v);
 }
 
 void chancemix_assist(Chancemix *, void *, long which, long, char *text) {
-  std::snprintf(text, ASSIST_STRING_MAX, "%s", which == ASSIST_OUTLET ? "Random Vals Out" : "Triggers / Parameters");
+  std::snprintf(text, ASSIST_STRING_MAX, "%s",
+                which == ASSIST_OUTLET ? "Random Vals Out" : "Triggers / Parameters");
 }
 
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new(kClassName, LOOM_METHOD(chancemix_new), nullptr, sizeof(Chancemix), nullptr, A_DEFLONG, 0);
+  t_class *c =
+      class_new(kClassName, LOOM_METHOD(chancemix_new), nullptr, sizeof(Chancemix), nullptr, A_DEFLONG, 0);
   class_addmethod(c, LOOM_METHOD(chancemix_list), "list", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(chancemix_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(chancemix_assist), "assist", A_CANT, 0);

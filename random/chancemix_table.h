@@ -13,7 +13,7 @@ struct ChancemixTable {
   double cumulative[CHANCEMIX_MAX_COMPONENTS];   // running sum of the weights
   double lowerLimits[CHANCEMIX_MAX_COMPONENTS];  // erf at the window's edges, so draws need no erf
   double upperLimits[CHANCEMIX_MAX_COMPONENTS];
-  t_int32 count;                                 // 1..64
+  t_int32 count;  // 1..64
 };
 
 // One component: mean 0.5, deviation 1, weight 1.

@@ -66,7 +66,9 @@ t_int *chancemix_perform(t_int *w) {
   // 1 up to 2, 2 or more from 2 on, with no integer conversion to overflow.
   for (long i = 0; i < n; ++i) {
     const float t = in[i];
-    out[i] = t >= 2.0f ? float(chancemix_draw(table, g)) : t >= 1.0f ? float(well_uniform_below_one_f32(g)) : 0.0f;
+    out[i] = t >= 2.0f   ? float(chancemix_draw(table, g))
+             : t >= 1.0f ? float(well_uniform_below_one_f32(g))
+                         : 0.0f;
   }
   return w + 5;
 }
@@ -76,7 +78,8 @@ void chancemix_dsp(Chancemix *x, t_signal **sp, short *) {
 }
 
 void chancemix_assist(Chancemix *, void *, long which, long, char *text) {
-  std::snprintf(text, ASSIST_STRING_MAX, "%s", which == ASSIST_OUTLET ? "Random Vals Out" : "Triggers / Parameters");
+  std::snprintf(text, ASSIST_STRING_MAX, "%s",
+                which == ASSIST_OUTLET ? "Random Vals Out" : "Triggers / Parameters");
 }
 
 }  // namespace

@@ -121,8 +121,8 @@ void chancereal_assist(Chancereal *, void *, long which, long index, char *text)
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new(kClassName, LOOM_METHOD(chancereal_new), LOOM_METHOD(chancereal_free), sizeof(Chancereal),
-                         nullptr, 0);
+  t_class *c = class_new(kClassName, LOOM_METHOD(chancereal_new), LOOM_METHOD(chancereal_free),
+                         sizeof(Chancereal), nullptr, 0);
   class_addmethod(c, LOOM_METHOD(chancereal_bang), "bang", 0);
   class_addmethod(c, LOOM_METHOD(chancereal_float), "float", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(chancereal_int), "int", A_LONG, 0);

@@ -86,7 +86,9 @@ double convert(const Onsetlay *x, double b) {
 
 bool within(double v, double low, double high) { return v >= low && v <= high; }
 
-double stream_step(const Onsetlay *x, double m, double v) { return x->streamMode == STREAM_SUMS ? m + v : m * v; }
+double stream_step(const Onsetlay *x, double m, double v) {
+  return x->streamMode == STREAM_SUMS ? m + v : m * v;
+}
 
 // Finds g's place among the n accepted values and inserts it there when it keeps its distances
 // to both neighbours and, in the stream modes, every running value from it on within bounds.
@@ -133,7 +135,8 @@ void onsetlay_int(Onsetlay *x, t_atom_long requested) {
       const double t = grid - (grid - r15_unit_closed(&x->r15)) * x->randomAmount;
       if (try_insert(x, values, n, convert(x, bend(t, x->centre, x->clumping)))) {
         if (x->randomOrder) {
-          std::memmove(remaining + slot, remaining + slot + 1, sizeof(long) * size_t(remainingCount - slot - 1));
+          std::memmove(remaining + slot, remaining + slot + 1,
+                       sizeof(long) * size_t(remainingCount - slot - 1));
           --remainingCount;
         }
         break;
@@ -160,7 +163,8 @@ void onsetlay_min_interval(Onsetlay *x, double f) { x->minInterval = std::fabs(f
 void onsetlay_max_interval(Onsetlay *x, double f) { x->maxInterval = std::fabs(f); }
 
 void onsetlay_retries(Onsetlay *x, t_atom_long n) {
-  if (n > kMaxRetries) object_error(&x->ob, "at most %ld retries; %ld is limited to that", long(kMaxRetries), long(n));
+  if (n > kMaxRetries)
+    object_error(&x->ob, "at most %ld retries; %ld is limited to that", long(kMaxRetries), long(n));
   x->retries = t_int32(n < 0 ? 0 : n > kMaxRetries ? kMaxRetries : n);
 }
 
@@ -221,8 +225,9 @@ void onsetlay_stream(Onsetlay *x, t_atom_long mode, double start, double low, do
 }
 
 void onsetlay_assist(Onsetlay *, void *, long which, long index, char *text) {
-  static const char *const inlets[] = {"Do Mapping",         "Random Amount (0-1)", "Centre (0-1)", "Clumping Factor",
-                                       "Min Interval (0-1)", "Max Interval (0-1)",  "Max Retries"};
+  static const char *const inlets[] = {"Do Mapping",      "Random Amount (0-1)", "Centre (0-1)",
+                                       "Clumping Factor", "Min Interval (0-1)",  "Max Interval (0-1)",
+                                       "Max Retries"};
   const char *t = which == ASSIST_OUTLET ? "List Out" : index >= 0 && index < 7 ? inlets[index] : "";
   std::snprintf(text, ASSIST_STRING_MAX, "%s", t);
 }
@@ -230,8 +235,8 @@ void onsetlay_assist(Onsetlay *, void *, long which, long index, char *text) {
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new(kClassName, LOOM_METHOD(onsetlay_new), nullptr, sizeof(Onsetlay), nullptr, A_DEFFLOAT,
-                         A_DEFFLOAT, A_DEFFLOAT, 0);
+  t_class *c = class_new(kClassName, LOOM_METHOD(onsetlay_new), nullptr, sizeof(Onsetlay), nullptr,
+                         A_DEFFLOAT, A_DEFFLOAT, A_DEFFLOAT, 0);
   class_addmethod(c, LOOM_METHOD(onsetlay_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(onsetlay_amount), "ft1", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(onsetlay_centre), "ft2", A_FLOAT, 0);
@@ -241,7 +246,8 @@ LOOM_MODULE_MAIN {
   class_addmethod(c, LOOM_METHOD(onsetlay_retries), "in6", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(onsetlay_random_order), "random_order", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(onsetlay_scaling), "scaling", A_SYM, A_DEFFLOAT, A_DEFFLOAT, 0);
-  class_addmethod(c, LOOM_METHOD(onsetlay_stream), "stream", A_DEFLONG, A_DEFFLOAT, A_DEFFLOAT, A_DEFFLOAT, 0);
+  class_addmethod(c, LOOM_METHOD(onsetlay_stream), "stream", A_DEFLONG, A_DEFFLOAT, A_DEFFLOAT, A_DEFFLOAT,
+                  0);
   class_addmethod(c, LOOM_METHOD(onsetlay_assist), "assist", A_CANT, 0);
   class_register(CLASS_BOX, c);
   s_class = c;

@@ -100,14 +100,14 @@ TEST(Chancemix, ListSetsClippedComponents) {
     double value;
     bool refused;
   } cases[] = {
-      {"1.5 0 1", 1.0, false},                        // a mean above 1 is stored as 1
-      {"-0.5 0 1", 0.0, false},                       // below 0 as 0
-      {"0.6 -3 1", 0.6, false},                       // a negative deviation is 0
-      {"0.6 0 1 0.9 7", 0.6, false},                  // atoms past the last triple are ignored
-      {"0.6 0", 0.4, true},                           // no full triple: nothing changes
-      {"0.1 0 0 0.9 0 0", 0.9, false},                // all weights 0: the last component
-      {"0.1 0 0 0.9 0 -2", 0.9, false},               // a negative weight counts as 0
-      {"0.1 0 1 0.9 0 0", 0.1, false},                // a weight of 0 is never chosen
+      {"1.5 0 1", 1.0, false},                             // a mean above 1 is stored as 1
+      {"-0.5 0 1", 0.0, false},                            // below 0 as 0
+      {"0.6 -3 1", 0.6, false},                            // a negative deviation is 0
+      {"0.6 0 1 0.9 7", 0.6, false},                       // atoms past the last triple are ignored
+      {"0.6 0", 0.4, true},                                // no full triple: nothing changes
+      {"0.1 0 0 0.9 0 0", 0.9, false},                     // all weights 0: the last component
+      {"0.1 0 0 0.9 0 -2", 0.9, false},                    // a negative weight counts as 0
+      {"0.1 0 1 0.9 0 0", 0.1, false},                     // a weight of 0 is never chosen
       {repeated("0.3 0 0", 64) + " 0.9 0 1", 0.3, false},  // at most 64 components
   };
   for (const auto &c : cases) {
@@ -116,7 +116,8 @@ TEST(Chancemix, ListSetsClippedComponents) {
     const std::vector<std::string> &seen = h.watch(x, 0);
     h.send(x, 0, "list 0.4 0 1");
     h.send(x, 0, "list " + c.list);
-    EXPECT_EQ(h.logHas("chancemix: a list of mean, deviation and weight triples is needed"), c.refused) << c.list;
+    EXPECT_EQ(h.logHas("chancemix: a list of mean, deviation and weight triples is needed"), c.refused)
+        << c.list;
     for (int k = 0; k < 20; ++k) h.send(x, 0, "int 2");
     for (double v : floats(seen)) ASSERT_FLOAT_EQ(float(v), float(c.value)) << c.list;
   }

@@ -60,12 +60,12 @@ TEST(Chancereal, ShortListSetsTheMiddleInletsNormal) {
     double halfWidth;        // every draw lies this close to `mean`
   } cases[] = {
       {{"list 0.5 0.01"}, 0.5, 0.002, 0.06},
-      {{"list 0.5 0.01", "list 0.2"}, 0.2, 0.002, 0.06},   // one atom: the mean only
-      {{"list -0.2 0.01"}, 0.5, 0.002, 0.06},              // out of range: 0.5, not 0
+      {{"list 0.5 0.01", "list 0.2"}, 0.2, 0.002, 0.06},  // one atom: the mean only
+      {{"list -0.2 0.01"}, 0.5, 0.002, 0.06},             // out of range: 0.5, not 0
       {{"list 0.3 0.01", "list 1.2 0.01"}, 0.5, 0.002, 0.06},
       // Deviation 1 gives a mean of 0.532 over the window; 20, if it were taken, 0.501.
-      {{"list 0.9 20"}, 0.532, 0.012, 1.0},                // 20 is above 10: deviation 1
-      {{"list 0.9 0"}, 0.532, 0.012, 1.0},                 // 0 is not a deviation: 1
+      {{"list 0.9 20"}, 0.532, 0.012, 1.0},  // 20 is above 10: deviation 1
+      {{"list 0.9 0"}, 0.532, 0.012, 1.0},   // 0 is not a deviation: 1
   };
   for (const auto &c : cases) {
     Harness h;

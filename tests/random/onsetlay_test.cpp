@@ -24,20 +24,20 @@ struct Case {
 
 const Case kCases[] = {
     {{}, 4, {0.2, 0.4, 0.6, 0.8}},
-    {{{4, "float 0.3"}}, 4, {0.2, 0.6}},                       // 0.4 and 0.8 too close
-    {{{5, "float 0.1"}}, 4, {0.2}},                            // every neighbour too far
+    {{{4, "float 0.3"}}, 4, {0.2, 0.6}},                                // 0.4 and 0.8 too close
+    {{{5, "float 0.1"}}, 4, {0.2}},                                     // every neighbour too far
     {{{4, "float -0.1"}, {5, "float -0.3"}}, 4, {0.2, 0.4, 0.6, 0.8}},  // absolute values
-    {{{0, "stream 1 0 0 1"}}, 4, {0, 0.25, 0.75}},             // 0.75 would make 1.5
-    {{{0, "stream 2 1 0 10"}}, 3, {1, 1.0 / 3, 2.0 / 9}},     // running products
-    {{{0, "stream 7 0.5 0 10"}}, 2, {0.5, 0.25}},              // mode limited to 2: products
-    {{{6, "int 0"}}, 4, {}},                                   // no retries: nothing
-    {{{6, "int -4"}, {0, "stream 1 0.5 0 1"}}, 4, {0.5}},      // ... but a stream's start
+    {{{0, "stream 1 0 0 1"}}, 4, {0, 0.25, 0.75}},                      // 0.75 would make 1.5
+    {{{0, "stream 2 1 0 10"}}, 3, {1, 1.0 / 3, 2.0 / 9}},               // running products
+    {{{0, "stream 7 0.5 0 10"}}, 2, {0.5, 0.25}},                       // mode limited to 2: products
+    {{{6, "int 0"}}, 4, {}},                                            // no retries: nothing
+    {{{6, "int -4"}, {0, "stream 1 0.5 0 1"}}, 4, {0.5}},               // ... but a stream's start
     {{{3, "float 2"}, {2, "float 0.5"}}, 3, {0.375, 0.5, 0.625}},
     {{{3, "float 0.5"}, {2, "float 0.5"}}, 3, {0.5 - 0.5 * std::sqrt(0.5), 0.5, 0.5 + 0.5 * std::sqrt(0.5)}},
-    {{{3, "float 0"}, {2, "float 0.5"}}, 2, {0.0, 1.0}},       // clumping 0 stays 0
+    {{{3, "float 0"}, {2, "float 0.5"}}, 2, {0.0, 1.0}},          // clumping 0 stays 0
     {{{3, "float -3"}, {2, "float 0.5"}}, 3, {0.25, 0.5, 0.75}},  // negative: 1
-    {{{2, "float 0"}, {3, "float 2"}}, 1, {0.25}},             // centre 0
-    {{{2, "float 1.5"}, {3, "float 2"}}, 1, {0.75}},           // centre limited to 1
+    {{{2, "float 0"}, {3, "float 2"}}, 1, {0.25}},                // centre 0
+    {{{2, "float 1.5"}, {3, "float 2"}}, 1, {0.75}},              // centre limited to 1
     {{{0, "scaling div 1 4"}, {5, "float 100"}}, 3, {1 / 2.5, 1.0, 2.5}},
     {{{0, "scaling scale 10 20"}, {5, "float 100"}}, 3, {12.5, 15, 17.5}},
     {{{0, "scaling scale 10 20"}}, 3, {12.5}},  // the intervals apply to converted values

@@ -26,7 +26,7 @@ const Case kCases[] = {
     {{"list 0.5 0.1 0.3", "randfilter -1"}, {0.1, 0.3, 0.5}},
     {{"ordering 2", "list 0.5 0.1 0.3"}, {0.5, 0.1, 0.3}},
     {{"ordering -1", "float 0.3", "list 0.5 0.1 0.3"}, {0.5, 0.1}},  // spacing between arrivals
-    {{"float -0.15", "list 0.1 0.5 0.55 1"}, {0.1, 1}},  // 0.5 and 0.55: the coin ...
+    {{"float -0.15", "list 0.1 0.5 0.55 1"}, {0.1, 1}},              // 0.5 and 0.55: the coin ...
     {{"list 0.5 0.1", "reset", "list 0.3"}, {0.3}},
     {{}, {}},
 };

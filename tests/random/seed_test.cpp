@@ -36,10 +36,12 @@ TEST(Seed, RendersRepeatWithTheSameSeed) {
   const std::string dir = h.tempDir(), patch = std::string(LOOM_EXAMPLES) + "/random.maxpat";
   for (const char *run : {"a 7", "b 7", "c 8"}) {
     const std::string name(run, 1), seed(run + 2);
-    ASSERT_EQ(loom("render " + patch + " --seconds 1 --seed " + seed + " -o " + dir + "/" + name + ".wav 2>/dev/null"),
+    ASSERT_EQ(loom("render " + patch + " --seconds 1 --seed " + seed + " -o " + dir + "/" + name +
+                   ".wav 2>/dev/null"),
               0);
   }
-  const std::vector<float> a = samples(dir + "/a.wav"), b = samples(dir + "/b.wav"), c = samples(dir + "/c.wav");
+  const std::vector<float> a = samples(dir + "/a.wav"), b = samples(dir + "/b.wav"),
+                           c = samples(dir + "/c.wav");
   ASSERT_EQ(a.size(), 44100u * 2);
   EXPECT_TRUE(a == b);
   EXPECT_FALSE(a == c);

@@ -1,5 +1,7 @@
 // The shared random generator: WELL1024a against the published recurrence, the draws built on
 // it, seeding, the r15 source and the comb sort.
+#include "well_random.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "comb_sort.h"
 #include "loom/system.h"
 #include "r15.h"
-#include "well_random.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(WellRandom, InverseNormalTailsBreakPointsAndCentre) {
   const struct {
     double p, x;
   } values[] = {
-      {0.5, 0.0},          {0.975, 1.959964},  {0.025, -1.959964},  {0.02425, -1.972961},
+      {0.5, 0.0},          {0.975, 1.959964},  {0.025, -1.959964}, {0.02425, -1.972961},
       {0.97575, 1.972961}, {0.001, -3.090232}, {1e-10, -6.361341}, {0.999999, 4.753424},
   };
   for (const auto &v : values) {
@@ -104,16 +105,30 @@ TEST(WellRandom, InverseNormalTailsBreakPointsAndCentre) {
   // At the lower break point the central formula is used: it is continuous there, but the
   // tail formula differs in the last digits.
   const double q = 0.02425 - 0.5, r = q * q;
-  const double central = (((((-3.969683028665376e+01 * r + 2.209460984245205e+02) * r - 2.759285104469687e+02) * r +
-                              1.383577518672690e+02) * r - 3.066479806614716e+01) * r + 2.506628277459239e+00) * q /
-                         (((((-5.447609879822406e+01 * r + 1.615858368580409e+02) * r - 1.556989798598866e+02) * r +
-                            6.680131188771972e+01) * r - 1.328068155288572e+01) * r + 1.0);
+  const double central =
+      (((((-3.969683028665376e+01 * r + 2.209460984245205e+02) * r - 2.759285104469687e+02) * r +
+         1.383577518672690e+02) *
+            r -
+        3.066479806614716e+01) *
+           r +
+       2.506628277459239e+00) *
+      q /
+      (((((-5.447609879822406e+01 * r + 1.615858368580409e+02) * r - 1.556989798598866e+02) * r +
+         6.680131188771972e+01) *
+            r -
+        1.328068155288572e+01) *
+           r +
+       1.0);
   EXPECT_EQ(inverse_normal(0.02425), central);
 
   const struct {
     double p, x;
     int err;
-  } special[] = {{-0.1, 0.0, EDOM}, {1.5, 0.0, EDOM}, {NAN, 0.0, EDOM}, {0.0, -HUGE_VAL, ERANGE}, {1.0, HUGE_VAL, ERANGE}};
+  } special[] = {{-0.1, 0.0, EDOM},
+                 {1.5, 0.0, EDOM},
+                 {NAN, 0.0, EDOM},
+                 {0.0, -HUGE_VAL, ERANGE},
+                 {1.0, HUGE_VAL, ERANGE}};
   for (const auto &v : special) {
     errno = 0;
     EXPECT_EQ(inverse_normal(v.p), v.x) << v.p;
@@ -133,14 +148,14 @@ TEST(WellRandom, WindowedGaussianStaysInTheWindow) {
     wideSum += wide, narrowSum += narrow;
     wideLow += wide < 0.25;
   }
-  EXPECT_NEAR(wideSum / n, 0.5, 0.02);   // close to uniform: mean 1/2, a quarter below 0.25
+  EXPECT_NEAR(wideSum / n, 0.5, 0.02);  // close to uniform: mean 1/2, a quarter below 0.25
   EXPECT_NEAR(wideLow / double(n), 0.25, 0.02);
   EXPECT_NEAR(narrowSum / n, 0.5, 0.001);
 
   // A deviation of 0 (or below, or NaN) gives the mean, limited to 0..1, and still takes a word.
   const struct {
     double mean, deviation, result;
-  } degenerate[] = {{0.3, 0.0, 0.3}, {1.5, 0.0, 1.0}, {-2, 0.0, 0.0}, {0.0, 0.0, 0.0},
+  } degenerate[] = {{0.3, 0.0, 0.3},  {1.5, 0.0, 1.0}, {-2, 0.0, 0.0},  {0.0, 0.0, 0.0},
                     {0.7, -1.0, 0.7}, {0.7, NAN, 0.7}, {NAN, 0.5, 0.0}, {NAN, 0.0, 0.0}};
   for (const auto &d : degenerate) {
     WellState a = fixed_state(), b = fixed_state();
@@ -226,7 +241,12 @@ TEST(R15, ValuesAreFifteenBitsAndPicksStayInRange) {
 
 TEST(CombSort, SortsAscendingAndMovesParallelArraysTogether) {
   const std::vector<std::vector<float>> inputs = {
-      {}, {1}, {2, 1}, {3, 1, 2}, {5, 5, 5}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4},
+      {},
+      {1},
+      {2, 1},
+      {3, 1, 2},
+      {5, 5, 5},
+      {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4},
       {0.5f, 0.1f, 0.3f, 0.1f, 0.9f, 0.2f, 0.7f, 0.7f, 0.0f, 1.0f, 0.4f, 0.6f, 0.8f, 0.3f, 0.2f, 0.5f}};
   for (std::vector<float> values : inputs) {
     std::vector<float> expected = values;
