@@ -16,14 +16,17 @@ namespace {
 const char *kUsage =
     "usage:\n"
     "  loom render PATCH [--seconds S] [--sr RATE] [--vs N] [-o OUT.wav] [--format float|pcm24|pcm16]\n"
-    "              [--in IN.wav] [--path DIR]... [--modules DIR]... [--debug]\n"
+    "              [--in IN.wav] [--seed N] [--path DIR]... [--modules DIR]... [--debug]\n"
     "      renders what reaches dac~ to a sound file (defaults: 10 s, 44100 Hz, vector size 64,\n"
     "      out.wav, float)\n"
-    "  loom run [--path DIR]... [--modules DIR]... [--debug] [SCRIPT | -]\n"
+    "  loom run [--seed N] [--path DIR]... [--modules DIR]... [--debug] [SCRIPT | -]\n"
     "      runs a script of lines (standard input without SCRIPT or with -)\n"
     "  loom classes [--modules DIR]...\n"
     "      lists the built-in classes and the modules found\n"
-    "  loom --help | --version\n";
+    "  loom --help | --version\n"
+    "--seed N (0 to 2^64 - 1) makes every random object of a render or run draw the same values\n"
+    "on every run and machine: the random bytes come from one SplitMix64 stream started at N\n"
+    "instead of the kernel's source.\n";
 
 int bad_usage(const std::string &command, const std::string &why) {
   std::cerr << "loom " << command << ": " << why << "\n(loom --help shows the usage)\n";
