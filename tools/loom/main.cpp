@@ -41,6 +41,7 @@ CLI::App *add_run_command(CLI::App &app, RunOptions &o) {
   CLI::App *c = app.add_subcommand("run", "run a script of lines that drives objects and patches");
   c->add_option("SCRIPT", o.script, "the script; - or none reads standard input");
   add_common_options(*c, o.common);
+  add_seed_option(*c, o.common);
   c->footer(script_grammar());
   return c;
 }

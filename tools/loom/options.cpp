@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "loom/system.h"
 #include "session.h"
 
 namespace loom::tool {
@@ -23,10 +24,23 @@ void add_common_options(CLI::App &command, CommonOptions &options) {
   command.add_flag("--debug", options.debug, "show the runtime's debug lines");
 }
 
+void add_seed_option(CLI::App &command, CommonOptions &options) {
+  command.add_option_function<std::string>(
+      "--seed",
+      [&options](const std::string &text) {
+        if (!parse_uint64(text, options.seed))
+          throw CLI::ValidationError("--seed", "takes an integer from 0 to 18446744073709551615");
+        options.seeded = true;
+      },
+      "makes every random object draw the same values on every run and machine: the random bytes come "
+      "from one SplitMix64 stream started at N instead of the kernel's source");
+}
+
 void apply_common_options(const CommonOptions &options, rt::Session &session) {
   for (const std::string &folder : options.modules) rt::add_module_path(folder);
   for (const std::string &folder : options.paths) session.addSearchFolder(folder);
   rt::set_debug(options.debug);
+  if (options.seeded) loom_random_set_seed(options.seed);
 }
 
 bool parse_long(const std::string &text, long &out) {
@@ -44,6 +58,15 @@ bool parse_double(const std::string &text, double &out) {
   char *end = nullptr;
   double v = std::strtod(text.c_str(), &end);
   if (*end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool parse_uint64(const std::string &text, uint64_t &out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+  if (errno != 0) return false;
   out = v;
   return true;
 }

@@ -155,6 +155,7 @@ CLI::App *add_render_command(CLI::App &app, RenderOptions &o) {
   c->add_flag("--strict", o.strict, "any inert box (a class that could not be made) is an error");
   c->add_option("--plot", o.plot, "also draw the sound to this PNG file");
   add_common_options(*c, o.common);
+  add_seed_option(*c, o.common);
   return c;
 }
 
