@@ -10,67 +10,24 @@
 #include <fstream>
 
 #include "harness.h"
+#include "tool_run.h"
 
 namespace {
 
 using loom::test::Harness;
+using loom::test::Outcome;
+using loom::test::read_sound;
+using loom::test::Sound;
 
-const std::string kLoom = LOOM_BINARY;
-
-struct Outcome {
-  int status;
-  std::string err;
-};
-
-Outcome loom(const std::string &dir, const std::string &args) {
-  std::string errFile = dir + "/stderr.txt";
-  int status = std::system((kLoom + " " + args + " 2>" + errFile).c_str());
-  std::ifstream in(errFile);
-  std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
-}
-
-struct Sound {
-  SF_INFO info{};
-  std::vector<float> samples;  // interleaved
-  float at(long frame, int channel) const {
-    return samples[static_cast<size_t>(frame) * info.channels + channel];
-  }
-};
-
-bool read_sound(const std::string &path, Sound &s) {
-  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &s.info);
-  if (!f) return false;
-  s.samples.resize(static_cast<size_t>(s.info.frames) * s.info.channels);
-  sf_readf_float(f, s.samples.data(), s.info.frames);
-  sf_close(f);
-  return true;
-}
-
-// A patch of newobj boxes in a row, each given as its text, and cords [from, outlet, to, inlet].
-std::string patch(const std::vector<std::string> &boxes, const std::vector<std::array<int, 4>> &cords) {
-  std::string text = R"({"patcher": {"boxes": [)";
-  for (size_t i = 0; i < boxes.size(); ++i)
-    text += (i ? "," : "") + std::string(R"({"box": {"id": "b)") + std::to_string(i) +
-            R"(", "maxclass": "newobj", "text": ")" + boxes[i] + R"("}})";
-  text += R"(], "lines": [)";
-  for (size_t i = 0; i < cords.size(); ++i)
-    text += (i ? "," : "") + std::string(R"({"patchline": {"source": ["b)") + std::to_string(cords[i][0]) +
-            R"(", )" + std::to_string(cords[i][1]) + R"(], "destination": ["b)" +
-            std::to_string(cords[i][2]) + R"(", )" + std::to_string(cords[i][3]) + "]}}";
-  return text + "]}}";
-}
-
-std::string write(const std::string &path, const std::string &text) {
-  std::ofstream(path) << text;
-  return path;
-}
+using loom::test::row_patch;
+using loom::test::run_loom;
+using loom::test::write_file;
 
 TEST(Render, WritesExactlyTheFramesRateAndChannelsAsked) {
   Harness h;
   const std::string dir = h.tempDir();
-  write(dir + "/tone.maxpat", patch({"cycle~ 441", "sig~ 0.5", "dac~ 1 3"}, {{0, 0, 2, 0}, {1, 0, 2, 1}}));
-  Outcome r = loom(dir, "render " + dir + "/tone.maxpat --seconds 0.1 --sr 22050 -o " + dir + "/out.wav");
+  write_file(dir + "/tone.maxpat", row_patch({"cycle~ 441", "sig~ 0.5", "dac~ 1 3"}, {{0, 0, 2, 0}, {1, 0, 2, 1}}));
+  Outcome r = run_loom(dir, "render " + dir + "/tone.maxpat --seconds 0.1 --sr 22050 -o " + dir + "/out.wav");
   ASSERT_EQ(r.status, 0) << r.err;
   Sound s;
   ASSERT_TRUE(read_sound(dir + "/out.wav", s));
@@ -102,9 +59,9 @@ TEST(Render, DefaultsFormatsAndAdcInput) {
     sf_writef_float(f, frames.data(), 100);
     sf_close(f);
   }
-  write(dir + "/thru.maxpat", patch({"adc~ 2 1", "dac~ 1 2"}, {{0, 0, 1, 0}, {0, 1, 1, 1}}));
+  write_file(dir + "/thru.maxpat", row_patch({"adc~ 2 1", "dac~ 1 2"}, {{0, 0, 1, 0}, {0, 1, 1, 1}}));
   Outcome r =
-      loom(dir, "render " + dir + "/thru.maxpat --seconds 0.02 --sr 8000 --vs 16 --format pcm24 --in " + dir +
+      run_loom(dir, "render " + dir + "/thru.maxpat --seconds 0.02 --sr 8000 --vs 16 --format pcm24 --in " + dir +
                     "/in.wav -o " + dir + "/thru.wav");
   ASSERT_EQ(r.status, 0) << r.err;
   Sound s;
@@ -117,8 +74,8 @@ TEST(Render, DefaultsFormatsAndAdcInput) {
   }
 
   // No dac~ still gives one channel; out.wav in the current folder and 10 s are the defaults.
-  write(dir + "/silent.maxpat", patch({"print x"}, {}));
-  r = loom(dir, "render " + dir + "/silent.maxpat --format pcm16 --sr 1000 -o " + dir + "/silent.wav");
+  write_file(dir + "/silent.maxpat", row_patch({"print x"}, {}));
+  r = run_loom(dir, "render " + dir + "/silent.maxpat --format pcm16 --sr 1000 -o " + dir + "/silent.wav");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(read_sound(dir + "/silent.wav", s));
   EXPECT_EQ(s.info.channels, 1);
@@ -129,9 +86,9 @@ TEST(Render, DefaultsFormatsAndAdcInput) {
 TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
   Harness h;
   const std::string dir = h.tempDir();
-  write(dir + "/ok.maxpat", patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}));
-  write(dir + "/broken.maxpat", "{");
-  write(dir + "/forever.loom", "wait 1e300\n");
+  write_file(dir + "/ok.maxpat", row_patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}));
+  write_file(dir + "/broken.maxpat", "{");
+  write_file(dir + "/forever.loom", "wait 1e300\n");
   struct Case {
     std::string args, message;
     int status;
@@ -156,20 +113,20 @@ TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args);
-    Outcome r = loom(dir, c.args);
+    Outcome r = run_loom(dir, c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::ifstream(dir + "/x.wav").good());
-  EXPECT_EQ(std::filesystem::file_size(dir + "/ok.maxpat"), patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}).size());
+  EXPECT_EQ(std::filesystem::file_size(dir + "/ok.maxpat"), row_patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}).size());
   EXPECT_EQ(std::filesystem::file_size(dir + "/broken.maxpat"), 1u);
 }
 
 TEST(Run, LinesOfAnyBlanksAreBlankLines) {
   Harness h;
   const std::string dir = h.tempDir();
-  write(dir + "/blanks.loom", "\f\n \v\t\r\nnew p print blanks\n\fsend p bang\f\n");
-  Outcome r = loom(dir, "run " + dir + "/blanks.loom >" + dir + "/out.txt");
+  write_file(dir + "/blanks.loom", "\f\n \v\t\r\nnew p print blanks\n\fsend p bang\f\n");
+  Outcome r = run_loom(dir, "run " + dir + "/blanks.loom >" + dir + "/out.txt");
   EXPECT_EQ(r.status, 0) << r.err;
   std::ifstream in(dir + "/out.txt");
   std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
