@@ -64,7 +64,8 @@ static JoinLink *link_hold_exchange(LinkHold *hold, JoinLink *next) {
 bool link_hold_switch(LinkHold *hold, t_object *owner, t_symbol *name) {
   JoinLink *next = link_acquire(name);
   if (!next) {
-    object_error(owner, "no item table for %s; keeping %s", name && *name->s_name ? name->s_name : "(no name)",
+    object_error(owner, "no item table for %s; keeping %s",
+                 name && *name->s_name ? name->s_name : "(no name)",
                  hold->link ? hold->link->name->s_name : "none");
     return false;
   }

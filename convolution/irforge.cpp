@@ -74,16 +74,15 @@ void irforge_int(IrForge *x, t_atom_long n) {
   if (n >= 0) x->fadeLength = n;
 }
 
-void irforge_env(IrForge *x, t_symbol *targetName, t_symbol *sourceName, t_symbol *envName, t_atom_long offset,
-                 t_atom_long smoothing) {
+void irforge_env(IrForge *x, t_symbol *targetName, t_symbol *sourceName, t_symbol *envName,
+                 t_atom_long offset, t_atom_long smoothing) {
   BufferClaim claim;
   FirstChannel target, source, env;
   if (!hold_all(claim, targetName, &target, {{sourceName, &source}, {envName, &env}})) return;
   offset = std::max<t_atom_long>(offset, 0);
   smoothing = std::max<t_atom_long>(smoothing, 1);
   const double k = 1.0 / double(smoothing);
-  const int64_t n =
-      frames_from(offset, std::min(env.info.frames, target.info.frames), source.info.frames);
+  const int64_t n = frames_from(offset, std::min(env.info.frames, target.info.frames), source.info.frames);
   double follower = 0.0;
   for (int64_t i = 0; i < n; ++i) {
     follower += (std::fabs(env.at(i)) - follower) * k;
@@ -168,7 +167,8 @@ void *irforge_new(t_atom_long fade) {
 
 LOOM_MODULE_MAIN {
   buffer_access_init();
-  t_class *c = class_new("irforge~", LOOM_METHOD(irforge_new), nullptr, sizeof(IrForge), nullptr, A_DEFLONG, 0);
+  t_class *c =
+      class_new("irforge~", LOOM_METHOD(irforge_new), nullptr, sizeof(IrForge), nullptr, A_DEFLONG, 0);
   class_addmethod(c, LOOM_METHOD(irforge_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(irforge_env), "makekernel_env", A_SYM, A_SYM, A_SYM, A_LONG, A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(irforge_wind), "makekernel_wind", A_SYM, A_SYM, A_SYM, A_LONG, A_LONG, 0);

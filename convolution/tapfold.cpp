@@ -61,7 +61,8 @@ void tapfold_set(TapFold *x, t_symbol *name) {
     if (taps > x->length)
       taps = x->length;
     else if (taps < x->length)
-      object_error(&x->header.z_ob, "buffer is shorter than requested length (after offset has been applied)");
+      object_error(&x->header.z_ob,
+                   "buffer is shorter than requested length (after offset has been applied)");
   }
   taps = std::clamp<int64_t>(taps, 0, kTapMaxLength);
   // A channel the buffer does not have reads the first, as the readers do.
@@ -133,7 +134,8 @@ void tapfold_dsp(TapFold *x, t_signal **sp, short *) {
 }
 
 void tapfold_assist(TapFold *, void *, long which, long, char *text) {
-  std::snprintf(text, ASSIST_STRING_MAX, "%s", which == ASSIST_INLET ? "(signal) Input" : "(signal) Convolved Output");
+  std::snprintf(text, ASSIST_STRING_MAX, "%s",
+                which == ASSIST_INLET ? "(signal) Input" : "(signal) Convolved Output");
 }
 
 void *tapfold_new(t_symbol *, long argc, t_atom *argv) {

@@ -76,7 +76,8 @@ bool grow_target(StashJoin *x, t_object *target, int64_t oldFrames, int64_t need
   BufferClaim claim;
   BufferInfo info;
   if (now != target || !claim.hold(now, &info) || info.frames < needed) return false;
-  std::memcpy(const_cast<char *>(info.samples), saved.data, size_t(std::min<int64_t>(oldFrames, info.frames)) * 4);
+  std::memcpy(const_cast<char *>(info.samples), saved.data,
+              size_t(std::min<int64_t>(oldFrames, info.frames)) * 4);
   return true;
 }
 

@@ -20,7 +20,9 @@ struct StashJoinPlay {
 
 t_class *stashjoinplay_class = nullptr;
 
-void stashjoinplay_set(StashJoinPlay *x, t_symbol *name) { link_hold_switch(&x->link, &x->header.z_ob, name); }
+void stashjoinplay_set(StashJoinPlay *x, t_symbol *name) {
+  link_hold_switch(&x->link, &x->header.z_ob, name);
+}
 
 t_int *stashjoinplay_perform(t_int *w) {
   const auto *speed = reinterpret_cast<const float *>(w[1]);
