@@ -322,11 +322,11 @@ TEST(TapFold, KernelsSwappedWhileTheChainRunsElsewhereAreNeverSeenHalfWritten) {
   std::thread audio([&] {
     while (!done) dspchain_tick(chain);
   });
-  for (int k = 0; k < 2000; ++k) h.send(t, 0, k % 2 ? "set tapfold-ones" : "set tapfold-quarters");
+  for (long k = 0; k < 2000 || check->vectors < 64 + 500; ++k)
+    h.send(t, 0, k % 2 ? "set tapfold-ones" : "set tapfold-quarters");
   done = true;
   audio.join();
   object_free(chain);
-  EXPECT_GT(check->vectors.load(), 64);
   EXPECT_EQ(check->mixed.load(), 0);
 }
 

@@ -291,10 +291,11 @@ TEST_F(JoinTest, SetWhileTheChainRunsElsewhere) {
   t_dspchain *chain = dspchain_compile(h.top(), 64, kRate);
   ASSERT_NE(chain, nullptr);
   std::atomic<bool> done{false};
+  std::atomic<long> vectors{0};
   std::thread audio([&] {
-    while (!done) dspchain_tick(chain);
+    for (; !done; ++vectors) dspchain_tick(chain);
   });
-  for (int k = 0; k < 400; ++k) {
+  for (long k = 0; k < 400 || vectors < 500; ++k) {
     h.send(j, 0, "set " + names[(k + 1) % 2]);
     h.send(p, 0, "set " + names[(k + 1) % 2]);
   }
