@@ -22,6 +22,7 @@ t_class *irforge_class = nullptr;
 
 // A buffer's first channel, read as floats (sources) or written (the target).
 struct FirstChannel {
+  t_object *buffer;
   BufferInfo info;
   float at(int64_t frame) const {
     return buffer_read_sample(info.samples, info.format, info.channels, 0, frame);
@@ -34,14 +35,14 @@ struct FirstChannel {
 // Claims the target (which must be a buffer~) and the sources named, all or none.
 bool hold_all(BufferClaim &claim, t_symbol *targetName, FirstChannel *target,
               std::initializer_list<std::pair<t_symbol *, FirstChannel *>> sources) {
-  t_object *t = buffer_lookup(targetName);
-  if (!buffer_is_max_buffer(t) || !claim.hold(t, &target->info)) return false;
+  target->buffer = buffer_lookup(targetName);
+  if (!buffer_is_max_buffer(target->buffer) || !claim.hold(target->buffer, &target->info)) return false;
   for (const auto &[name, channel] : sources)
-    if (!claim.hold(buffer_lookup(name), &channel->info)) return false;
+    if (!claim.hold(channel->buffer = buffer_lookup(name), &channel->info)) return false;
   return true;
 }
 
-void mark_dirty(t_symbol *targetName) { object_method(buffer_lookup(targetName), gensym("dirty")); }
+void mark_dirty(const FirstChannel &target) { object_method(target.buffer, gensym("dirty")); }
 
 // Frames available from `offset` on, at most `wanted`; 0 when the offset is past the end.
 int64_t frames_from(int64_t offset, int64_t wanted, int64_t frames) {
@@ -89,7 +90,7 @@ void irforge_env(IrForge *x, t_symbol *targetName, t_symbol *sourceName, t_symbo
     target.target(i) = float(source.at(offset + i) * follower);
   }
   normalise_with_fades(target, n, x->fadeLength);
-  mark_dirty(targetName);
+  mark_dirty(target);
 }
 
 void irforge_wind(IrForge *, t_symbol *targetName, t_symbol *sourceName, t_symbol *windowName,
@@ -111,9 +112,9 @@ void irforge_wind(IrForge *, t_symbol *targetName, t_symbol *sourceName, t_symbo
     target.target(i) = source.at(offset + i) * w;
   }
   const float peak = peak_of(target, n);
-  if (peak != 0.0f)
-    for (int64_t i = 0; i < n; ++i) target.target(i) *= 1.0f / peak;
-  mark_dirty(targetName);
+  const float scale = peak != 0.0f ? 1.0f / peak : 1.0f;
+  for (int64_t i = 0; i < n; ++i) target.target(i) *= scale;
+  mark_dirty(target);
 }
 
 void irforge_ring(IrForge *x, t_symbol *targetName, t_symbol *sourceName, t_symbol *modulatorName,
@@ -126,7 +127,7 @@ void irforge_ring(IrForge *x, t_symbol *targetName, t_symbol *sourceName, t_symb
       frames_from(offset, std::min(modulator.info.frames, target.info.frames), source.info.frames);
   for (int64_t i = 0; i < n; ++i) target.target(i) = source.at(offset + i) * modulator.at(i);
   normalise_with_fades(target, n, x->fadeLength);
-  mark_dirty(targetName);
+  mark_dirty(target);
 }
 
 void irforge_trap(IrForge *, t_symbol *targetName, double a, double b, double c, double d,
@@ -149,7 +150,7 @@ void irforge_trap(IrForge *, t_symbol *targetName, double a, double b, double c,
   for (; j < n && double(j) < frames * c; ++j) target.target(j) = 1.0f;
   for (; j < n && double(j) < frames * d; ++j) target.target(j) = float(1.0 - (at(j) - c) / (d - c));
   for (; j < n; ++j) target.target(j) = 0.0f;
-  mark_dirty(targetName);
+  mark_dirty(target);
 }
 
 void irforge_assist(IrForge *, void *, long, long, char *text) {
@@ -159,6 +160,8 @@ void irforge_assist(IrForge *, void *, long, long, char *text) {
 void *irforge_new(t_atom_long fade) {
   auto *x = static_cast<IrForge *>(object_alloc(irforge_class));
   if (!x) return nullptr;
+  // A negative length is taken as missing, as "int" ignores one: fades of negative length would
+  // reach before the first frame.
   x->fadeLength = fade > 0 ? fade : kDefaultFade;
   return x;
 }

@@ -107,11 +107,13 @@ TEST_F(IrForgeTest, EnvelopeAndRingFollowTheirFormulas) {
       {"makekernel_env irforge-f-t irforge-f-s irforge-f-e -4 0", 40, false, 0, 1, 300},
       {"makekernel_ring irforge-f-t irforge-f-s irforge-f-e 480", 40, true, 480, 1, 20},
       {"makekernel_ring irforge-f-t irforge-f-s irforge-f-e 0", 500, true, 0, 1, 300},
+      {"makekernel_ring irforge-f-t irforge-f-s irforge-f-e 0", -5, true, 0, 1, 300},  // 40, not -5
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.message);
     t_buffer_obj *t = constant("irforge-f-t", 400, 9.0f);
     t_object *f = h.make("irforge~ " + std::to_string(c.fade));
+    const long fade = c.fade > 0 ? c.fade : 40;
     h.send(f, 0, c.message);
     std::vector<float> want(400, 9.0f);
     double follower = 0.0;
@@ -122,9 +124,9 @@ TEST_F(IrForgeTest, EnvelopeAndRingFollowTheirFormulas) {
           c.ring ? src[size_t(c.offset + i)] * env[size_t(i)] : float(src[size_t(c.offset + i)] * follower);
       peak = std::max(peak, std::fabs(want[size_t(i)]));
     }
-    const float s = 1.0f / peak, step = s / float(c.fade);
+    const float s = 1.0f / peak, step = s / float(fade);
     for (long a = 0; a < c.n; ++a) {
-      const float gain = a < c.fade ? float(a) * step : a < c.n - c.fade ? s : float(c.n - a) * step;
+      const float gain = a < fade ? float(a) * step : a < c.n - fade ? s : float(c.n - a) * step;
       want[size_t(a)] *= gain;
     }
     const std::vector<float> got = first_channel(t);
