@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int32_t kRing = 4096;
+// Zeros after the history: the wide dot product loads whole vectors of the window, and the
+// last of them reaches one sample past the newest. 16 keeps the block whole cache lines.
+constexpr int32_t kHistorySlack = 16;
 // A vector and a whole kernel must fit in the ring at once.
 constexpr long kMaxVector = 2048;
 
@@ -148,7 +151,8 @@ void *tapfold_new(t_symbol *, long argc, t_atom *argv) {
   x->length = 0;
   x->writePos = 0;
   attr_args_process(x, short(argc), argv);
-  constexpr size_t kFloats = 3 * kTapSlotFloats + 2 * kRing;
+  constexpr size_t kFloats = 3 * kTapSlotFloats + 2 * kRing + kHistorySlack;
+  static_assert(kFloats * sizeof(float) % 64 == 0, "aligned_alloc takes whole multiples of the alignment");
   x->memory = static_cast<float *>(std::aligned_alloc(64, kFloats * sizeof(float)));
   x->memoryOk = x->memory != nullptr;
   if (!x->memoryOk) {

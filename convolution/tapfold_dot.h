@@ -1,6 +1,7 @@
 // The dot products of tapfold~: out[i] = sum over j < taps of kernel[j] x window[i + j] for
 // i < count, over a kernel stored reversed and zero-padded to a multiple of 16 taps. The kernel
-// is 32-byte aligned; the window may start anywhere.
+// is 32-byte aligned; the window may start anywhere, and the wide path reads one float past its
+// end (window[count + taps - 1]), so the caller keeps that float readable.
 #pragma once
 
 #include <cstdint>
