@@ -11,6 +11,8 @@ JoinLink *registered_link(t_symbol *name) {
   return x && object_classname(x) == link_class() ? reinterpret_cast<JoinLink *>(x) : nullptr;
 }
 
+const char *name_text(const t_symbol *name) { return name && *name->s_name ? name->s_name : "(no name)"; }
+
 }  // namespace
 
 JoinLink *link_acquire(t_symbol *name) {
@@ -29,6 +31,12 @@ JoinLink *link_acquire(t_symbol *name) {
     if (!link) return nullptr;
   }
   ++link->refCount;
+  return link;
+}
+
+JoinLink *link_acquire_new(const char *cls, t_symbol *name) {
+  JoinLink *link = link_acquire(name);
+  if (!link) error("%s: no item table for %s", cls, name_text(name));
   return link;
 }
 
@@ -64,9 +72,9 @@ static JoinLink *link_hold_exchange(LinkHold *hold, JoinLink *next) {
 bool link_hold_switch(LinkHold *hold, t_object *owner, t_symbol *name) {
   JoinLink *next = link_acquire(name);
   if (!next) {
-    object_error(owner, "no item table for %s; keeping %s",
-                 name && *name->s_name ? name->s_name : "(no name)",
-                 hold->link ? hold->link->name->s_name : "none");
+    JoinLink *kept = link_held(hold);
+    object_error(owner, "no item table for %s; keeping %s", name_text(name),
+                 name_text(kept ? kept->name : nullptr));
     return false;
   }
   link_release(link_hold_exchange(hold, next));

@@ -41,6 +41,8 @@ static_assert(sizeof(t_pxobject) == 56 && offsetof(JoinLink, appendFrame) == 80 
 // The registered link for `name`, made (and its class loaded) when there is none yet, with one
 // more holder; null when no link can be had.
 JoinLink *link_acquire(t_symbol *name);
+// link_acquire for an object of class `cls` being made; the log says why when there is none.
+JoinLink *link_acquire_new(const char *cls, t_symbol *name);
 // One holder fewer; the last one frees the link.
 void link_release(JoinLink *link);
 

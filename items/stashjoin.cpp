@@ -233,11 +233,8 @@ void stashjoin_assist(StashJoin *x, void *, long which, long index, char *text) 
 }
 
 void *stashjoin_new(t_symbol *name, t_atom_long mode) {
-  JoinLink *link = link_acquire(name);
-  if (!link) {
-    error("stashjoin~: no item table for %s", name && *name->s_name ? name->s_name : "(no name)");
-    return nullptr;
-  }
+  JoinLink *link = link_acquire_new("stashjoin~", name);
+  if (!link) return nullptr;
   auto *x = static_cast<StashJoin *>(object_alloc(stashjoin_class));
   if (!x) {
     link_release(link);

@@ -84,11 +84,8 @@ void stashjoinplay_assist(StashJoinPlay *, void *, long which, long index, char 
 }
 
 void *stashjoinplay_new(t_symbol *name, double position) {
-  JoinLink *link = link_acquire(name);
-  if (!link) {
-    error("stashjoinplay~: no item table for %s", name && *name->s_name ? name->s_name : "(no name)");
-    return nullptr;
-  }
+  JoinLink *link = link_acquire_new("stashjoinplay~", name);
+  if (!link) return nullptr;
   auto *x = static_cast<StashJoinPlay *>(object_alloc(stashjoinplay_class));
   if (!x) {
     link_release(link);
