@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 #include "buffer_claim.h"
 
@@ -103,7 +105,7 @@ void irforge_wind(IrForge *, t_symbol *targetName, t_symbol *sourceName, t_symbo
   if (window.info.frames < kWindowSegments + 1) n = 0;
   // The position in the table in double, kept below its last segment's end, so it never
   // reaches past frame 512 however long the kernel is.
-  const double ratio = double(kWindowSegments) / double(n);
+  const double ratio = n > 0 ? double(kWindowSegments) / double(n) : 0.0;
   for (int64_t i = 0; i < n; ++i) {
     const double p = std::min(double(i) * ratio, std::nextafter(double(kWindowSegments), 0.0));
     const int64_t j = int64_t(p);

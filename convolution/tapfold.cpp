@@ -121,7 +121,7 @@ t_int *tapfold_silent(t_int *w) {
 void tapfold_dsp(TapFold *x, t_signal **sp, short *) {
   const long n = sp[0]->s_n;
   t_perfroutine routine;
-  if (!x->memoryOk) {
+  if (!x->memoryOk) {  // said at creation; there is no ring to convolve
     routine = tapfold_silent;
   } else if (n > kMaxVector) {
     object_error(&x->header.z_ob, "vector size %ld is more than %ld; the output is silent", n, kMaxVector);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "buffer_claim.h"
 #include "join_link.h"
@@ -49,7 +48,7 @@ void refresh_target_length(StashJoin *x) {
 
 void send_three(void *outlet, t_atom (&list)[3]) { outlet_list(outlet, nullptr, 3, list); }
 
-// Frames kept while the target is resized: the resize is asked to keep nothing.
+// The target's frames, kept across a resize that is not relied on to keep them.
 struct SavedFrames {
   explicit SavedFrames(int64_t frames) : data(static_cast<float *>(std::malloc(size_t(frames) * 4 + 4))) {}
   ~SavedFrames() { std::free(data); }
@@ -257,7 +256,9 @@ void *stashjoin_new(t_symbol *name, t_atom_long mode) {
 }
 
 void stashjoin_free(StashJoin *x) {
-  if (!x->messageMode) z_dsp_free(&x->header);
+  // Both modes: "dsp" reaches every object of a signal class, so a chain may know this one
+  // even when it adds nothing.
+  z_dsp_free(&x->header);
   link_hold_drop(&x->link);
 }
 
