@@ -51,24 +51,25 @@ void BM_Append(benchmark::State &state, bool growing) {
     h.send(join, 0, "clear");
     h.send(join, 0, "append bench-source");
   }
-  state.counters["ms/append"] = benchmark::Counter(double(state.iterations()) / 1000.0,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// trigger: the reset trigger signal (0 for none, 1 for every sample).
-void BM_Play(benchmark::State &state, float trigger) {
+// trigger: the reset trigger signal (0 for none, 1 for every sample); without the player, the
+// cost of the chain around it.
+void BM_Play(benchmark::State &state, float trigger, bool player) {
   loom::test::Harness h;
   h.make("buffer~ bench-items 1000");
   t_object *join = h.make("stashjoin~ bench-items 1");
   for (int k = 0; k < 100; ++k)
     h.send(join, 0, "entry " + std::to_string(k * 10) + " " + std::to_string(k * 10 + 9));
-  t_object *player = h.make("stashjoinplay~ bench-items");
   t_object *speed = h.make("sig~ 1"), *item = h.make("phasor~ 1000"), *reset = h.make("sig~ 5");
   t_object *triggers = h.make("sig~ " + std::to_string(trigger));
-  h.connect(speed, 0, player, 0);
-  h.connect(item, 0, player, 1);
-  h.connect(reset, 0, player, 2);
-  h.connect(triggers, 0, player, 3);
+  if (player) {
+    t_object *p = h.make("stashjoinplay~ bench-items");
+    h.connect(speed, 0, p, 0);
+    h.connect(item, 0, p, 1);
+    h.connect(reset, 0, p, 2);
+    h.connect(triggers, 0, p, 3);
+  }
   t_dspchain *chain = dspchain_compile(h.top(), kVector, kRate);
   if (!chain) return state.SkipWithError("the chain did not compile");
   for (auto _ : state) dspchain_tick(chain);
@@ -77,10 +78,11 @@ void BM_Play(benchmark::State &state, float trigger) {
   object_free(chain);
 }
 
-BENCHMARK_CAPTURE(BM_Append, into - room, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Append, into_room, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Append, growing, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Play, no - triggers, 0.0f);
-BENCHMARK_CAPTURE(BM_Play, trigger - every - sample, 1.0f);
+BENCHMARK_CAPTURE(BM_Play, no_triggers, 0.0f, true);
+BENCHMARK_CAPTURE(BM_Play, trigger_every_sample, 1.0f, true);
+BENCHMARK_CAPTURE(BM_Play, chain_without_player, 0.0f, false);
 
 }  // namespace
 
