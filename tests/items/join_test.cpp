@@ -279,15 +279,17 @@ TEST_F(JoinTest, SetSwitchesTablesAndKeepsTheOldOneWhenTheNewCannotBeHad) {
   EXPECT_EQ(registered(second)->refCount, 2);
 }
 
-// Links switched on this thread while another runs the chain: no vector may read a link that
-// has been let go (AddressSanitizer and ThreadSanitizer watch this one).
-TEST_F(JoinTest, SetWhileTheChainRunsElsewhere) {
+// Links switched, items added and target buffers replaced on this thread while another runs
+// the chain: no vector may read a link that has been let go, an item half written, or a
+// buffer (AddressSanitizer and ThreadSanitizer watch this one).
+TEST_F(JoinTest, TablesAndBuffersChangeWhileTheChainRunsElsewhere) {
   const std::string names[2] = {fresh("a"), fresh("b")};
-  t_object *j = h.make("stashjoin~ " + names[0]);
+  t_object *whole = h.make("stashjoin~ " + names[0]), *first = h.make("stashjoin~ " + names[0]);
   t_object *p = h.make("stashjoinplay~ " + names[0]);
-  t_object *ones = h.make("sig~ 1");
-  h.connect(ones, 0, j, 0);
-  for (long k = 1; k < 4; ++k) h.connect(ones, 0, p, k);
+  t_object *minusOne = h.make("sig~ -1"), *one = h.make("sig~ 1");
+  h.connect(minusOne, 0, whole, 0);
+  h.connect(one, 0, first, 0);
+  for (long k = 1; k < 4; ++k) h.connect(one, 0, p, k);
   t_dspchain *chain = dspchain_compile(h.top(), 64, kRate);
   ASSERT_NE(chain, nullptr);
   std::atomic<bool> done{false};
@@ -295,14 +297,23 @@ TEST_F(JoinTest, SetWhileTheChainRunsElsewhere) {
   std::thread audio([&] {
     for (; !done; ++vectors) dspchain_tick(chain);
   });
+  t_object *target = nullptr;
   for (long k = 0; k < 400 || vectors < 500; ++k) {
-    h.send(j, 0, "set " + names[(k + 1) % 2]);
-    h.send(p, 0, "set " + names[(k + 1) % 2]);
+    const std::string &next = names[(k + 1) % 2];
+    if (target) object_free(target);
+    t_atom args[2];
+    atom_setsym(&args[0], gensym(next.c_str()));
+    atom_setfloat(&args[1], float(k % 7));
+    target = static_cast<t_object *>(object_new_typed(CLASS_BOX, gensym("buffer~"), 2, args));
+    // The last holder of the old table lets go here, so the table is freed.
+    for (t_object *x : {whole, first, p}) h.send(x, 0, "set " + next);
+    h.send(whole, 0, "entry 1 2");
   }
   done = true;
   audio.join();
   object_free(chain);
-  EXPECT_TRUE(h.log().empty());
+  object_free(target);
+  EXPECT_TRUE(h.log().empty()) << h.log().front();
 }
 
 class PlayTest : public JoinTest {
