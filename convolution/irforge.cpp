@@ -108,7 +108,7 @@ void irforge_wind(IrForge *, t_symbol *targetName, t_symbol *sourceName, t_symbo
   const double ratio = n > 0 ? double(kWindowSegments) / double(n) : 0.0;
   for (int64_t i = 0; i < n; ++i) {
     const double p = std::min(double(i) * ratio, std::nextafter(double(kWindowSegments), 0.0));
-    const int64_t j = int64_t(p);
+    const int64_t j = loom_float_to_long(p);
     const float w0 = window.at(j), w1 = window.at(j + 1);
     const float w = w0 - (w0 - w1) * float(p - double(j));
     target.target(i) = source.at(offset + i) * w;
