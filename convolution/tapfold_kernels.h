@@ -31,9 +31,9 @@ struct TapKernels {
   // stays out of the routine's reach until offer().
   int32_t writable() {
     const uint32_t s = std::atomic_ref<uint32_t>(state).load(std::memory_order_acquire);
-    for (uint32_t k = 0; k < 3; ++k)
-      if (k != active(s) && k != offered(s)) return int32_t(k);
-    return 0;  // unreachable: three slots, at most two taken
+    uint32_t k = 0;  // three slots, at most two taken
+    while (k == active(s) || k == offered(s)) ++k;
+    return int32_t(k);
   }
 
   // Max's threads: the written slot becomes the next kernel (an earlier offer not yet taken up
