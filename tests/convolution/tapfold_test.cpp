@@ -3,6 +3,7 @@
 // and kernels swapped while another thread runs the chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -33,12 +34,11 @@ struct PathsReset {
   ~PathsReset() { choose(Path::Wide); }
 };
 
-// A buffer~ holding `values` on channel `channel` of `channels`.
-t_buffer_obj *kernel_buffer(Harness &h, const std::string &name, const std::vector<float> &values,
-                            long channels = 1, long channel = 0) {
-  auto *b = reinterpret_cast<t_buffer_obj *>(h.make("buffer~ " + name + " 0 " + std::to_string(channels)));
+// A mono buffer~ holding `values`.
+t_buffer_obj *kernel_buffer(Harness &h, const std::string &name, const std::vector<float> &values) {
+  auto *b = reinterpret_cast<t_buffer_obj *>(h.make("buffer~ " + name));
   h.send(&b->b_obj, 0, "sizeinsamps " + std::to_string(values.size()));
-  for (size_t f = 0; f < values.size(); ++f) b->b_samples[f * size_t(channels) + size_t(channel)] = values[f];
+  std::copy(values.begin(), values.end(), b->b_samples);
   return b;
 }
 
@@ -60,10 +60,9 @@ std::vector<float> noise(size_t n, unsigned seed) {
 
 // The impulse response of a convolver with `kernel` (as set from a buffer).
 std::vector<float> impulse_response(const std::string &args, const std::vector<float> &kernel, size_t n,
-                                    std::vector<std::string> *log = nullptr, long channels = 1,
-                                    long channel = 0) {
+                                    std::vector<std::string> *log) {
   Harness h;
-  kernel_buffer(h, "tapfold-kernel", kernel, channels, channel);
+  kernel_buffer(h, "tapfold-kernel", kernel);
   t_object *t = h.make("tapfold~ " + args);
   h.send(t, 0, "set tapfold-kernel");
   std::vector<float> impulse(n, 0.0f);
@@ -76,8 +75,9 @@ std::vector<float> impulse_response(const std::string &args, const std::vector<f
 TEST(TapFold, EveryPathMatchesADirectFirForAnyVectorSize) {
   PathsReset reset;
   const std::vector<float> input = noise(9000, 1);  // more than twice round the ring
+  const bool wide = loom_has_avx2_fma();            // before any hook is set
   for (Path path : {Path::Scalar, Path::Sse, Path::Wide}) {
-    if (path == Path::Wide && !loom_has_avx2_fma()) continue;
+    if (path == Path::Wide && !wide) continue;
     for (long vs : {1L, 3L, 48L, 64L}) {
       for (size_t taps : {size_t(1), size_t(17), size_t(300), size_t(2044)}) {
         SCOPED_TRACE(std::string(path_name(path)) + " vector " + std::to_string(vs) + " taps " +
