@@ -1,4 +1,5 @@
-// The loom program: `loom render`, `loom run`, `loom plot`, `loom help`, `loom classes`.
+// The loom program: `loom render`, `loom play`, `loom run`, `loom plot`, `loom help`,
+// `loom classes`.
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "classes.h"
 #include "options.h"
+#include "play.h"
 #include "plot.h"
 #include "render.h"
 #include "script.h"
@@ -16,11 +18,6 @@
 namespace {
 
 using namespace loom::tool;
-
-struct RunOptions {
-  std::string script = "-";
-  CommonOptions common;
-};
 
 struct PlotOptions {
   std::string input, output;
@@ -40,6 +37,10 @@ struct ClassesOptions {
 CLI::App *add_run_command(CLI::App &app, RunOptions &o) {
   CLI::App *c = app.add_subcommand("run", "run a script of lines that drives objects and patches");
   c->add_option("SCRIPT", o.script, "the script; - or none reads standard input");
+  add_repeated_option(*c, "--send", o.sends,
+                      "\"[MS] TARGET MESSAGE\": sends MESSAGE to a receive name or a box (NAME.BOX as in the "
+                      "script) when logical time reaches MS ms (default 0); repeatable");
+  c->add_flag("--strict", o.strict, "a loaded patch with inert boxes stops the run (status 1)");
   add_common_options(*c, o.common);
   add_seed_option(*c, o.common);
   c->footer(script_grammar());
@@ -47,14 +48,14 @@ CLI::App *add_run_command(CLI::App &app, RunOptions &o) {
 }
 
 int run(const RunOptions &o) {
-  if (o.script == "-") return run_script(std::cin, std::cout, std::cerr, o.common);
+  if (o.script == "-") return run_script(std::cin, std::cout, std::cerr, o);
   std::ifstream in(o.script);
   std::error_code ec;
   if (!in || std::filesystem::is_directory(o.script, ec)) {  // a folder opens, but reads as nothing
     std::cerr << "loom: cannot read " << o.script << '\n';
     return kCannot;
   }
-  return run_script(in, std::cout, std::cerr, o.common);
+  return run_script(in, std::cout, std::cerr, o);
 }
 
 CLI::App *add_plot_command(CLI::App &app, PlotOptions &o) {
@@ -128,11 +129,13 @@ int main(int argc, char **argv) {
   app.require_subcommand(1);
   app.footer("loom COMMAND --help shows a command's options; `man loom` tells more.");
   RenderOptions renderOptions;
+  PlayOptions playOptions;
   RunOptions runOptions;
   PlotOptions plotOptions;
   HelpOptions helpOptions;
   ClassesOptions classesOptions;
   CLI::App *renderCommand = add_render_command(app, renderOptions);
+  CLI::App *playCommand = add_play_command(app, playOptions);
   CLI::App *runCommand = add_run_command(app, runOptions);
   CLI::App *plotCommand = add_plot_command(app, plotOptions);
   CLI::App *helpCommand = add_help_command(app, helpOptions);
@@ -153,6 +156,7 @@ int main(int argc, char **argv) {
     return parse_failure(app, e);
   }
   if (renderCommand->parsed()) return render(renderOptions);
+  if (playCommand->parsed()) return play(playOptions);
   if (runCommand->parsed()) return run(runOptions);
   if (plotCommand->parsed()) return plot(plotOptions);
   if (helpCommand->parsed()) return help(helpOptions, helpCommand->remaining());

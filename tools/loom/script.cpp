@@ -6,9 +6,12 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
+#include "patch_report.h"
 #include "patcher/box_text.h"
 #include "session.h"
+#include "timed_send.h"
 
 namespace loom::tool {
 namespace {
@@ -38,6 +41,18 @@ std::string text_after(const std::string &line, size_t count) {
   return line.substr(i, end - i);
 }
 
+// What a mouse click sends to each interface box: buttons bang, toggles flip on a bang, number
+// boxes send their value on one, message boxes send their message. ezdac~ and ezadc~ switch
+// audio on when clicked, which "start" asks of them (Loom processes from the start anyway).
+struct Click {
+  const char *className, *selector;
+};
+constexpr Click kClicks[] = {
+    {"button", "bang"}, {"live.button", "bang"}, {"textbutton", "bang"}, {"toggle", "bang"},
+    {"live.toggle", "bang"}, {"number", "bang"}, {"flonum", "bang"}, {"message", "bang"},
+    {"ezdac~", "start"}, {"ezadc~", "start"},
+};
+
 std::string vector_text(const float *v, long n) {
   std::string text;
   for (long i = 0; i < n; ++i) {
@@ -47,22 +62,23 @@ std::string vector_text(const float *v, long n) {
   return text;
 }
 
-class Runner {
- public:
-  Runner(std::ostream &out, std::ostream &err, const CommonOptions &options)
-      : out_(out),
-        err_(err),
-        session_([this](rt::LogKind kind, const std::string &text) { log(kind, text); }) {
-    apply_common_options(options, session_);
-  }
+}  // namespace
 
-  // False (with the reason) for a malformed line.
+// The commands, each a member below: a malformed line is refused with the reason.
+class ScriptRunner::Commands {
+ public:
+  Commands(Session &session, Emit emit, Mode mode, bool strict)
+      : session_(session), emit_(std::move(emit)), mode_(mode), strict_(strict) {}
+
   bool run(const std::string &line, std::string &why) {
     std::vector<std::string> w = words_of(line);
     const std::string &command = w[0];
+    if (mode_ == Mode::Live && (command == "dsp" || command == "tick" || command == "feed" || command == "probe"))
+      return fail(why, command + " is for loom run: a patch that plays runs in real time");
     if (command == "new") return make(line, w, why);
     if (command == "connect") return connect(w, why);
     if (command == "send" || command == "sched") return send(line, w, why);
+    if (command == "click") return click(w, why);
     if (command == "watch") return watch(w, why);
     if (command == "dsp") return dsp(w, why);
     if (command == "feed") return feed(w, why);
@@ -75,14 +91,16 @@ class Runner {
     return fail(why, "unknown command " + command);
   }
 
- private:
-  std::ostream &out_;
-  std::ostream &err_;
-  Session session_;
+  double takeWait() { return std::exchange(liveWait_, 0.0); }
+  bool refusedInert() const { return refusedInert_; }
 
-  void log(rt::LogKind kind, const std::string &text) {
-    (kind == rt::LogKind::Debug ? err_ : out_) << Session::logText(kind, text) << '\n';
-  }
+ private:
+  Session &session_;
+  Emit emit_;
+  Mode mode_;
+  double liveWait_ = 0;  // live: what the last `wait` asked for, left to the driver
+  bool strict_;               // --strict: a loaded patch with inert boxes stops the run
+  bool refusedInert_ = false;
 
   static bool fail(std::string &why, const std::string &reason) {
     why = reason;
@@ -136,6 +154,18 @@ class Runner {
                           : session_.sched(x, inlet, s, n, args.data(), &why);
   }
 
+  bool click(const std::vector<std::string> &w, std::string &why) {
+    if (w.size() != 2) return usage(why, "click NAME");
+    t_object *x;
+    if (!object(w[1], x, why)) return false;
+    std::string name = object_classname(x)->s_name;
+    for (const Click &c : kClicks)
+      if (name == c.className) return session_.send(x, 0, gensym(c.selector), 0, nullptr, &why);
+    return fail(why, "click: " + w[1] + " is a " + (name == "newobj" ? std::string("box left inert") : name) +
+                         ", not a box a click does anything to (buttons, toggles, number and message boxes, "
+                         "ezdac~)");
+  }
+
   bool watch(const std::vector<std::string> &w, std::string &why) {
     if (w.size() != 3) return usage(why, "watch NAME OUTLET");
     t_object *x;
@@ -143,7 +173,7 @@ class Runner {
     if (!object(w[1], x, why) || !number(w[2], outlet, why)) return false;
     std::string prefix = w[1] + "[" + w[2] + "]: ";
     return session_.watch(
-        x, outlet, [this, prefix](const std::string &m) { out_ << prefix << m << '\n'; }, &why);
+        x, outlet, [this, prefix](const std::string &m) { emit_(prefix + m); }, &why);
   }
 
   bool dsp(const std::vector<std::string> &w, std::string &why) {
@@ -177,7 +207,7 @@ class Runner {
     if (!object(w[1], x, why) || !number(w[2], outlet, why)) return false;
     std::string prefix = w[1] + "[" + w[2] + "]~: ";
     return session_.probe(
-        x, outlet, [this, prefix](const float *v, long n) { out_ << prefix << vector_text(v, n) << '\n'; },
+        x, outlet, [this, prefix](const float *v, long n) { emit_(prefix + vector_text(v, n)); },
         &why);
   }
 
@@ -195,13 +225,16 @@ class Runner {
     // At most a day of logical time, as for a render: a larger wait would run for ever.
     if (!parse_double(w[1], ms) || ms < 0 || ms > 86400000.0)
       return fail(why, "bad time " + w[1] + " (wait takes 0 to 86400000 ms)");
-    session_.wait(ms);
+    if (mode_ == Mode::Live)
+      liveWait_ = ms;  // real time passes in the driver, with the patch playing
+    else
+      session_.wait(ms);
     return true;
   }
 
   bool now(const std::vector<std::string> &w, std::string &why) {
     if (w.size() != 1) return usage(why, "now");
-    out_ << "now: " << rt::format_float(session_.now()) << '\n';
+    emit_("now: " + rt::format_float(session_.now()));
     return true;
   }
 
@@ -209,8 +242,13 @@ class Runner {
     if (w.size() < 3) return usage(why, "load NAME FILE [ARGS...]");
     std::vector<t_atom> args;
     if (!rt::parse_atoms(text_after(line, 3), args, &why)) return false;
-    session_.load(w[1], w[2], args, &why);
-    return why.empty();  // a file that will not load is in the log
+    t_object *box = session_.load(w[1], w[2], args, &why);
+    if (!box) return why.empty();  // a file that will not load is in the log
+    if (report_patch_files(box, strict_) && strict_) {
+      refusedInert_ = true;
+      return fail(why, w[2] + " has inert boxes (--strict)");
+    }
+    return true;
   }
 
   bool free(const std::vector<std::string> &w, std::string &why) {
@@ -222,7 +260,19 @@ class Runner {
   }
 };
 
-}  // namespace
+ScriptRunner::ScriptRunner(Session &session, Emit emit, Mode mode, bool strict)
+    : commands_(std::make_unique<Commands>(session, std::move(emit), mode, strict)) {}
+ScriptRunner::~ScriptRunner() = default;
+
+bool ScriptRunner::run(std::string line, std::string &why) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string text = text_after(line, 0);
+  if (text.empty() || text[0] == '#') return true;
+  return commands_->run(text, why);
+}
+
+double ScriptRunner::takeWait() { return commands_->takeWait(); }
+bool ScriptRunner::refusedInert() const { return commands_->refusedInert(); }
 
 const char *script_grammar() {
   return "A script is one command a line (# starts a comment):\n"
@@ -245,22 +295,37 @@ const char *script_grammar() {
          "Exit status: 0 done, 1 a script that cannot be read, 2 a bad line (loom: line N: REASON).\n";
 }
 
-int run_script(std::istream &in, std::ostream &out, std::ostream &err, const CommonOptions &options) {
-  Runner runner(out, err, options);
+int run_script(std::istream &in, std::ostream &out, std::ostream &err, const RunOptions &options) {
+  std::vector<TimedSend> parsed(options.sends.size());
+  std::string why;
+  for (size_t i = 0; i < options.sends.size(); ++i)
+    if (!parse_timed_send(options.sends[i], parsed[i], why)) {
+      err << "loom run: " << why << "\n(loom run --help shows the usage)\n";
+      return kUsage;
+    }
+  Session session([&out, &err](rt::LogKind kind, const std::string &text) {
+    (kind == rt::LogKind::Debug ? err : out) << Session::logText(kind, text) << '\n';
+  });
+  apply_common_options(options.common, session);
+  ScriptRunner runner(session, [&out](const std::string &event) { out << event << '\n'; },
+                      ScriptRunner::Mode::Offline, options.strict);
+  // The targets are looked up when each send's time comes, so they may be boxes of patches
+  // that the script loads before then.
+  TimedSends sends(session, std::move(parsed));
+  sends.start();
   std::string line;
   for (long number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string text = text_after(line, 0);
-    if (text.empty() || text[0] == '#') continue;
-    std::string why;
-    bool ok = runner.run(text, why);
+    bool ok = runner.run(line, why);
     out.flush();
     if (!ok) {
       err << "loom: line " << number << ": " << why << '\n';
-      return 2;
+      return runner.refusedInert() ? kCannot : kUsage;
     }
   }
-  return 0;
+  for (const TimedSend *send : sends.undelivered())
+    err << "loom: --send \"" << send->text << "\" was not delivered: the script ended at "
+        << rt::format_float(session.now()) << " ms\n";
+  return sends.failed() || !sends.undelivered().empty() ? kUsage : kOk;
 }
 
 }  // namespace loom::tool

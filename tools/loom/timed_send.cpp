@@ -48,18 +48,16 @@ bool parse_timed_send(const std::string &text, TimedSend &out, std::string &why)
 TimedSends::TimedSends(rt::Session &session, std::vector<TimedSend> sends)
     : session_(session), sends_(std::move(sends)) {
   entries_.reserve(sends_.size());  // the scheduler holds pointers to the entries
-  for (size_t i = 0; i < sends_.size(); ++i) entries_.push_back({this, i});
+  for (size_t i = 0; i < sends_.size(); ++i) entries_.push_back({this, i, false});
 }
 
 TimedSends::~TimedSends() {
   for (Entry &e : entries_) schedule_cancel(&e);
 }
 
-void TimedSends::start(double origin) {
-  double now = session_.now();
+void TimedSends::start() {
   for (Entry &e : entries_)
-    schedule_fdelay(&e, LOOM_METHOD(&TimedSends::deliver), origin + sends_[e.index].ms - now,
-                    nullptr, 0, nullptr);
+    schedule_fdelay(&e, LOOM_METHOD(&TimedSends::deliver), sends_[e.index].ms, nullptr, 0, nullptr);
 }
 
 std::string TimedSends::missing(const TimedSend &send) const {
@@ -67,8 +65,16 @@ std::string TimedSends::missing(const TimedSend &send) const {
   return "--send \"" + send.text + "\": no box or receive name " + send.target;
 }
 
+std::vector<const TimedSend *> TimedSends::undelivered() const {
+  std::vector<const TimedSend *> waiting;
+  for (const Entry &e : entries_)
+    if (!e.delivered) waiting.push_back(&sends_[e.index]);
+  return waiting;
+}
+
 void TimedSends::deliver(void *self, t_symbol *, short, t_atom *) {
   auto *e = static_cast<Entry *>(self);
+  e->delivered = true;
   TimedSend &send = e->owner->sends_[e->index];
   auto argc = static_cast<long>(send.args.size());
   if (t_object *box = e->owner->session_.find(send.target)) {

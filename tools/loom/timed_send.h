@@ -35,18 +35,20 @@ class TimedSends {
   TimedSends(const TimedSends &) = delete;
   TimedSends &operator=(const TimedSends &) = delete;
 
-  // Sets every send to go at its time, counted from logical time 0 (`loom play`: from now).
-  void start(double origin = 0);
+  // Sets every send to go at its time, counted from the logical time now.
+  void start();
   // Whether the target names something now; "" when it does, else the reason.
   std::string missing(const TimedSend &send) const;
   const std::vector<TimedSend> &sends() const { return sends_; }
   bool failed() const { return failed_; }
+  std::vector<const TimedSend *> undelivered() const;  // those whose time has not come
 
  private:
   static void deliver(void *self, t_symbol *, short, t_atom *);
   struct Entry {
     TimedSends *owner;
     size_t index;
+    bool delivered = false;
   };
   rt::Session &session_;
   std::vector<TimedSend> sends_;

@@ -32,6 +32,7 @@ namespace {
 
 std::atomic<bool> randomFailing{false};
 std::atomic<bool> sse2Disabled{false};
+std::atomic<bool> avx2FmaDisabled{false};
 
 // The reproducible byte stream behind --seed: SplitMix64 outputs, each little-endian, in order,
 // one stream for the whole run that every caller takes its bytes from in turn.
@@ -217,6 +218,15 @@ long loom_has_sse2(void) {
 }
 
 void loom_sse2_set_disabled(long off) { sse2Disabled = off != 0; }
+
+// The compiler's feature test also checks that the system saves the 256-bit registers.
+long loom_has_avx2_fma(void) {
+  if (avx2FmaDisabled.load()) return 0;
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? 1 : 0;
+}
+
+void loom_avx2_fma_set_disabled(long off) { avx2FmaDisabled = off != 0; }
 
 t_uint32 loom_getcsr(void) { return _mm_getcsr(); }
 void loom_setcsr(t_uint32 csr) { _mm_setcsr(csr); }

@@ -78,7 +78,7 @@ t_object *find_box(t_object *patcher, const std::string &path) {
 
 std::vector<PatchFileBoxes> inert_boxes(t_object *patcher) {
   FileWalk walk;
-  walk.start(patcher);
+  walk.start(ispatcher(patcher) ? patcher : subpatcher_inner(patcher));
   return walk.files;
 }
 
