@@ -142,7 +142,8 @@ bool signal_relay(t_object *x, long outlet, std::vector<Connection> &feeds);
 t_object *find_box(t_object *patcher, const std::string &path);
 
 // The boxes of one patch file (its subpatchers included) and those left inert, grouped by the
-// class they asked for in the order first met, with their box ids.
+// class they asked for in the order first met, with their box ids (a subpatcher's as
+// "obj-4.obj-1", the name find_box takes).
 struct InertClass {
   std::string name;
   std::vector<std::string> ids;

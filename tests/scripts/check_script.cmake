@@ -1,6 +1,12 @@
 # Runs one `loom run` script and compares what it prints with the expected files beside it.
 string(REGEX REPLACE "\\.loom$" "" base "${SCRIPT}")
-execute_process(COMMAND "${LOOM}" run --path patches "${SCRIPT}"
+# SCRIPT.args, when there is one, holds more options for `loom run`, quoted as in a shell.
+set(extra "")
+if(EXISTS "${base}.args")
+  file(READ "${base}.args" extra)
+  separate_arguments(extra UNIX_COMMAND "${extra}")
+endif()
+execute_process(COMMAND "${LOOM}" run ${extra} --path patches "${SCRIPT}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 file(READ "${base}.expected" expected)
 if(NOT out STREQUAL expected)

@@ -23,18 +23,20 @@ struct FileWalk {
   std::vector<PatchFileBoxes> files;
   std::set<std::string> seen;  // a file loaded many times is reported from its first load
 
-  void walk(t_object *patcher, size_t file) {
+  // `prefix` names the subpatcher boxes on the way from the file's top ("obj-4."), so that an
+  // id reported is also the name that reaches the box.
+  void walk(t_object *patcher, size_t file, const std::string &prefix) {
     const PatcherData *d = patcher_data(patcher);
     std::map<std::string, size_t> groups;  // class -> index in files[file].inert
     for (Box *b = d->first; b; b = b->next) {
       if (b->id.empty()) continue;  // not from the file: the Session's own objects
       ++files[file].boxes;
-      if (box_is_inert(b)) add_inert(files[file], class_of(b->text), b->id);
+      if (box_is_inert(b)) add_inert(files[file], class_of(b->text), prefix + b->id);
       t_object *inner = subpatcher_inner(b->object);
       const PatcherData *innerData = patcher_data(inner);
       if (!innerData) continue;
       if (innerData->fileName.empty())
-        walk(inner, file);  // a subpatcher saved in this file
+        walk(inner, file, prefix + b->id + ".");  // a subpatcher saved in this file
       else
         start(inner);
     }
@@ -53,7 +55,7 @@ struct FileWalk {
     const PatcherData *d = patcher_data(patcher);
     if (!d || !seen.insert(d->fileName).second) return;
     files.push_back({d->fileName, 0, {}});
-    walk(patcher, files.size() - 1);
+    walk(patcher, files.size() - 1, "");
   }
 };
 
