@@ -1,0 +1,86 @@
+// What corpusquery and corpusquery~ share: the test words and signs with their codes, width
+// factors and distance terms, the cell encoding of labels, column specifiers, identifier
+// equality, and the one storage block each object allocates at creation.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "loom/loom.h"
+
+// Test codes; 0 also ends a compiled test list.
+inline constexpr int ENTRY_TEST_NONE = 0;
+inline constexpr int ENTRY_TEST_MATCH = 1;
+inline constexpr int ENTRY_TEST_DISTANCE = 2;
+inline constexpr int ENTRY_TEST_LESS = 3;
+inline constexpr int ENTRY_TEST_GREATER = 4;
+inline constexpr int ENTRY_TEST_LESSEQ = 5;
+inline constexpr int ENTRY_TEST_GREATEREQ = 6;
+inline constexpr int ENTRY_TEST_SCALE = 7;
+inline constexpr int ENTRY_TEST_WITHIN = 8;
+inline constexpr int ENTRY_TEST_DISTANCE_RATIO = 9;
+inline constexpr int ENTRY_TEST_SCALE_RATIO = 10;
+inline constexpr int ENTRY_TEST_WITHIN_RATIO = 11;
+
+// The code of the test that the word or sign in `a` names, or ENTRY_TEST_NONE. Words and signs
+// match exactly; a number is never a test.
+int entry_test_code(const t_atom *a);
+
+// Tests whose first value is a width, turned into a factor, rather than a target.
+inline bool entry_test_has_width(int code) {
+  return code == ENTRY_TEST_SCALE || code == ENTRY_TEST_WITHIN || code == ENTRY_TEST_SCALE_RATIO ||
+         code == ENTRY_TEST_WITHIN_RATIO;
+}
+
+// The factor of a width test: abs(1 / w) for the plain ones, 1 / (g - 1) with
+// g = max(abs(w), 1 / abs(w)) for the ratio ones.
+double entry_test_factor(int code, double width);
+
+// The larger of target / value and value / target.
+inline double entry_ratio(double target, double value) {
+  return target > value ? target / value : value / target;
+}
+
+// (f x d)², where an exact match (d = 0) is 0 whatever the factor: a width of 0 gives an
+// infinite factor, and infinity x 0 would make the term NaN and fail an exact match in the
+// within tests.
+inline double entry_scaled_square(double factor, double d) {
+  if (d == 0) return 0;
+  const double t = factor * d;
+  return t * t;
+}
+
+// Label cells hold the symbol's address in the cell's 64 bits. They are compared as integers,
+// never as doubles: such bits read as a subnormal double, and with denormals-are-zero set on
+// the thread (as any vector chain entry leaves it) every label would equal every other.
+inline double entry_label_cell(t_symbol *s) {
+  return std::bit_cast<double>(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(s)));
+}
+inline t_symbol *entry_cell_label(double cell) {
+  return reinterpret_cast<t_symbol *>(static_cast<uintptr_t>(std::bit_cast<uint64_t>(cell)));
+}
+inline bool entry_same_label(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// Column specifiers: a number n names column n - 1 (so 0 is the identifier, and anything out
+// of range is for the caller to judge); a symbol is the first column of that name, or
+// ENTRY_NO_COLUMN. With `identifier_word`, the symbol "identifier" names the identifier.
+enum : long { ENTRY_IDENTIFIER = -1, ENTRY_NO_COLUMN = -2 };
+long entry_column(const t_atom *spec, t_symbol *const *names, long columns, bool identifier_word);
+
+// Same type and the same integer, float or symbol: 1 and 1.0 are different identifiers, and
+// atoms of other types equal nothing.
+bool entry_same_identifier(const t_atom &a, const t_atom &b);
+
+// Position of the first of `count` identifiers equal to `id`, or -1.
+long entry_find_identifier(const t_atom *identifiers, long count, const t_atom &id);
+
+// One zeroed allocation for all of an object's arrays. Sizes are counted in 64 bits with
+// overflow checks, so a capacity times a column count that does not fit refuses the block
+// instead of allocating a wrapped, smaller size.
+struct EntryBlockPart {
+  void **where;    // receives the part's address
+  uint64_t count;  // elements
+  uint64_t size;   // bytes per element
+};
+// Null when the sizes do not fit in memory or the allocation fails. Free with sysmem_freeptr.
+void *entry_block_alloc(EntryBlockPart *parts, int n);

@@ -1,0 +1,482 @@
+// corpusquery: a table of entries with numeric and label columns. A compiled list of tests
+// filters the entries and gives each survivor a distance; "match" sends the nearest out, sorted,
+// and "lookup" and "index" send the stored values of one entry.
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "comb_sort.h"
+#include "entry_match.h"
+
+namespace {
+
+t_class *s_class;
+constexpr const char *kClassName = "corpusquery";
+
+constexpr long kMatcherValues = 1024;  // the compiled list, before its terminating 0
+constexpr long kMatcherArguments = 768;
+constexpr long kMaxResults = 1024;
+constexpr long kMaxLookupValues = 4096;
+// Equality on a label column compares the cells' bits (common/entry_match.h), so it is
+// compiled under a code of its own and the matching loop never compares labels as doubles.
+constexpr int kLabelMatch = 12;
+
+enum Outlet { kIndices, kIdentifiers, kDistances, kLookup, kOutletCount };
+
+struct CorpusQuery {
+  t_object ob;
+  t_int32 capacity;
+  t_int32 columns;
+  t_int32 count;
+  double *cells;       // entry e, column c at e x columns + c
+  t_int32 *types;      // the atom type that gave each cell
+  t_atom *identifiers;
+  t_int32 *matched;    // positions that passed the last matching, sorted by distance
+  double *distances;   // beside `matched`, so that sorting moves both together
+  t_symbol **names;
+  unsigned char *label_modes;
+  void *block;
+  double matchers[kMatcherValues + 1];
+  void *outlets[kOutletCount];
+};
+
+double cell_of(const t_atom &a) {
+  switch (a.a_type) {
+    case A_LONG:
+      return double(a.a_w.w_long);
+    case A_FLOAT:
+      return double(a.a_w.w_float);
+    case A_SYM:
+      return entry_label_cell(a.a_w.w_sym);
+    default:
+      return 0;
+  }
+}
+
+void set_default_cell(CorpusQuery *x, long at, long column) {
+  if (x->label_modes[column]) {
+    x->cells[at] = entry_label_cell(gensym(""));
+    x->types[at] = A_SYM;
+  } else {
+    x->cells[at] = 0;
+    x->types[at] = A_LONG;
+  }
+}
+
+void clear_matchers(CorpusQuery *x) { x->matchers[0] = ENTRY_TEST_NONE; }
+
+void *corpusquery_new(t_atom_long capacity, t_atom_long columns) {
+  auto *x = static_cast<CorpusQuery *>(object_alloc(s_class));
+  if (!x) return nullptr;
+  x->capacity = capacity < 1 ? 1 : capacity;
+  x->columns = columns < 1 ? 1 : columns;
+  const uint64_t entries = uint64_t(x->capacity), cols = uint64_t(x->columns);
+  const uint64_t cell_count = entries * cols;  // both below 2^31, so this fits; the bytes may not
+  EntryBlockPart parts[] = {
+      {reinterpret_cast<void **>(&x->cells), cell_count, sizeof(double)},
+      {reinterpret_cast<void **>(&x->types), cell_count, sizeof(t_int32)},
+      {reinterpret_cast<void **>(&x->identifiers), entries, sizeof(t_atom)},
+      {reinterpret_cast<void **>(&x->matched), entries, sizeof(t_int32)},
+      {reinterpret_cast<void **>(&x->distances), entries, sizeof(double)},
+      {reinterpret_cast<void **>(&x->names), cols, sizeof(t_symbol *)},
+      {reinterpret_cast<void **>(&x->label_modes), cols, 1},
+  };
+  x->block = entry_block_alloc(parts, int(sizeof(parts) / sizeof(parts[0])));
+  if (!x->block) {
+    error("%s: no memory for %ld entries of %ld columns - object not created", kClassName, long(x->capacity),
+          long(x->columns));
+    object_free(x);
+    return nullptr;
+  }
+  t_symbol *empty = gensym("");
+  for (long c = 0; c < x->columns; ++c) x->names[c] = empty;
+  clear_matchers(x);
+  x->outlets[kLookup] = listout(x);
+  x->outlets[kDistances] = listout(x);
+  x->outlets[kIdentifiers] = outlet_new(x, nullptr);
+  x->outlets[kIndices] = listout(x);
+  return x;
+}
+
+void corpusquery_free(CorpusQuery *x) { sysmem_freeptr(x->block); }
+
+void corpusquery_clear(CorpusQuery *x) {
+  x->count = 0;
+  clear_matchers(x);
+}
+
+void corpusquery_entry(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc < 1) return;
+  long e = entry_find_identifier(x->identifiers, x->count, argv[0]);
+  const bool added = e < 0;
+  if (added) {
+    if (x->count == x->capacity) return;
+    e = x->count;
+  }
+  x->identifiers[e] = argv[0];
+  const long row = e * long(x->columns);
+  for (long j = 0; j < x->columns; ++j) {
+    const long at = row + j;
+    if (j + 1 >= argc) {
+      set_default_cell(x, at, j);
+      continue;
+    }
+    const t_atom &a = argv[j + 1];
+    if (bool(x->label_modes[j]) == (a.a_type == A_SYM)) {
+      x->cells[at] = cell_of(a);
+      x->types[at] = a.a_type;
+    } else {
+      object_error(&x->ob, "incorrect type in entry - column number %ld", j + 1);
+      set_default_cell(x, at, j);
+    }
+  }
+  if (added) ++x->count;
+}
+
+void corpusquery_labelmodes(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
+  for (long i = 0; i < argc && i < x->columns; ++i) x->label_modes[i] = atom_getlong(&argv[i]) != 0;
+  corpusquery_clear(x);
+}
+
+void corpusquery_names(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
+  for (long i = 0; i < argc && i < x->columns; ++i) x->names[i] = atom_getsym(&argv[i]);
+}
+
+// ---- compiling the matchers ----------------------------------------------------------------
+
+// Appends instructions to the matcher list, never past its end.
+struct MatcherWriter {
+  double *list;
+  long used = 0;
+  bool fits(long values) const { return used + values <= kMatcherValues; }
+  void put(double v) { list[used++] = v; }
+};
+
+// One segment: the column specifier at argv[-1], the test at argv[0], then n values.
+void compile_segment(CorpusQuery *x, MatcherWriter &out, int code, const t_atom *argv, long n) {
+  const bool width = entry_test_has_width(code);
+  // n can be negative when two tests stand side by side ("1 == =="): nothing to compile.
+  if (n <= 0 || (width && n == 1)) {
+    object_error(&x->ob, "no target values given for specified test in matchers message");
+    return;
+  }
+  const long column = entry_column(&argv[-1], x->names, x->columns, true);
+  if (column < 0 || column >= x->columns) {
+    object_error(&x->ob, "specified column in matchers message does not exist");
+    return;
+  }
+  const t_atom *values = argv + 1;
+  if (x->label_modes[column]) {
+    if (code != ENTRY_TEST_MATCH) {
+      object_error(&x->ob, "incorrect matcher for label type column (should be equals or ==)  column number %ld",
+                   column + 1);
+      return;
+    }
+    if (!out.fits(3 + n)) return;
+    out.put(kLabelMatch), out.put(double(n)), out.put(double(column));
+    for (long i = 0; i < n; ++i) out.put(entry_label_cell(atom_getsym(&values[i])));
+    return;
+  }
+  const long targets = width ? n - 1 : n;
+  if (!out.fits(3 + n)) return;
+  out.put(code), out.put(double(targets)), out.put(double(column));
+  if (width) out.put(entry_test_factor(code, atom_getfloat(&values[0])));
+  for (long i = width ? 1 : 0; i < n; ++i) out.put(atom_getfloat(&values[i]));
+}
+
+void corpusquery_matchers(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc > kMatcherArguments) argc = kMatcherArguments;
+  MatcherWriter out{x->matchers};
+  long test = 1;
+  while (test < argc) {
+    const int code = entry_test_code(&argv[test]);
+    if (code == ENTRY_TEST_NONE) {
+      object_error(&x->ob, "invalid test / no test specified in unparsed segment of matchers message");
+      break;
+    }
+    long next = test + 1;
+    while (next < argc && entry_test_code(&argv[next]) == ENTRY_TEST_NONE) ++next;
+    // The values run up to the argument before the next test, which is that test's column.
+    const long n = next < argc ? next - test - 2 : argc - test - 1;
+    compile_segment(x, out, code, &argv[test], n);
+    test = next;
+  }
+  x->matchers[out.used] = ENTRY_TEST_NONE;
+}
+
+// ---- matching ------------------------------------------------------------------------------
+
+struct Instruction {
+  int code;
+  int column;
+  long targets;
+  double factor;
+  const double *values;
+};
+
+long decode_matchers(const double *list, Instruction *out) {
+  long n = 0;
+  for (long p = 0; list[p] != ENTRY_TEST_NONE;) {
+    Instruction &in = out[n++];
+    in.code = int(list[p]);
+    in.targets = long(list[p + 1]);
+    in.column = int(list[p + 2]);
+    p += 3;
+    in.factor = 1;
+    if (entry_test_has_width(in.code)) in.factor = list[p++];
+    in.values = &list[p];
+    p += in.targets;
+  }
+  return n;
+}
+
+template <class Pass>
+bool any_target(const Instruction &in, Pass pass) {
+  for (long t = 0; t < in.targets; ++t)
+    if (pass(in.values[t])) return true;
+  return false;
+}
+
+// The smallest term over the targets; a NaN term never replaces it, so it can stay infinite.
+template <class Term>
+double smallest_term(const Instruction &in, Term term) {
+  double best = std::numeric_limits<double>::infinity();
+  for (long t = 0; t < in.targets; ++t) {
+    const double d = term(in.values[t]);
+    if (d < best) best = d;
+  }
+  return best;
+}
+
+// Whether the entry with cells `row` passes every test; *sum receives its squared distance.
+bool evaluate(const Instruction *program, long n, const double *row, double *sum) {
+  double total = 0;
+  for (long i = 0; i < n; ++i) {
+    const Instruction &in = program[i];
+    const double v = row[in.column];
+    const double f = in.factor;
+    switch (in.code) {
+      case kLabelMatch:
+        if (!any_target(in, [v](double T) { return entry_same_label(T, v); })) return false;
+        break;
+      case ENTRY_TEST_MATCH:
+        if (!any_target(in, [v](double T) { return T == v; })) return false;
+        break;
+      case ENTRY_TEST_LESS:
+        if (!any_target(in, [v](double T) { return v < T; })) return false;
+        break;
+      case ENTRY_TEST_GREATER:
+        if (!any_target(in, [v](double T) { return v > T; })) return false;
+        break;
+      case ENTRY_TEST_LESSEQ:
+        if (!any_target(in, [v](double T) { return v <= T; })) return false;
+        break;
+      case ENTRY_TEST_GREATEREQ:
+        if (!any_target(in, [v](double T) { return v >= T; })) return false;
+        break;
+      case ENTRY_TEST_DISTANCE:
+      case ENTRY_TEST_SCALE:
+        total += smallest_term(in, [v, f](double T) { return entry_scaled_square(f, T - v); });
+        break;
+      case ENTRY_TEST_WITHIN: {
+        const double term = smallest_term(in, [v, f](double T) { return entry_scaled_square(f, T - v); });
+        if (!(term <= 1)) return false;
+        total += term;
+        break;
+      }
+      case ENTRY_TEST_DISTANCE_RATIO:
+      case ENTRY_TEST_SCALE_RATIO:
+        total += smallest_term(in, [v, f](double T) { return entry_scaled_square(f, entry_ratio(T, v) - 1); });
+        break;
+      case ENTRY_TEST_WITHIN_RATIO: {
+        const double term =
+            smallest_term(in, [v, f](double T) { return entry_scaled_square(f, entry_ratio(T, v) - 1); });
+        if (!(term <= 1)) return false;
+        total += term;
+        break;
+      }
+    }
+  }
+  *sum = total;
+  return true;
+}
+
+// Fills the matched list and distances; returns how many entries passed.
+long run_matchers(CorpusQuery *x) {
+  Instruction program[kMatcherValues / 3 + 1];
+  const long tests = decode_matchers(x->matchers, program);
+  const long columns = x->columns;
+  long matched = 0;
+  for (long e = 0; e < x->count; ++e) {
+    double sum;
+    if (!evaluate(program, tests, &x->cells[e * columns], &sum)) continue;
+    x->matched[matched] = t_int32(e);
+    x->distances[matched] = std::sqrt(sum);
+    ++matched;
+  }
+  double *distances = x->distances;
+  t_int32 *positions = x->matched;
+  comb_sort(
+      matched, [distances](long i, long j) { return distances[i] < distances[j]; },
+      [distances, positions](long i, long j) {
+        std::swap(distances[i], distances[j]);
+        std::swap(positions[i], positions[j]);
+      });
+  return matched;
+}
+
+void output_matches(CorpusQuery *x, long limit, double ratio, double threshold) {
+  const long n = run_matchers(x);
+  if (n == 0) return;
+  long count;
+  if (x->matchers[0] == ENTRY_TEST_NONE) {
+    count = n;
+  } else {
+    count = long(double(n) * ratio);
+    if (count > limit)
+      count = limit;
+    else if (count < 1)
+      count = 1;
+  }
+  if (count > kMaxResults) count = kMaxResults;
+
+  t_atom distances[kMaxResults], identifiers[kMaxResults], positions[kMaxResults];
+  long taken = 0;
+  for (; taken < count; ++taken) {
+    const double d = x->distances[taken];
+    if (d > threshold) break;
+    const long e = x->matched[taken];
+    atom_setfloat(&distances[taken], d);
+    identifiers[taken] = x->identifiers[e];
+    atom_setlong(&positions[taken], t_atom_long(e + 1));
+  }
+  if (taken == 0) return;
+  outlet_list(x->outlets[kDistances], nullptr, short(taken), distances);
+  if (identifiers[0].a_type == A_SYM)
+    outlet_anything(x->outlets[kIdentifiers], identifiers[0].a_w.w_sym, short(taken - 1), identifiers + 1);
+  else
+    outlet_anything(x->outlets[kIdentifiers], gensym("list"), short(taken), identifiers);
+  outlet_list(x->outlets[kIndices], nullptr, short(taken), positions);
+}
+
+void corpusquery_match(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
+  long limit = kMaxResults;
+  double ratio = 1, threshold = std::numeric_limits<double>::infinity();
+  if (argc >= 1 && argv[0].a_type == A_LONG) {
+    limit = atom_getlong(&argv[0]);
+    if (argc >= 2) ratio = atom_getfloat(&argv[1]);
+  } else if (argc >= 1) {
+    ratio = atom_getfloat(&argv[0]);
+    if (argc >= 2) limit = atom_getlong(&argv[1]);
+  }
+  if (argc >= 3) threshold = atom_getfloat(&argv[2]);
+  ratio = std::fmin(std::fmax(ratio, 0.0), 1.0);
+  if (limit > kMaxResults || limit < 0) limit = kMaxResults;
+  output_matches(x, limit, ratio, threshold);
+}
+
+void corpusquery_bang(CorpusQuery *x) {
+  output_matches(x, kMaxResults, 1, std::numeric_limits<double>::infinity());
+}
+
+// ---- lookups -------------------------------------------------------------------------------
+
+void cell_atom(const CorpusQuery *x, long at, t_atom *out) {
+  const double v = x->cells[at];
+  switch (x->types[at]) {
+    case A_LONG:
+      atom_setlong(out, loom_float_to_long(v));
+      break;
+    case A_FLOAT:
+      atom_setfloat(out, v);
+      break;
+    case A_SYM:
+      atom_setsym(out, entry_cell_label(v));
+      break;
+    default:
+      atom_setfloat(out, 0);
+  }
+}
+
+// A float identifier keeps its decimal point, so that 1.0 and 1 read differently.
+void atom_text(const t_atom &a, char *text, size_t size) {
+  switch (a.a_type) {
+    case A_LONG:
+      std::snprintf(text, size, "%ld", long(a.a_w.w_long));
+      break;
+    case A_FLOAT: {
+      const double f = a.a_w.w_float;
+      std::snprintf(text, size, f == std::trunc(f) && std::fabs(f) < 1e15 ? "%.1f" : "%.9g", f);
+      break;
+    }
+    case A_SYM:
+      std::snprintf(text, size, "%s", a.a_w.w_sym->s_name);
+      break;
+    default:
+      std::snprintf(text, size, "?");
+  }
+}
+
+void send_entry(CorpusQuery *x, long e, long argc, const t_atom *argv) {
+  if (e < 0 || e >= x->count) {
+    char text[256];
+    atom_text(argv[0], text, sizeof(text));
+    object_error(&x->ob, "entry does not exist %s", text);
+    return;
+  }
+  t_atom values[kMaxLookupValues];
+  const long row = e * long(x->columns);
+  long n = 0;
+  if (argc < 2) {
+    for (; n < x->columns && n < kMaxLookupValues; ++n) cell_atom(x, row + n, &values[n]);
+  } else {
+    for (long i = 1; i < argc && n < kMaxLookupValues; ++i, ++n) {
+      const long column = entry_column(&argv[i], x->names, x->columns, true);
+      if (column == ENTRY_IDENTIFIER)
+        values[n] = x->identifiers[e];
+      else
+        cell_atom(x, row + (column >= 0 && column < x->columns ? column : 0), &values[n]);
+    }
+  }
+  outlet_list(x->outlets[kLookup], nullptr, short(n), values);
+}
+
+void corpusquery_lookup(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc < 1) return;
+  send_entry(x, entry_find_identifier(x->identifiers, x->count, argv[0]), argc, argv);
+}
+
+void corpusquery_index(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc < 1) return;
+  send_entry(x, long(atom_getlong(&argv[0])) - 1, argc, argv);
+}
+
+void corpusquery_assist(CorpusQuery *, void *, long which, long index, char *text) {
+  static const char *const kOutletTexts[kOutletCount] = {"Matched Indices", "Matched Identifiers",
+                                                         "Matched Distances", "Data from Lookup"};
+  const char *s = "Entries / Names / Matching Instructions / Lookup Instructions";
+  if (which == ASSIST_OUTLET) s = index >= 0 && index < kOutletCount ? kOutletTexts[index] : "";
+  std::snprintf(text, ASSIST_STRING_MAX, "%s", s);
+}
+
+}  // namespace
+
+LOOM_MODULE_MAIN {
+  t_class *c = class_new(kClassName, LOOM_METHOD(corpusquery_new), LOOM_METHOD(corpusquery_free),
+                         sizeof(CorpusQuery), nullptr, A_DEFLONG, A_DEFLONG, 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_clear), "clear", 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_clear), "reset", 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_entry), "entry", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_labelmodes), "labelmodes", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_names), "names", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_matchers), "matchers", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_match), "match", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_bang), "bang", 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_lookup), "lookup", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_index), "index", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(corpusquery_assist), "assist", A_CANT, 0);
+  class_register(CLASS_BOX, c);
+  s_class = c;
+  return 0;
+}
