@@ -1,6 +1,7 @@
 #include "entry_match.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -74,20 +75,34 @@ long entry_find_identifier(const t_atom *identifiers, long count, const t_atom &
   return -1;
 }
 
-void *entry_block_alloc(EntryBlockPart *parts, int n) {
-  uint64_t offsets[16];
-  if (n > 16) return nullptr;
+namespace {
+
+// The block's size with every part 16-byte aligned, or 0 when it does not fit in 64 bits.
+uint64_t block_layout(const EntryBlockPart *parts, int n, uint64_t *offsets) {
   uint64_t total = 0;
   for (int i = 0; i < n; ++i) {
-    uint64_t bytes;
-    if (__builtin_mul_overflow(parts[i].count, parts[i].size, &bytes)) return nullptr;
+    uint64_t bytes, padded;
+    if (__builtin_mul_overflow(parts[i].count, parts[i].size, &bytes) ||
+        __builtin_add_overflow(bytes, kPartAlignment - 1, &padded))
+      return 0;
     offsets[i] = total;
-    const uint64_t padded = (bytes + kPartAlignment - 1) / kPartAlignment * kPartAlignment;
-    if (padded < bytes || __builtin_add_overflow(total, padded, &total)) return nullptr;
+    if (__builtin_add_overflow(total, padded / kPartAlignment * kPartAlignment, &total)) return 0;
   }
-  if (total == 0 || total > uint64_t(PTRDIFF_MAX)) return nullptr;
-  char *block = static_cast<char *>(sysmem_newptrclear(long(total)));
-  if (!block) return nullptr;
+  return total;
+}
+
+}  // namespace
+
+void *entry_block_alloc(const char *classname, long capacity, long columns, EntryBlockPart *parts, int n) {
+  constexpr int kMaxParts = 16;
+  uint64_t offsets[kMaxParts];
+  const uint64_t total = n <= kMaxParts ? block_layout(parts, n, offsets) : 0;
+  char *block = total > 0 && total <= uint64_t(PTRDIFF_MAX) ? static_cast<char *>(sysmem_newptrclear(long(total)))
+                                                            : nullptr;
+  if (!block) {
+    error("%s: no memory for %ld entries of %ld columns - object not created", classname, capacity, columns);
+    return nullptr;
+  }
   for (int i = 0; i < n; ++i) *parts[i].where = block + offsets[i];
   return block;
 }

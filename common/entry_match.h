@@ -82,5 +82,6 @@ struct EntryBlockPart {
   uint64_t count;  // elements
   uint64_t size;   // bytes per element
 };
-// Null when the sizes do not fit in memory or the allocation fails. Free with sysmem_freeptr.
-void *entry_block_alloc(EntryBlockPart *parts, int n);
+// Null when the sizes do not fit in memory or the allocation fails; the log then says that the
+// object of CLASSNAME with that capacity and column count is not created. Free with sysmem_freeptr.
+void *entry_block_alloc(const char *classname, long capacity, long columns, EntryBlockPart *parts, int n);

@@ -82,10 +82,8 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns) {
       {reinterpret_cast<void **>(&x->names), cols, sizeof(t_symbol *)},
       {reinterpret_cast<void **>(&x->label_modes), cols, 1},
   };
-  x->block = entry_block_alloc(parts, int(sizeof(parts) / sizeof(parts[0])));
+  x->block = entry_block_alloc(kClassName, x->capacity, x->columns, parts, int(sizeof(parts) / sizeof(parts[0])));
   if (!x->block) {
-    error("%s: no memory for %ld entries of %ld columns - object not created", kClassName, long(x->capacity),
-          long(x->columns));
     object_free(x);
     return nullptr;
   }
