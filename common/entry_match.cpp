@@ -69,10 +69,64 @@ bool entry_same_identifier(const t_atom &a, const t_atom &b) {
   }
 }
 
-long entry_find_identifier(const t_atom *identifiers, long count, const t_atom &id) {
-  for (long e = 0; e < count; ++e)
-    if (entry_same_identifier(identifiers[e], id)) return e;
-  return -1;
+namespace {
+
+// Equal identifiers hash alike: 0.0 and -0.0 are the same float identifier.
+uint64_t identifier_hash(const t_atom &a) {
+  uint64_t key;
+  switch (a.a_type) {
+    case A_LONG:
+      key = uint64_t(uint32_t(a.a_w.w_long));
+      break;
+    case A_FLOAT:
+      key = a.a_w.w_float == 0 ? 0 : std::bit_cast<uint32_t>(a.a_w.w_float);
+      key |= uint64_t(1) << 32;
+      break;
+    default:
+      key = uint64_t(reinterpret_cast<uintptr_t>(a.a_w.w_sym)) + (uint64_t(2) << 32);
+  }
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdull;
+  key ^= key >> 33;
+  return key;
+}
+
+// Atoms of other types equal nothing and are never looked for.
+bool indexable(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT || a.a_type == A_SYM; }
+
+}  // namespace
+
+uint64_t entry_index_slot_count(long capacity) {
+  uint64_t slots = 2;
+  while (slots < 2 * uint64_t(capacity)) slots <<= 1;
+  return slots;
+}
+
+void entry_index_init(EntryIndex *index, t_int32 *slots, long capacity) {
+  index->slots = slots;
+  index->mask = entry_index_slot_count(capacity) - 1;
+  entry_index_clear(index);
+}
+
+void entry_index_clear(EntryIndex *index) {
+  for (uint64_t i = 0; i <= index->mask; ++i) index->slots[i] = -1;
+}
+
+long entry_index_find(const EntryIndex &index, const t_atom *identifiers, const t_atom &id) {
+  if (!indexable(id)) return -1;
+  for (uint64_t i = identifier_hash(id) & index.mask;; i = (i + 1) & index.mask) {
+    const t_int32 at = index.slots[i];
+    if (at < 0) return -1;
+    if (entry_same_identifier(identifiers[at], id)) return at;
+  }
+}
+
+void entry_index_add(EntryIndex *index, const t_atom *identifiers, long position) {
+  const t_atom &id = identifiers[position];
+  if (!indexable(id)) return;
+  uint64_t i = identifier_hash(id) & index->mask;
+  while (index->slots[i] >= 0) i = (i + 1) & index->mask;
+  index->slots[i] = t_int32(position);
 }
 
 namespace {

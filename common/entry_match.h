@@ -71,8 +71,21 @@ long entry_column(const t_atom *spec, t_symbol *const *names, long columns, bool
 // atoms of other types equal nothing.
 bool entry_same_identifier(const t_atom &a, const t_atom &b);
 
-// Position of the first of `count` identifiers equal to `id`, or -1.
-long entry_find_identifier(const t_atom *identifiers, long count, const t_atom &id);
+// Where each identifier is stored, so that adding or replacing an entry costs one short probe
+// instead of a walk over the whole table. Identifiers in a table are unique (an equal one
+// replaces), so the entry found is the one a walk in table order would find. Open addressing
+// over at least twice the capacity, a power of two; a slot holds a position or -1.
+struct EntryIndex {
+  t_int32 *slots;
+  uint64_t mask;  // slot count - 1
+};
+uint64_t entry_index_slot_count(long capacity);
+void entry_index_init(EntryIndex *index, t_int32 *slots, long capacity);  // empty
+void entry_index_clear(EntryIndex *index);
+// The position of the identifier equal to `id` among `identifiers`, or -1.
+long entry_index_find(const EntryIndex &index, const t_atom *identifiers, const t_atom &id);
+// Records identifiers[position], which entry_index_find did not find.
+void entry_index_add(EntryIndex *index, const t_atom *identifiers, long position);
 
 // One zeroed allocation for all of an object's arrays. Sizes are counted in 64 bits with
 // overflow checks, so a capacity times a column count that does not fit refuses the block

@@ -1,6 +1,7 @@
 // corpusquery: a table of entries with numeric and label columns. A compiled list of tests
 // filters the entries and gives each survivor a distance; "match" sends the nearest out, sorted,
 // and "lookup" and "index" send the stored values of one entry.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -24,6 +25,11 @@ constexpr int kLabelMatch = 12;
 
 enum Outlet { kIndices, kIdentifiers, kDistances, kLookup, kOutletCount };
 
+struct MatchedEntry {
+  double distance;
+  t_int32 position;  // 0-based
+};
+
 struct CorpusQuery {
   t_object ob;
   t_int32 capacity;
@@ -32,8 +38,8 @@ struct CorpusQuery {
   double *cells;       // entry e, column c at e x columns + c
   t_int32 *types;      // the atom type that gave each cell
   t_atom *identifiers;
-  t_int32 *matched;    // positions that passed the last matching, sorted by distance
-  double *distances;   // beside `matched`, so that sorting moves both together
+  EntryIndex index;  // where each identifier is stored
+  MatchedEntry *matched;  // the entries that passed the last matching, later sorted by distance
   t_symbol **names;
   unsigned char *label_modes;
   void *block;
@@ -77,8 +83,8 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns) {
       {reinterpret_cast<void **>(&x->cells), cell_count, sizeof(double)},
       {reinterpret_cast<void **>(&x->types), cell_count, sizeof(t_int32)},
       {reinterpret_cast<void **>(&x->identifiers), entries, sizeof(t_atom)},
-      {reinterpret_cast<void **>(&x->matched), entries, sizeof(t_int32)},
-      {reinterpret_cast<void **>(&x->distances), entries, sizeof(double)},
+      {reinterpret_cast<void **>(&x->index.slots), entry_index_slot_count(x->capacity), sizeof(t_int32)},
+      {reinterpret_cast<void **>(&x->matched), entries, sizeof(MatchedEntry)},
       {reinterpret_cast<void **>(&x->names), cols, sizeof(t_symbol *)},
       {reinterpret_cast<void **>(&x->label_modes), cols, 1},
   };
@@ -87,6 +93,7 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns) {
     object_free(x);
     return nullptr;
   }
+  entry_index_init(&x->index, x->index.slots, x->capacity);
   t_symbol *empty = gensym("");
   for (long c = 0; c < x->columns; ++c) x->names[c] = empty;
   clear_matchers(x);
@@ -101,16 +108,19 @@ void corpusquery_free(CorpusQuery *x) { sysmem_freeptr(x->block); }
 
 void corpusquery_clear(CorpusQuery *x) {
   x->count = 0;
+  entry_index_clear(&x->index);
   clear_matchers(x);
 }
 
 void corpusquery_entry(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
-  long e = entry_find_identifier(x->identifiers, x->count, argv[0]);
+  long e = entry_index_find(x->index, x->identifiers, argv[0]);
   const bool added = e < 0;
   if (added) {
     if (x->count == x->capacity) return;
     e = x->count;
+    x->identifiers[e] = argv[0];
+    entry_index_add(&x->index, x->identifiers, e);
   }
   x->identifiers[e] = argv[0];
   const long row = e * long(x->columns);
@@ -300,7 +310,7 @@ bool evaluate(const Instruction *program, long n, const double *row, double *sum
   return true;
 }
 
-// Fills the matched list and distances; returns how many entries passed.
+// Fills the matched list in table order; returns how many entries passed.
 long run_matchers(CorpusQuery *x) {
   Instruction program[kMatcherValues / 3 + 1];
   const long tests = decode_matchers(x->matchers, program);
@@ -309,19 +319,29 @@ long run_matchers(CorpusQuery *x) {
   for (long e = 0; e < x->count; ++e) {
     double sum;
     if (!evaluate(program, tests, &x->cells[e * columns], &sum)) continue;
-    x->matched[matched] = t_int32(e);
-    x->distances[matched] = std::sqrt(sum);
-    ++matched;
+    x->matched[matched++] = {std::sqrt(sum), t_int32(e)};
   }
-  double *distances = x->distances;
-  t_int32 *positions = x->matched;
-  comb_sort(
-      matched, [distances](long i, long j) { return distances[i] < distances[j]; },
-      [distances, positions](long i, long j) {
-        std::swap(distances[i], distances[j]);
-        std::swap(positions[i], positions[j]);
-      });
   return matched;
+}
+
+// Puts the `k` nearest of the n matched entries at the front, nearest first, in the order
+// that the comb sort of the whole list leaves them: only that sort settles the order of equal
+// distances. Where the k + 1 nearest distances all differ, every sort gives the same front, so
+// a partial sort is enough; otherwise the list returns to table order and is comb-sorted.
+void sort_nearest(MatchedEntry *m, long n, long k) {
+  bool all_equal = true;
+  for (long i = 1; i < n && all_equal; ++i) all_equal = m[i].distance == m[0].distance;
+  if (all_equal) return;  // the comb sort exchanges nothing
+  const long front = std::min(k + 1, n);
+  std::partial_sort(m, m + front, m + n,
+                    [](const MatchedEntry &a, const MatchedEntry &b) { return a.distance < b.distance; });
+  bool distinct = true;
+  for (long i = 1; i < front && distinct; ++i) distinct = m[i].distance != m[i - 1].distance;
+  if (distinct) return;
+  std::sort(m, m + n, [](const MatchedEntry &a, const MatchedEntry &b) { return a.position < b.position; });
+  comb_sort(
+      n, [m](long i, long j) { return m[i].distance < m[j].distance; },
+      [m](long i, long j) { std::swap(m[i], m[j]); });
 }
 
 void output_matches(CorpusQuery *x, long limit, double ratio, double threshold) {
@@ -338,13 +358,14 @@ void output_matches(CorpusQuery *x, long limit, double ratio, double threshold) 
       count = 1;
   }
   if (count > kMaxResults) count = kMaxResults;
+  sort_nearest(x->matched, n, count);
 
   t_atom distances[kMaxResults], identifiers[kMaxResults], positions[kMaxResults];
   long taken = 0;
   for (; taken < count; ++taken) {
-    const double d = x->distances[taken];
+    const double d = x->matched[taken].distance;
     if (d > threshold) break;
-    const long e = x->matched[taken];
+    const long e = x->matched[taken].position;
     atom_setfloat(&distances[taken], d);
     identifiers[taken] = x->identifiers[e];
     atom_setlong(&positions[taken], t_atom_long(e + 1));
@@ -442,7 +463,7 @@ void send_entry(CorpusQuery *x, long e, long argc, const t_atom *argv) {
 
 void corpusquery_lookup(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
-  send_entry(x, entry_find_identifier(x->identifiers, x->count, argv[0]), argc, argv);
+  send_entry(x, entry_index_find(x->index, x->identifiers, argv[0]), argc, argv);
 }
 
 void corpusquery_index(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {

@@ -44,6 +44,7 @@ struct CorpusQuerySignal {
   double *cells;
   double *distances;  // beside `kept`: the squared distance sum of each kept entry
   t_atom *identifiers;
+  EntryIndex index;  // where each identifier is stored
   t_int32 *kept;
   t_symbol **names;
   void *block;
@@ -84,6 +85,7 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns, t_atom_long mat
       {reinterpret_cast<void **>(&x->cells), entries * cols, sizeof(double)},
       {reinterpret_cast<void **>(&x->distances), entries, sizeof(double)},
       {reinterpret_cast<void **>(&x->identifiers), entries, sizeof(t_atom)},
+      {reinterpret_cast<void **>(&x->index.slots), entry_index_slot_count(x->capacity), sizeof(t_int32)},
       {reinterpret_cast<void **>(&x->kept), entries, sizeof(t_int32)},
       {reinterpret_cast<void **>(&x->names), cols, sizeof(t_symbol *)},
   };
@@ -92,6 +94,7 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns, t_atom_long mat
     object_free(x);
     return nullptr;
   }
+  entry_index_init(&x->index, x->index.slots, x->capacity);
   z_dsp_setup(&x->ob, x->matcher_count + 2);
   outlet_new(x, "signal");
   t_symbol *empty = gensym("");
@@ -109,16 +112,21 @@ void corpusquery_free(CorpusQuerySignal *x) {
   sysmem_freeptr(x->block);
 }
 
-void corpusquery_clear(CorpusQuerySignal *x) { loom_atomic_store32(&x->count, 0); }
+void corpusquery_clear(CorpusQuerySignal *x) {
+  loom_atomic_store32(&x->count, 0);
+  entry_index_clear(&x->index);
+}
 
 void corpusquery_entry(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
   const long count = loom_atomic_load32(&x->count);
-  long e = entry_find_identifier(x->identifiers, count, argv[0]);
+  long e = entry_index_find(x->index, x->identifiers, argv[0]);
   const bool added = e < 0;
   if (added) {
     if (count == x->capacity) return;
     e = count;
+    x->identifiers[e] = argv[0];
+    entry_index_add(&x->index, x->identifiers, e);
   }
   x->identifiers[e] = argv[0];
   double *row = &x->cells[e * long(x->columns)];

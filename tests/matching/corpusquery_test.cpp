@@ -3,9 +3,12 @@
 // denormals-are-zero, exact matches of width-0 tests).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "comb_sort.h"
 #include "harness.h"
 
 using loom::test::assistText;
@@ -57,6 +60,16 @@ TEST(CorpusQuery, EntriesAreAddedReplacedAndTypeChecked) {
   q.send("entry");  // nothing happens
   q.send("index 4");
   EXPECT_TRUE(q.h.logHas("error: corpusquery: entry does not exist 4"));
+  q.send("entry -0.0 1");  // the same float identifier as 0.0
+  q.send("entry 0.0 2");
+  q.send("index 4");
+  EXPECT_EQ(q.last(q.lookup), "list 2 0");
+  q.send("clear");  // identifiers are forgotten with their entries
+  q.send("entry 6 9 9");
+  q.send("index 1");
+  EXPECT_EQ(q.last(q.lookup), "list 9 9");
+  q.send("lookup 5");
+  EXPECT_TRUE(q.h.logHas("error: corpusquery: entry does not exist 5"));
 }
 
 TEST(CorpusQuery, AFullTableDropsNewEntriesSilentlyAndStillReplaces) {
@@ -203,6 +216,32 @@ const MatchForm kMatchForms[] = {
     {"match 5 1 -1", ""},  // a threshold below the nearest distance sends nothing
     {"bang", "list 1 2 3 7 4 6 5"},
 };
+
+// Whatever the limit, the nearest entries come out in the order that the comb sort of the
+// whole matched list gives, ties included (integer cells make many).
+TEST(CorpusQuery, TheNearestFollowTheCombSortOfAllMatches) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> cell(0, 30);
+  for (int round = 0; round < 20; ++round) {
+    Query q("300 2");
+    std::vector<std::pair<double, long>> model;
+    for (long e = 0; e < 300; ++e) {
+      const int a = cell(rng), b = cell(rng);
+      q.send("entry " + std::to_string(e) + " " + std::to_string(a) + " " + std::to_string(b));
+      if (b < 20) model.push_back({std::sqrt(double((a - 10) * (a - 10))), e + 1});
+    }
+    comb_sort(
+        long(model.size()), [&](long i, long j) { return model[size_t(i)].first < model[size_t(j)].first; },
+        [&](long i, long j) { std::swap(model[size_t(i)], model[size_t(j)]); });
+    q.send("matchers 1 - 10 2 < 20");
+    for (long limit : {1L, 3L, 40L, 1000L}) {
+      q.send("match " + std::to_string(limit));
+      std::string expected = "list";
+      for (long i = 0; i < limit && i < long(model.size()); ++i) expected += " " + std::to_string(model[size_t(i)].second);
+      EXPECT_EQ(q.last(q.indices), expected) << round << " " << limit;
+    }
+  }
+}
 
 TEST(CorpusQuery, MatchTakesALimitARatioAndAThreshold) {
   for (const MatchForm &f : kMatchForms) {
