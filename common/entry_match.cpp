@@ -96,6 +96,23 @@ bool indexable(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLO
 
 }  // namespace
 
+long entry_place(EntryIndex *index, t_atom *identifiers, long count, long capacity, const t_atom &id, bool *added) {
+  const long found = entry_index_find(*index, identifiers, id);
+  *added = found < 0;
+  if (found >= 0) {
+    identifiers[found] = id;
+    return found;
+  }
+  if (count >= capacity) return -1;
+  identifiers[count] = id;
+  entry_index_add(index, identifiers, count);
+  return count;
+}
+
+void entry_set_names(t_symbol **names, long columns, long argc, const t_atom *argv) {
+  for (long i = 0; i < argc && i < columns; ++i) names[i] = atom_getsym(&argv[i]);
+}
+
 uint64_t entry_index_slot_count(long capacity) {
   uint64_t slots = 2;
   while (slots < 2 * uint64_t(capacity)) slots <<= 1;

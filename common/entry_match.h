@@ -61,6 +61,35 @@ inline t_symbol *entry_cell_label(double cell) {
 }
 inline bool entry_same_label(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
+// An entry that is still in the running: its 0-based position and its squared distance so far.
+struct EntryCandidate {
+  double distance;
+  t_int32 position;
+};
+
+// One test over the candidates, in a tight loop: keep(value, distance) sees each candidate's
+// cell in `column` and may add to its distance; the candidates it refuses are dropped and the
+// others keep their order. Returns how many stay.
+template <class Keep>
+long entry_filter(EntryCandidate *candidates, long n, const double *cells, long columns, long column, Keep keep) {
+  const double *in_column = cells + column;
+  long kept = 0;
+  // Written whether kept or not, so that the loop does not branch on data that a filter
+  // splits at random.
+  for (long i = 0; i < n; ++i) {
+    EntryCandidate c = candidates[i];
+    const bool stays = keep(in_column[long(c.position) * columns], c.distance);
+    candidates[kept] = c;
+    kept += stays;
+  }
+  return kept;
+}
+
+// All `count` entries as candidates in table order, at distance 0.
+inline void entry_candidates_all(EntryCandidate *candidates, long count) {
+  for (long e = 0; e < count; ++e) candidates[e] = {0, t_int32(e)};
+}
+
 // Column specifiers: a number n names column n - 1 (so 0 is the identifier, and anything out
 // of range is for the caller to judge); a symbol is the first column of that name, or
 // ENTRY_NO_COLUMN. With `identifier_word`, the symbol "identifier" names the identifier.
@@ -86,6 +115,14 @@ void entry_index_clear(EntryIndex *index);
 long entry_index_find(const EntryIndex &index, const t_atom *identifiers, const t_atom &id);
 // Records identifiers[position], which entry_index_find did not find.
 void entry_index_add(EntryIndex *index, const t_atom *identifiers, long position);
+
+// Where the entry with identifier `id` goes: the position of an equal identifier (to be
+// replaced), or `count` for a new entry, whose identifier is then stored and indexed (*added
+// says which); -1 when it is new and the table already holds `capacity` entries.
+long entry_place(EntryIndex *index, t_atom *identifiers, long count, long capacity, const t_atom &id, bool *added);
+
+// "names": column i takes the symbol of argument i (a number gives the empty symbol).
+void entry_set_names(t_symbol **names, long columns, long argc, const t_atom *argv);
 
 // One zeroed allocation for all of an object's arrays. Sizes are counted in 64 bits with
 // overflow checks, so a capacity times a column count that does not fit refuses the block

@@ -25,10 +25,6 @@ constexpr int kLabelMatch = 12;
 
 enum Outlet { kIndices, kIdentifiers, kDistances, kLookup, kOutletCount };
 
-struct MatchedEntry {
-  double distance;
-  t_int32 position;  // 0-based
-};
 
 struct CorpusQuery {
   t_object ob;
@@ -39,7 +35,7 @@ struct CorpusQuery {
   t_int32 *types;      // the atom type that gave each cell
   t_atom *identifiers;
   EntryIndex index;  // where each identifier is stored
-  MatchedEntry *matched;  // the entries that passed the last matching, later sorted by distance
+  EntryCandidate *matched;  // the entries that passed the last matching, later sorted by distance
   t_symbol **names;
   unsigned char *label_modes;
   void *block;
@@ -84,7 +80,7 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns) {
       {reinterpret_cast<void **>(&x->types), cell_count, sizeof(t_int32)},
       {reinterpret_cast<void **>(&x->identifiers), entries, sizeof(t_atom)},
       {reinterpret_cast<void **>(&x->index.slots), entry_index_slot_count(x->capacity), sizeof(t_int32)},
-      {reinterpret_cast<void **>(&x->matched), entries, sizeof(MatchedEntry)},
+      {reinterpret_cast<void **>(&x->matched), entries, sizeof(EntryCandidate)},
       {reinterpret_cast<void **>(&x->names), cols, sizeof(t_symbol *)},
       {reinterpret_cast<void **>(&x->label_modes), cols, 1},
   };
@@ -114,15 +110,9 @@ void corpusquery_clear(CorpusQuery *x) {
 
 void corpusquery_entry(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
-  long e = entry_index_find(x->index, x->identifiers, argv[0]);
-  const bool added = e < 0;
-  if (added) {
-    if (x->count == x->capacity) return;
-    e = x->count;
-    x->identifiers[e] = argv[0];
-    entry_index_add(&x->index, x->identifiers, e);
-  }
-  x->identifiers[e] = argv[0];
+  bool added;
+  const long e = entry_place(&x->index, x->identifiers, x->count, x->capacity, argv[0], &added);
+  if (e < 0) return;  // a full table drops new identifiers without a word
   const long row = e * long(x->columns);
   for (long j = 0; j < x->columns; ++j) {
     const long at = row + j;
@@ -148,7 +138,7 @@ void corpusquery_labelmodes(CorpusQuery *x, t_symbol *, long argc, t_atom *argv)
 }
 
 void corpusquery_names(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
-  for (long i = 0; i < argc && i < x->columns; ++i) x->names[i] = atom_getsym(&argv[i]);
+  entry_set_names(x->names, x->columns, argc, argv);
 }
 
 // ---- compiling the matchers ----------------------------------------------------------------
@@ -257,88 +247,82 @@ double smallest_term(const Instruction &in, Term term) {
   return best;
 }
 
-// Whether the entry with cells `row` passes every test; *sum receives its squared distance.
-bool evaluate(const Instruction *program, long n, const double *row, double *sum) {
-  double total = 0;
-  for (long i = 0; i < n; ++i) {
-    const Instruction &in = program[i];
-    const double v = row[in.column];
-    const double f = in.factor;
-    switch (in.code) {
-      case kLabelMatch:
-        if (!any_target(in, [v](double T) { return entry_same_label(T, v); })) return false;
-        break;
-      case ENTRY_TEST_MATCH:
-        if (!any_target(in, [v](double T) { return T == v; })) return false;
-        break;
-      case ENTRY_TEST_LESS:
-        if (!any_target(in, [v](double T) { return v < T; })) return false;
-        break;
-      case ENTRY_TEST_GREATER:
-        if (!any_target(in, [v](double T) { return v > T; })) return false;
-        break;
-      case ENTRY_TEST_LESSEQ:
-        if (!any_target(in, [v](double T) { return v <= T; })) return false;
-        break;
-      case ENTRY_TEST_GREATEREQ:
-        if (!any_target(in, [v](double T) { return v >= T; })) return false;
-        break;
-      case ENTRY_TEST_DISTANCE:
-      case ENTRY_TEST_SCALE:
-        total += smallest_term(in, [v, f](double T) { return entry_scaled_square(f, T - v); });
-        break;
-      case ENTRY_TEST_WITHIN: {
-        const double term = smallest_term(in, [v, f](double T) { return entry_scaled_square(f, T - v); });
-        if (!(term <= 1)) return false;
-        total += term;
-        break;
-      }
-      case ENTRY_TEST_DISTANCE_RATIO:
-      case ENTRY_TEST_SCALE_RATIO:
-        total += smallest_term(in, [v, f](double T) { return entry_scaled_square(f, entry_ratio(T, v) - 1); });
-        break;
-      case ENTRY_TEST_WITHIN_RATIO: {
-        const double term =
-            smallest_term(in, [v, f](double T) { return entry_scaled_square(f, entry_ratio(T, v) - 1); });
-        if (!(term <= 1)) return false;
-        total += term;
-        break;
-      }
-    }
+// One test over the candidates; returns how many pass. A failed test drops an entry, so later
+// tests only see the entries still in the running.
+long apply_test(const Instruction &in, EntryCandidate *c, long n, const double *cells, long columns) {
+  const double f = in.factor;
+  auto keep_if = [&](auto pass) {
+    return entry_filter(c, n, cells, columns, in.column,
+                        [&](double v, double &) { return any_target(in, [&](double T) { return pass(T, v); }); });
+  };
+  auto add_term = [&](auto term, bool within) {
+    return entry_filter(c, n, cells, columns, in.column, [&](double v, double &sum) {
+      const double d = smallest_term(in, [&](double T) { return term(T, v); });
+      if (within && !(d <= 1)) return false;
+      sum += d;
+      return true;
+    });
+  };
+  auto plain = [f](double T, double v) { return entry_scaled_square(f, T - v); };
+  auto ratio = [f](double T, double v) { return entry_scaled_square(f, entry_ratio(T, v) - 1); };
+  switch (in.code) {
+    case kLabelMatch:
+      return keep_if([](double T, double v) { return entry_same_label(T, v); });
+    case ENTRY_TEST_MATCH:
+      return keep_if([](double T, double v) { return T == v; });
+    case ENTRY_TEST_LESS:
+      return keep_if([](double T, double v) { return v < T; });
+    case ENTRY_TEST_GREATER:
+      return keep_if([](double T, double v) { return v > T; });
+    case ENTRY_TEST_LESSEQ:
+      return keep_if([](double T, double v) { return v <= T; });
+    case ENTRY_TEST_GREATEREQ:
+      return keep_if([](double T, double v) { return v >= T; });
+    case ENTRY_TEST_DISTANCE:
+    case ENTRY_TEST_SCALE:
+    case ENTRY_TEST_WITHIN:
+      return add_term(plain, in.code == ENTRY_TEST_WITHIN);
+    default:  // the ratio tests
+      return add_term(ratio, in.code == ENTRY_TEST_WITHIN_RATIO);
   }
-  *sum = total;
-  return true;
 }
 
-// Fills the matched list in table order; returns how many entries passed.
+// Fills the matched list, in table order, with the entries that pass every test and their
+// squared distances; returns how many passed.
 long run_matchers(CorpusQuery *x) {
   Instruction program[kMatcherValues / 3 + 1];
   const long tests = decode_matchers(x->matchers, program);
-  const long columns = x->columns;
-  long matched = 0;
-  for (long e = 0; e < x->count; ++e) {
-    double sum;
-    if (!evaluate(program, tests, &x->cells[e * columns], &sum)) continue;
-    x->matched[matched++] = {std::sqrt(sum), t_int32(e)};
-  }
-  return matched;
+  entry_candidates_all(x->matched, x->count);
+  long n = x->count;
+  for (long i = 0; i < tests && n > 0; ++i) n = apply_test(program[i], x->matched, n, x->cells, x->columns);
+  return n;
 }
 
-// Puts the `k` nearest of the n matched entries at the front, nearest first, in the order
-// that the comb sort of the whole list leaves them: only that sort settles the order of equal
-// distances. Where the k + 1 nearest distances all differ, every sort gives the same front, so
-// a partial sort is enough; otherwise the list returns to table order and is comb-sorted.
-void sort_nearest(MatchedEntry *m, long n, long k) {
+// Turns squared sums into distances and puts the `k` nearest of the n matched entries at the
+// front, nearest first, in the order that the comb sort of the whole list leaves them: only
+// that sort settles the order of equal distances. Where the k + 1 nearest distances all differ,
+// every sort gives the same front, so a partial sort is enough (and only the front needs its
+// square root); otherwise the list returns to table order and is comb-sorted.
+void sort_nearest(EntryCandidate *m, long n, long k) {
+  auto to_distances = [m](long from, long to) {
+    for (long i = from; i < to; ++i) m[i].distance = std::sqrt(m[i].distance);
+  };
   bool all_equal = true;
   for (long i = 1; i < n && all_equal; ++i) all_equal = m[i].distance == m[0].distance;
-  if (all_equal) return;  // the comb sort exchanges nothing
+  if (all_equal) {  // the comb sort exchanges nothing
+    to_distances(0, std::min(k, n));
+    return;
+  }
+  // Square roots keep the order of the sums, though two sums may share one root.
   const long front = std::min(k + 1, n);
   std::partial_sort(m, m + front, m + n,
-                    [](const MatchedEntry &a, const MatchedEntry &b) { return a.distance < b.distance; });
+                    [](const EntryCandidate &a, const EntryCandidate &b) { return a.distance < b.distance; });
+  to_distances(0, front);
   bool distinct = true;
   for (long i = 1; i < front && distinct; ++i) distinct = m[i].distance != m[i - 1].distance;
   if (distinct) return;
-  std::sort(m, m + n, [](const MatchedEntry &a, const MatchedEntry &b) { return a.position < b.position; });
+  to_distances(front, n);
+  std::sort(m, m + n, [](const EntryCandidate &a, const EntryCandidate &b) { return a.position < b.position; });
   comb_sort(
       n, [m](long i, long j) { return m[i].distance < m[j].distance; },
       [m](long i, long j) { std::swap(m[i], m[j]); });

@@ -42,10 +42,9 @@ struct CorpusQuerySignal {
   double ratio;  // kept as set by "limit"; matching uses the limit alone
   t_int32 kept_count;
   double *cells;
-  double *distances;  // beside `kept`: the squared distance sum of each kept entry
   t_atom *identifiers;
   EntryIndex index;  // where each identifier is stored
-  t_int32 *kept;
+  EntryCandidate *kept;  // with the squared distance sums of the last match
   t_symbol **names;
   void *block;
   WellState random;
@@ -83,10 +82,9 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns, t_atom_long mat
   const uint64_t entries = uint64_t(x->capacity), cols = uint64_t(x->columns);
   EntryBlockPart parts[] = {
       {reinterpret_cast<void **>(&x->cells), entries * cols, sizeof(double)},
-      {reinterpret_cast<void **>(&x->distances), entries, sizeof(double)},
       {reinterpret_cast<void **>(&x->identifiers), entries, sizeof(t_atom)},
       {reinterpret_cast<void **>(&x->index.slots), entry_index_slot_count(x->capacity), sizeof(t_int32)},
-      {reinterpret_cast<void **>(&x->kept), entries, sizeof(t_int32)},
+      {reinterpret_cast<void **>(&x->kept), entries, sizeof(EntryCandidate)},
       {reinterpret_cast<void **>(&x->names), cols, sizeof(t_symbol *)},
   };
   x->block = entry_block_alloc(kClassName, x->capacity, x->columns, parts, int(sizeof(parts) / sizeof(parts[0])));
@@ -120,15 +118,9 @@ void corpusquery_clear(CorpusQuerySignal *x) {
 void corpusquery_entry(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
   const long count = loom_atomic_load32(&x->count);
-  long e = entry_index_find(x->index, x->identifiers, argv[0]);
-  const bool added = e < 0;
-  if (added) {
-    if (count == x->capacity) return;
-    e = count;
-    x->identifiers[e] = argv[0];
-    entry_index_add(&x->index, x->identifiers, e);
-  }
-  x->identifiers[e] = argv[0];
+  bool added;
+  const long e = entry_place(&x->index, x->identifiers, count, x->capacity, argv[0], &added);
+  if (e < 0) return;  // a full table drops new identifiers without a word
   double *row = &x->cells[e * long(x->columns)];
   for (long j = 0; j < x->columns; ++j) {
     row[j] = 0;
@@ -143,7 +135,7 @@ void corpusquery_entry(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv
 }
 
 void corpusquery_names(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv) {
-  for (long i = 0; i < argc && i < x->columns; ++i) x->names[i] = atom_getsym(&argv[i]);
+  entry_set_names(x->names, x->columns, argc, argv);
 }
 
 void corpusquery_matchers(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv) {
@@ -199,22 +191,10 @@ void corpusquery_limit(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv
 // A NaN term counts as infinitely far: it fails the within tests and sorts last.
 inline double finite_or_far(double term) { return std::isnan(term) ? std::numeric_limits<double>::infinity() : term; }
 
-template <class Keep>
-long filter(CorpusQuerySignal *x, long n, Keep keep) {
-  long kept = 0;
-  for (long i = 0; i < n; ++i) {
-    if (!keep(x->kept[i], x->distances[i])) continue;
-    x->kept[kept] = x->kept[i];
-    x->distances[kept] = x->distances[i];
-    ++kept;
-  }
-  return kept;
-}
-
 void run_match(CorpusQuerySignal *x, const double *list, long s) {
   const long count = loom_atomic_load32(&x->count);
-  const long columns = x->columns;
-  for (long e = 0; e < count; ++e) x->kept[e] = t_int32(e), x->distances[e] = 0;
+  EntryCandidate *kept = x->kept;
+  entry_candidates_all(kept, count);
   long n = count;
   long tests = 0;
   for (long p = 0; list[p] != ENTRY_TEST_NONE && tests < x->matcher_count; ++tests) {
@@ -223,40 +203,41 @@ void run_match(CorpusQuerySignal *x, const double *list, long s) {
     const double f = entry_test_has_width(code) ? list[p + 2] : 1;
     p += entry_test_has_width(code) ? 3 : 2;
     const double t = x->matcher_vectors[tests][s];
-    const double *cells = x->cells + column;
-    auto value = [cells, columns](long e) { return cells[e * columns]; };
+    auto keep_if = [&](auto pass) {
+      return entry_filter(kept, n, x->cells, x->columns, column, [&](double v, double &) { return pass(v); });
+    };
     // Adds the term to each candidate's sum; with `within`, keeps only those whose term is below 1.
-    auto add_terms = [&](auto term, bool within) {
-      n = filter(x, n, [&](long e, double &sum) {
-        const double d = finite_or_far(term(value(e)));
+    auto add_term = [&](auto term, bool within) {
+      return entry_filter(kept, n, x->cells, x->columns, column, [&](double v, double &sum) {
+        const double d = finite_or_far(term(v));
         sum += d;
         return !within || d < 1;
       });
     };
     switch (code) {
       case ENTRY_TEST_MATCH:
-        n = filter(x, n, [&](long e, double &) { return value(e) == t; });
+        n = keep_if([t](double v) { return v == t; });
         break;
       case ENTRY_TEST_LESS:
-        n = filter(x, n, [&](long e, double &) { return value(e) < t; });
+        n = keep_if([t](double v) { return v < t; });
         break;
       case ENTRY_TEST_GREATER:
-        n = filter(x, n, [&](long e, double &) { return value(e) > t; });
+        n = keep_if([t](double v) { return v > t; });
         break;
       case ENTRY_TEST_LESSEQ:
-        n = filter(x, n, [&](long e, double &) { return value(e) <= t; });
+        n = keep_if([t](double v) { return v <= t; });
         break;
       case ENTRY_TEST_GREATEREQ:
-        n = filter(x, n, [&](long e, double &) { return value(e) >= t; });
+        n = keep_if([t](double v) { return v >= t; });
         break;
       case ENTRY_TEST_DISTANCE:
       case ENTRY_TEST_SCALE:
       case ENTRY_TEST_WITHIN:
-        add_terms([t, f](double v) { return entry_scaled_square(f, t - v); }, code == ENTRY_TEST_WITHIN);
+        n = add_term([t, f](double v) { return entry_scaled_square(f, t - v); }, code == ENTRY_TEST_WITHIN);
         break;
       default:  // the ratio tests
-        add_terms([t, f](double v) { return entry_scaled_square(f, entry_ratio(t, v) - 1); },
-                  code == ENTRY_TEST_WITHIN_RATIO);
+        n = add_term([t, f](double v) { return entry_scaled_square(f, entry_ratio(t, v) - 1); },
+                     code == ENTRY_TEST_WITHIN_RATIO);
     }
   }
   const long limit = loom_atomic_load32(&x->limit);
@@ -264,10 +245,12 @@ void run_match(CorpusQuerySignal *x, const double *list, long s) {
     // The nearest `limit` to the front, nearest first; among equal sums the earliest wins.
     for (long i = 0; i < limit; ++i) {
       long best = i;
-      for (long j = i + 1; j < n; ++j)
-        if (x->distances[j] < x->distances[best]) best = j;
-      std::swap(x->kept[i], x->kept[best]);
-      std::swap(x->distances[i], x->distances[best]);
+      double nearest = kept[i].distance;
+      for (long j = i + 1; j < n; ++j) {
+        const double d = kept[j].distance;
+        if (d < nearest) nearest = d, best = j;
+      }
+      std::swap(kept[i], kept[best]);
     }
     n = limit;
   }
@@ -286,7 +269,7 @@ t_int *corpusquery_perform(t_int *w) {
     if (match[s] != 0) run_match(x, list, s);
     // Every inlet's sample s is read before out[s] is written: the output may share an inlet's memory.
     out[s] = choose[s] != 0 && x->kept_count > 0
-                 ? t_sample(x->kept[well_bounded(&x->random, uint32_t(x->kept_count - 1))] + 1)
+                 ? t_sample(x->kept[well_bounded(&x->random, uint32_t(x->kept_count - 1))].position + 1)
                  : 0;
   }
   return w + 6;
