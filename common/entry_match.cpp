@@ -40,7 +40,8 @@ int entry_test_code(const t_atom *a) {
 
 double entry_test_factor(int code, double width) {
   const double w = std::fabs(width);
-  if (code == ENTRY_TEST_SCALE_RATIO || code == ENTRY_TEST_WITHIN_RATIO) return 1.0 / (std::fmax(w, 1.0 / w) - 1.0);
+  if (code == ENTRY_TEST_SCALE_RATIO || code == ENTRY_TEST_WITHIN_RATIO)
+    return 1.0 / (std::fmax(w, 1.0 / w) - 1.0);
   return std::fabs(1.0 / width);
 }
 
@@ -96,7 +97,8 @@ bool indexable(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLO
 
 }  // namespace
 
-long entry_place(EntryIndex *index, t_atom *identifiers, long count, long capacity, const t_atom &id, bool *added) {
+long entry_place(EntryIndex *index, t_atom *identifiers, long count, long capacity, const t_atom &id,
+                 bool *added) {
   const long found = entry_index_find(*index, identifiers, id);
   *added = found < 0;
   if (found >= 0) {
@@ -168,8 +170,9 @@ void *entry_block_alloc(const char *classname, long capacity, long columns, Entr
   constexpr int kMaxParts = 16;
   uint64_t offsets[kMaxParts];
   const uint64_t total = n <= kMaxParts ? block_layout(parts, n, offsets) : 0;
-  char *block = total > 0 && total <= uint64_t(PTRDIFF_MAX) ? static_cast<char *>(sysmem_newptrclear(long(total)))
-                                                            : nullptr;
+  char *block = total > 0 && total <= uint64_t(PTRDIFF_MAX)
+                    ? static_cast<char *>(sysmem_newptrclear(long(total)))
+                    : nullptr;
   if (!block) {
     error("%s: no memory for %ld entries of %ld columns - object not created", classname, capacity, columns);
     return nullptr;

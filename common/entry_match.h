@@ -59,7 +59,9 @@ inline double entry_label_cell(t_symbol *s) {
 inline t_symbol *entry_cell_label(double cell) {
   return reinterpret_cast<t_symbol *>(static_cast<uintptr_t>(std::bit_cast<uint64_t>(cell)));
 }
-inline bool entry_same_label(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+inline bool entry_same_label(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 // An entry that is still in the running: its 0-based position and its squared distance so far.
 struct EntryCandidate {
@@ -71,7 +73,8 @@ struct EntryCandidate {
 // cell in `column` and may add to its distance; the candidates it refuses are dropped and the
 // others keep their order. Returns how many stay.
 template <class Keep>
-long entry_filter(EntryCandidate *candidates, long n, const double *cells, long columns, long column, Keep keep) {
+long entry_filter(EntryCandidate *candidates, long n, const double *cells, long columns, long column,
+                  Keep keep) {
   const double *in_column = cells + column;
   long kept = 0;
   // Written whether kept or not, so that the loop does not branch on data that a filter
@@ -119,7 +122,8 @@ void entry_index_add(EntryIndex *index, const t_atom *identifiers, long position
 // Where the entry with identifier `id` goes: the position of an equal identifier (to be
 // replaced), or `count` for a new entry, whose identifier is then stored and indexed (*added
 // says which); -1 when it is new and the table already holds `capacity` entries.
-long entry_place(EntryIndex *index, t_atom *identifiers, long count, long capacity, const t_atom &id, bool *added);
+long entry_place(EntryIndex *index, t_atom *identifiers, long count, long capacity, const t_atom &id,
+                 bool *added);
 
 // "names": column i takes the symbol of argument i (a number gives the empty symbol).
 void entry_set_names(t_symbol **names, long columns, long argc, const t_atom *argv);

@@ -224,7 +224,8 @@ void reset_gestures(ContourGen *x) {
 void contourgen_reset(ContourGen *x) { reset_gestures(x); }
 
 void contourgen_assist(ContourGen *, void *, long which, long index, char *text) {
-  static const char *const kOutlets[] = {"Gesture Done (bang)", "Gesture Value and Time", "Drive Out (for chaining)"};
+  static const char *const kOutlets[] = {"Gesture Done (bang)", "Gesture Value and Time",
+                                         "Drive Out (for chaining)"};
   const char *s;
   if (which == ASSIST_OUTLET)
     s = index >= 0 && index < 3 ? kOutlets[index] : "";
@@ -256,8 +257,8 @@ void contourgen_free(ContourGen *x) {
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new(kClassName, LOOM_METHOD(contourgen_new), LOOM_METHOD(contourgen_free), sizeof(ContourGen),
-                         nullptr, 0);
+  t_class *c = class_new(kClassName, LOOM_METHOD(contourgen_new), LOOM_METHOD(contourgen_free),
+                         sizeof(ContourGen), nullptr, 0);
   class_addmethod(c, LOOM_METHOD(contourgen_drive), "drive", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(contourgen_events), "events", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(contourgen_stop), "stop", 0);

@@ -39,7 +39,8 @@ bool read_range_end(const char *&p, int64_t *out) {
   char *end;
   errno = 0;
   const long long v = std::strtoll(p, &end, 10);
-  *out = errno == ERANGE ? (v < 0 ? INT32_MIN : INT32_MAX) : (v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+  *out = errno == ERANGE ? (v < 0 ? INT32_MIN : INT32_MAX)
+                         : (v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
   p = end;
   return true;
 }
@@ -78,7 +79,8 @@ double read_value(const t_atom &a, WellState *random, double last) {
 // member through nearly straight to the strongest of the other.
 void read_triple(const t_atom *a, WellState *random, int64_t *type, double *blend, double *power) {
   const int64_t t = a[0].a_type == A_FLOAT ? 0 : read_level(a[0], random);
-  *blend = a[1].a_type == A_FLOAT ? a[1].a_w.w_float : level_draw(kBlendTable, random, read_level(a[1], random));
+  *blend =
+      a[1].a_type == A_FLOAT ? a[1].a_w.w_float : level_draw(kBlendTable, random, read_level(a[1], random));
   if (a[2].a_type == A_FLOAT) {
     *type = t;
     *power = a[2].a_w.w_float;

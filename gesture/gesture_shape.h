@@ -7,13 +7,13 @@
 #include "well_random.h"
 
 struct GestureShape {
-  double break1;      // end of segment 1, as a phase
-  double break2;      // end of segment 2 (break1 <= break2)
-  double values[4];   // at phase 0, break 1, break 2 and phase 1
-  double powers[3];   // at least 1
-  double blends[3];   // 0..1
+  double break1;           // end of segment 1, as a phase
+  double break2;           // end of segment 2 (break1 <= break2)
+  double values[4];        // at phase 0, break 1, break 2 and phase 1
+  double powers[3];        // at least 1
+  double blends[3];        // 0..1
   t_int32 curve_types[3];  // 0..7
-  double last_value;  // the value most recently computed, or set from outside
+  double last_value;       // the value most recently computed, or set from outside
 };
 
 // The straight rise from 0 to 1 over the whole phase; the last value becomes 0.

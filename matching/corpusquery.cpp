@@ -25,16 +25,15 @@ constexpr int kLabelMatch = 12;
 
 enum Outlet { kIndices, kIdentifiers, kDistances, kLookup, kOutletCount };
 
-
 struct CorpusQuery {
   t_object ob;
   t_int32 capacity;
   t_int32 columns;
   t_int32 count;
-  double *cells;       // entry e, column c at e x columns + c
-  t_int32 *types;      // the atom type that gave each cell
+  double *cells;   // entry e, column c at e x columns + c
+  t_int32 *types;  // the atom type that gave each cell
   t_atom *identifiers;
-  EntryIndex index;  // where each identifier is stored
+  EntryIndex index;         // where each identifier is stored
   EntryCandidate *matched;  // the entries that passed the last matching, later sorted by distance
   t_symbol **names;
   unsigned char *label_modes;
@@ -84,7 +83,8 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns) {
       {reinterpret_cast<void **>(&x->names), cols, sizeof(t_symbol *)},
       {reinterpret_cast<void **>(&x->label_modes), cols, 1},
   };
-  x->block = entry_block_alloc(kClassName, x->capacity, x->columns, parts, int(sizeof(parts) / sizeof(parts[0])));
+  x->block =
+      entry_block_alloc(kClassName, x->capacity, x->columns, parts, int(sizeof(parts) / sizeof(parts[0])));
   if (!x->block) {
     object_free(x);
     return nullptr;
@@ -143,7 +143,8 @@ void corpusquery_names(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
 
 // ---- compiling the matchers ----------------------------------------------------------------
 
-// Appends instructions to the matcher list, never past its end.
+// Appends instructions to the matcher list, never past its end. (768 arguments compile to at
+// most 1024 values; the bound holds whatever a segment asks.)
 struct MatcherWriter {
   double *list;
   long used = 0;
@@ -167,7 +168,8 @@ void compile_segment(CorpusQuery *x, MatcherWriter &out, int code, const t_atom 
   const t_atom *values = argv + 1;
   if (x->label_modes[column]) {
     if (code != ENTRY_TEST_MATCH) {
-      object_error(&x->ob, "incorrect matcher for label type column (should be equals or ==)  column number %ld",
+      object_error(&x->ob,
+                   "incorrect matcher for label type column (should be equals or ==)  column number %ld",
                    column + 1);
       return;
     }
@@ -252,8 +254,9 @@ double smallest_term(const Instruction &in, Term term) {
 long apply_test(const Instruction &in, EntryCandidate *c, long n, const double *cells, long columns) {
   const double f = in.factor;
   auto keep_if = [&](auto pass) {
-    return entry_filter(c, n, cells, columns, in.column,
-                        [&](double v, double &) { return any_target(in, [&](double T) { return pass(T, v); }); });
+    return entry_filter(c, n, cells, columns, in.column, [&](double v, double &) {
+      return any_target(in, [&](double T) { return pass(T, v); });
+    });
   };
   auto add_term = [&](auto term, bool within) {
     return entry_filter(c, n, cells, columns, in.column, [&](double v, double &sum) {
@@ -322,7 +325,8 @@ void sort_nearest(EntryCandidate *m, long n, long k) {
   for (long i = 1; i < front && distinct; ++i) distinct = m[i].distance != m[i - 1].distance;
   if (distinct) return;
   to_distances(front, n);
-  std::sort(m, m + n, [](const EntryCandidate &a, const EntryCandidate &b) { return a.position < b.position; });
+  std::sort(m, m + n,
+            [](const EntryCandidate &a, const EntryCandidate &b) { return a.position < b.position; });
   comb_sort(
       n, [m](long i, long j) { return m[i].distance < m[j].distance; },
       [m](long i, long j) { std::swap(m[i], m[j]); });

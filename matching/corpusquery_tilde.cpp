@@ -26,9 +26,9 @@ constexpr long kMatcherValues = 1024;
 // Each list has one owner at any time, so no list is walked while it is being written.
 struct MatcherLists {
   double lists[3][kMatcherValues];
-  t_int32 writing;            // owned by the message side
-  t_int32 reading;            // owned by the perform routine
-  volatile t_int32 mailbox;   // list index, plus kFresh while the perform routine has not taken it
+  t_int32 writing;           // owned by the message side
+  t_int32 reading;           // owned by the perform routine
+  volatile t_int32 mailbox;  // list index, plus kFresh while the perform routine has not taken it
 };
 constexpr t_int32 kFresh = 4;
 
@@ -43,7 +43,7 @@ struct CorpusQuerySignal {
   t_int32 kept_count;
   double *cells;
   t_atom *identifiers;
-  EntryIndex index;  // where each identifier is stored
+  EntryIndex index;      // where each identifier is stored
   EntryCandidate *kept;  // with the squared distance sums of the last match
   t_symbol **names;
   void *block;
@@ -87,7 +87,8 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns, t_atom_long mat
       {reinterpret_cast<void **>(&x->kept), entries, sizeof(EntryCandidate)},
       {reinterpret_cast<void **>(&x->names), cols, sizeof(t_symbol *)},
   };
-  x->block = entry_block_alloc(kClassName, x->capacity, x->columns, parts, int(sizeof(parts) / sizeof(parts[0])));
+  x->block =
+      entry_block_alloc(kClassName, x->capacity, x->columns, parts, int(sizeof(parts) / sizeof(parts[0])));
   if (!x->block) {
     object_free(x);
     return nullptr;
@@ -173,7 +174,8 @@ void corpusquery_matchers(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *a
     if (stored == x->matcher_count)
       object_error(&x->ob.z_ob, "too many arguments to matchers message for number of specified tests");
     else
-      object_error(&x->ob.z_ob, "not enough arguments to matchers message to correctly specify final matcher");
+      object_error(&x->ob.z_ob,
+                   "not enough arguments to matchers message to correctly specify final matcher");
   }
   list[used] = ENTRY_TEST_NONE;
   publish_matchers(x);
@@ -189,7 +191,9 @@ void corpusquery_limit(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv
 // ---- matching at a sample ------------------------------------------------------------------
 
 // A NaN term counts as infinitely far: it fails the within tests and sorts last.
-inline double finite_or_far(double term) { return std::isnan(term) ? std::numeric_limits<double>::infinity() : term; }
+inline double finite_or_far(double term) {
+  return std::isnan(term) ? std::numeric_limits<double>::infinity() : term;
+}
 
 void run_match(CorpusQuerySignal *x, const double *list, long s) {
   const long count = loom_atomic_load32(&x->count);
@@ -278,7 +282,8 @@ t_int *corpusquery_perform(t_int *w) {
 void corpusquery_dsp(CorpusQuerySignal *x, t_signal **sp, short *) {
   const long m = x->matcher_count;
   for (long k = 0; k < m; ++k) x->matcher_vectors[k] = sp[2 + k]->s_vec;
-  dsp_add(corpusquery_perform, 5, sp[0]->s_vec, sp[1]->s_vec, sp[m + 2]->s_vec, static_cast<t_int>(sp[0]->s_n), x);
+  dsp_add(corpusquery_perform, 5, sp[0]->s_vec, sp[1]->s_vec, sp[m + 2]->s_vec,
+          static_cast<t_int>(sp[0]->s_n), x);
 }
 
 void corpusquery_assist(CorpusQuerySignal *, void *, long which, long index, char *text) {

@@ -48,8 +48,8 @@ t_atom word(const char *s) {
 
 // Column 1 above 0.2, column 2 below 0.8, distance of column 3 from 0.5, column 4 within 0.3 of 0.5.
 const std::vector<t_atom> &four_tests() {
-  static const std::vector<t_atom> tests = {integer(1), word(">"), number(0.2), integer(2), word("<"),
-                                            number(0.8), integer(3), word("-"), number(0.5), integer(4),
+  static const std::vector<t_atom> tests = {integer(1),     word(">"),   number(0.2), integer(2),  word("<"),
+                                            number(0.8),    integer(3),  word("-"),   number(0.5), integer(4),
                                             word("within"), number(0.3), number(0.5)};
   return tests;
 }
@@ -110,7 +110,8 @@ void BM_CorpusQuerySignalMatches(benchmark::State &state) {
   t_object *x = h.make("corpusquery~ 1000 2 2");
   const std::vector<double> cells = table(entries);
   for (long e = 0; e < entries; ++e)
-    send(x, "entry", {integer(e), number(cells[size_t(e * kColumns)]), number(cells[size_t(e * kColumns + 1)])});
+    send(x, "entry",
+         {integer(e), number(cells[size_t(e * kColumns)]), number(cells[size_t(e * kColumns + 1)])});
   send(x, "matchers", {integer(1), word("<"), integer(2), word("-")});
   send(x, "limit", {integer(8)});
   h.feed(x, 0, {1});
@@ -133,9 +134,11 @@ void BM_ContourGenPoints(benchmark::State &state) {
   if (state.range(0)) {
     send(x, "timings", {number(0.25), number(0.5), number(0.75)});
     for (int i = 0; i < 4; ++i)
-      send(x, "gesture_inflections", {word("triangle"), integer(7), word("2-4"), integer(8), number(0.f), integer(1),
-                                      integer(2), integer(7), integer(1), integer(3), integer(2)});
-    send(x, "gesture_main", {word("plateau"), number(0.2f), number(0.8f), number(0.f), number(1.f), number(0.f)});
+      send(x, "gesture_inflections",
+           {word("triangle"), integer(7), word("2-4"), integer(8), number(0.f), integer(1), integer(2),
+            integer(7), integer(1), integer(3), integer(2)});
+    send(x, "gesture_main",
+         {word("plateau"), number(0.2f), number(0.8f), number(0.f), number(1.f), number(0.f)});
     send(x, "scaling_main", {word("amp"), integer(-60), integer(0)});
   }
   std::vector<t_atom> point = {number(0), number(20)};

@@ -28,17 +28,17 @@ struct CurveCase {
 const double kSine25 = (std::sin(-0.25 * kPi) + 1) / 2;  // S(0.25)
 const CurveCase kCurves[] = {
     {0, 2, 0, 0.5, 0.25},
-    {1, 2, 0, 0.5, 0.75},                          // 1 - (1 - x)^2
-    {2, 2, 0, 0.75, 1 - std::sqrt(0.25)},          // 1 - (1 - x)^(1/2)
-    {3, 2, 0, 0.25, 0.5},                          // x^(1/2)
+    {1, 2, 0, 0.5, 0.75},                  // 1 - (1 - x)^2
+    {2, 2, 0, 0.75, 1 - std::sqrt(0.25)},  // 1 - (1 - x)^(1/2)
+    {3, 2, 0, 0.25, 0.5},                  // x^(1/2)
     {0, 1, 1, 0.25, kSine25},
     {0, 1, 0.5, 0.25, 0.25 + 0.5 * (kSine25 - 0.25)},
     {1, 1, 1, 0.75, 1 - kSine25},                  // c = 0.25
     {4, 1, 1, 0.25, std::asin(-0.5) / kPi + 0.5},  // A(0.25) = 1/3
     {5, 1, 1, 0.75, 1 - (std::asin(-0.5) / kPi + 0.5)},
-    {6, 4, 0, 0.9375, 0.5},                        // 1 - 0.0625^(1/4)
-    {7, 2, 1, 0.25, std::asin(0.0) / kPi + 0.5},   // c = 0.5, A(0.5) = 0.5
-    {8, 3, 1, 0.3, 0.3},                           // any other type is straight
+    {6, 4, 0, 0.9375, 0.5},                       // 1 - 0.0625^(1/4)
+    {7, 2, 1, 0.25, std::asin(0.0) / kPi + 0.5},  // c = 0.5, A(0.5) = 0.5
+    {8, 3, 1, 0.3, 0.3},                          // any other type is straight
     {-1, 3, 1, 0.3, 0.3},
 };
 
@@ -155,7 +155,8 @@ TEST(ContourGen, IncompleteDescriptionsKeepTheGestureAndLastKeepsItsValue) {
   g.send("gesture_main line last 0.");
   EXPECT_NEAR(g.value_at(0.5), 0.35, 1e-6);
   // The misspelled selectors are taken and do nothing.
-  for (const char *m : {"inital_main 3", "inital_inflections 3", "initial_inflectiosn 3", "initial 3"}) g.send(m);
+  for (const char *m : {"inital_main 3", "inital_inflections 3", "initial_inflectiosn 3", "initial 3"})
+    g.send(m);
   EXPECT_TRUE(g.h.log().empty());
   EXPECT_NEAR(g.value_at(0.5), 0.35, 1e-6);
 }
@@ -194,7 +195,8 @@ TEST(ContourGen, LevelsAndRangesDrawWithinTheirWindows) {
     EXPECT_GE(blended, 0.25 + std::pow(2.15 / 3.2, 0.35) * (sine - 0.25) - 1e-9);
   }
   // Ranges at the ends of the 32-bit integers, and ends beyond them, stay in the table.
-  for (const char *huge : {"-2147483648-2147483647", "99999999999-99999999999", "-99999999999--99999999998"}) {
+  for (const char *huge :
+       {"-2147483648-2147483647", "99999999999-99999999999", "-99999999999--99999999998"}) {
     g.send(std::string("gesture_main flat ") + huge);
     const double v = g.value_at(0.5);
     EXPECT_TRUE(v >= 0 && v <= 1) << huge;
@@ -219,7 +221,7 @@ TEST(ContourGen, InflectionsShapeEachIntervalBetweenTimePoints) {
   EXPECT_NEAR(g.value_at(0.25), 0.5, 1e-6);
   EXPECT_NEAR(g.value_at(0.75), 0.5, 1e-6);
   EXPECT_NEAR(g.value_at(0.9), 0.2, 1e-6);
-  EXPECT_NEAR(g.value_at(0.5), 1, 1e-6);   // a point on a time point starts the next interval
+  EXPECT_NEAR(g.value_at(0.5), 1, 1e-6);    // a point on a time point starts the next interval
   EXPECT_NEAR(g.value_at(0.1), 0.2, 1e-6);  // backwards: the search starts over
   g.send("timings 0.25 0.5");
   EXPECT_NEAR(g.value_at(0.75), 7, 1e-6);
@@ -233,7 +235,7 @@ TEST(ContourGen, AStoredLastStartsFromTheValueBefore) {
   g.send("timings 0.5");
   g.send("gesture_inflections line 0. 0.8");
   g.send("gesture_inflections line last 0.");
-  EXPECT_NEAR(g.value_at(0.4), 0.64, 1e-6);  // 0.8 x (0.4 / 0.5)
+  EXPECT_NEAR(g.value_at(0.4), 0.64, 1e-6);   // 0.8 x (0.4 / 0.5)
   EXPECT_NEAR(g.value_at(0.75), 0.32, 1e-6);  // from 0.64 halfway to 0
 }
 
@@ -255,18 +257,12 @@ struct ConversionCase {
 };
 
 const ConversionCase kConversions[] = {
-    {"pitch -12 12", 0.5, 1},
-    {"Pitch -12 12", 1, 2},
-    {"scale 0 10", 0.25, 2.5},
-    {"Scale 0 10 99", 0.25, 2.5},  // a fourth atom is ignored
-    {"scale 0 2 0 10", 1, 5},
-    {"scale 0 0.5 0 10", 1, 10},  // clipped to the output range
-    {"amp -60 0", 0, 0.001},
-    {"Amp -60 0", 1, 1},
-    {"log 1 100", 0.5, 10},
-    {"Log 1 100", 2, 100},
-    {"scale 10 0", 0.25, 7.5},      // a range given high to low maps in reverse
-    {"scale 1 1 3 7", 0.5, 3},      // an empty input range gives the output's low end
+    {"pitch -12 12", 0.5, 1},     {"Pitch -12 12", 1, 2},      {"scale 0 10", 0.25, 2.5},
+    {"Scale 0 10 99", 0.25, 2.5},                               // a fourth atom is ignored
+    {"scale 0 2 0 10", 1, 5},     {"scale 0 0.5 0 10", 1, 10},  // clipped to the output range
+    {"amp -60 0", 0, 0.001},      {"Amp -60 0", 1, 1},         {"log 1 100", 0.5, 10},
+    {"Log 1 100", 2, 100},        {"scale 10 0", 0.25, 7.5},  // a range given high to low maps in reverse
+    {"scale 1 1 3 7", 0.5, 3},  // an empty input range gives the output's low end
     {"none", 0.4, 0.4},
 };
 
@@ -337,13 +333,15 @@ Lines points(const Lines &run) {
 
 TEST(ContourGen, DriveSendsAPointEveryGrainAndOneAtTheEnd) {
   Contour g;
-  EXPECT_EQ(points(run_for(g, "drive 100", 130)),
-            (Lines{"0: contourgen[2]: list 0 20", "20: contourgen[2]: list 0.2 20", "40: contourgen[2]: list 0.4 20",
-                   "60: contourgen[2]: list 0.6 20", "80: contourgen[2]: list 0.8 20", "100: contourgen[2]: list 1 20",
-                   "100: contourgen[0]: bang"}));
-  EXPECT_EQ(points(run_for(g, "drive -50", 70)),
-            (Lines{"0: contourgen[2]: list 0 20", "20: contourgen[2]: list 0.4 20", "40: contourgen[2]: list 0.8 20",
-                   "50: contourgen[2]: list 1 20", "50: contourgen[0]: bang"}));
+  EXPECT_EQ(
+      points(run_for(g, "drive 100", 130)),
+      (Lines{"0: contourgen[2]: list 0 20", "20: contourgen[2]: list 0.2 20",
+             "40: contourgen[2]: list 0.4 20", "60: contourgen[2]: list 0.6 20",
+             "80: contourgen[2]: list 0.8 20", "100: contourgen[2]: list 1 20", "100: contourgen[0]: bang"}));
+  EXPECT_EQ(
+      points(run_for(g, "drive -50", 70)),
+      (Lines{"0: contourgen[2]: list 0 20", "20: contourgen[2]: list 0.4 20",
+             "40: contourgen[2]: list 0.8 20", "50: contourgen[2]: list 1 20", "50: contourgen[0]: bang"}));
 }
 
 TEST(ContourGen, TheRightOutletLeadsAndTheValueIsPhaseSquared) {
@@ -351,14 +349,16 @@ TEST(ContourGen, TheRightOutletLeadsAndTheValueIsPhaseSquared) {
   const Lines run = run_for(g, "drive 40", 50);
   EXPECT_EQ(run, (Lines{"0: contourgen[2]: list 0 20", "0: contourgen[1]: list 0 20",
                         "20: contourgen[2]: list 0.5 20", "20: contourgen[1]: list 0.25 20",
-                        "40: contourgen[2]: list 1 20", "40: contourgen[1]: list 1 20", "40: contourgen[0]: bang"}));
+                        "40: contourgen[2]: list 1 20", "40: contourgen[1]: list 1 20",
+                        "40: contourgen[0]: bang"}));
 }
 
 TEST(ContourGen, EventsSendAPointPerEventThenOneAtPhaseOne) {
   Contour g;
   EXPECT_EQ(points(run_for(g, "events 100 -200 300", 650)),
             (Lines{"0: contourgen[2]: list 0 100", "100: contourgen[2]: list 0.16666667 200",
-                   "300: contourgen[2]: list 0.5 300", "600: contourgen[2]: list 1 0", "600: contourgen[0]: bang"}));
+                   "300: contourgen[2]: list 0.5 300", "600: contourgen[2]: list 1 0",
+                   "600: contourgen[0]: bang"}));
 }
 
 TEST(ContourGen, GrainTimeStopAndReplacingARun) {
@@ -366,8 +366,8 @@ TEST(ContourGen, GrainTimeStopAndReplacingARun) {
   g.send("graintime -10");
   g.send("graintime 0");  // ignored
   EXPECT_EQ(points(run_for(g, "drive 20", 30)),
-            (Lines{"0: contourgen[2]: list 0 10", "10: contourgen[2]: list 0.5 10", "20: contourgen[2]: list 1 10",
-                   "20: contourgen[0]: bang"}));
+            (Lines{"0: contourgen[2]: list 0 10", "10: contourgen[2]: list 0.5 10",
+                   "20: contourgen[2]: list 1 10", "20: contourgen[0]: bang"}));
   run_for(g, "drive 100", 15);
   EXPECT_TRUE(points(run_for(g, "stop", 200)).empty());  // no further point, no bang
   run_for(g, "drive 100", 15);
@@ -378,10 +378,12 @@ TEST(ContourGen, GrainTimeStopAndReplacingARun) {
 // A run of no length has its one point at phase 1; read literally, 0 / 0 would send NaN.
 TEST(ContourGen, ARunOfNoLengthEndsAtPhaseOne) {
   Contour g;
-  EXPECT_EQ(run_for(g, "drive 0", 10), (Lines{"0: contourgen[2]: list 1 20", "0: contourgen[1]: list 1 20",
-                                              "0: contourgen[0]: bang"}));
-  EXPECT_EQ(points(run_for(g, "events", 10)), (Lines{"0: contourgen[2]: list 1 0", "0: contourgen[0]: bang"}));
-  EXPECT_EQ(points(run_for(g, "events 0 0", 10)), (Lines{"0: contourgen[2]: list 1 0", "0: contourgen[0]: bang"}));
+  EXPECT_EQ(run_for(g, "drive 0", 10),
+            (Lines{"0: contourgen[2]: list 1 20", "0: contourgen[1]: list 1 20", "0: contourgen[0]: bang"}));
+  EXPECT_EQ(points(run_for(g, "events", 10)),
+            (Lines{"0: contourgen[2]: list 1 0", "0: contourgen[0]: bang"}));
+  EXPECT_EQ(points(run_for(g, "events 0 0", 10)),
+            (Lines{"0: contourgen[2]: list 1 0", "0: contourgen[0]: bang"}));
 }
 
 TEST(ContourGen, ADriveFromTheRightInletAndAssistTexts) {
@@ -392,7 +394,7 @@ TEST(ContourGen, ADriveFromTheRightInletAndAssistTexts) {
   const Lines &followed = h.watch(follower, 1);
   h.send(follower, 0, "gesture_main line 1. 3.");
   h.send(leader, 0, "list 0.5 7");
-  h.send(follower, 1, "list 1");  // one atom: ignored
+  h.send(follower, 1, "list 1");             // one atom: ignored
   EXPECT_EQ(followed, (Lines{"list 1 7"}));  // 2 x the inflection rise at 0.5
   EXPECT_EQ(assistText(leader, ASSIST_INLET, 0), "Control");
   EXPECT_EQ(assistText(leader, ASSIST_INLET, 1), "External Drive (for chaining)");

@@ -111,9 +111,9 @@ TEST(CorpusQuery, LookupsSendCellsInTheirStoredTypes) {
 // One "matchers" message over fill_numbers' table, and what "bang" then sends.
 struct MatchCase {
   const char *matchers;
-  const char *indices;    // "" when nothing is sent
+  const char *indices;  // "" when nothing is sent
   const char *distances;
-  const char *error;      // "" when nothing is reported
+  const char *error;  // "" when nothing is reported
 };
 
 const MatchCase kMatchCases[] = {
@@ -128,7 +128,8 @@ const MatchCase kMatchCases[] = {
     {"1 </> 0.5 100", "list 6 5 4", "list 0 1 1", ""},
     // Equal distances (0.6 for entries 3 and 7) keep the order the comb sort leaves them in.
     {"1 - 10", "list 1 2 3 7 4 6 5", "list 0 0.5 0.6000004 0.6000004 40 90 190", ""},
-    {"1 distance 10 200 2 - 1", "list 1 2 3 5 7 4 6", "list 0 1.118034 2.0880613 4 6.0299253 40.112343 90.13878", ""},
+    {"1 distance 10 200 2 - 1", "list 1 2 3 5 7 4 6",
+     "list 0 1.118034 2.0880613 4 6.0299253 40.112343 90.13878", ""},
     {"1 scale 2 10", "list 1 2 3 7 4 6 5", "list 0 0.25 0.3000002 0.3000002 20 45 95", ""},
     {"1 % -2 10 2 > 5", "list 7 6", "list 0.3000002 45", ""},
     {"1 / 100", "list 6 5 4 3 1 2 7", "list 0 1 1 8.433962 9 9.526316 9.638298", ""},
@@ -140,8 +141,10 @@ const MatchCase kMatchCases[] = {
      "corpusquery: no target values given for specified test in matchers message"},
     {"1 ==", "list 1 2 3 4 5 6 7", "list 0 0 0 0 0 0 0",
      "corpusquery: no target values given for specified test in matchers message"},
-    {"identifier == 3 1 == 10", "list 1", "list 0", "corpusquery: specified column in matchers message does not exist"},
-    {"3 == 1 1 == 10", "list 1", "list 0", "corpusquery: specified column in matchers message does not exist"},
+    {"identifier == 3 1 == 10", "list 1", "list 0",
+     "corpusquery: specified column in matchers message does not exist"},
+    {"3 == 1 1 == 10", "list 1", "list 0",
+     "corpusquery: specified column in matchers message does not exist"},
     {"nosuch == 1", "list 1 2 3 4 5 6 7", "list 0 0 0 0 0 0 0",
      "corpusquery: specified column in matchers message does not exist"},
     {"1 about 3", "list 1 2 3 4 5 6 7", "list 0 0 0 0 0 0 0",
@@ -205,9 +208,9 @@ const MatchForm kMatchForms[] = {
     {"match 10 0.5", "list 1 2 3"},  // 7 x 0.5 truncated
     {"match 0.5 10", "list 1 2 3"},
     {"match 0.5 2", "list 1 2"},
-    {"match 0.1", "list 1"},            // 0.7 truncates to 0, raised to 1
-    {"match 0 1", ""},                  // a limit of 0 sends nothing ...
-    {"match 0 0.1", "list 1"},          // ... unless the ratio product is below 1
+    {"match 0.1", "list 1"},                 // 0.7 truncates to 0, raised to 1
+    {"match 0 1", ""},                       // a limit of 0 sends nothing ...
+    {"match 0 0.1", "list 1"},               // ... unless the ratio product is below 1
     {"match 2000 1", "list 1 2 3 7 4 6 5"},  // limits out of range become 1024
     {"match -1 1", "list 1 2 3 7 4 6 5"},
     {"match 5 2.5", "list 1 2 3 7 4"},  // the ratio is clamped to 1
@@ -237,7 +240,8 @@ TEST(CorpusQuery, TheNearestFollowTheCombSortOfAllMatches) {
     for (long limit : {1L, 3L, 40L, 1000L}) {
       q.send("match " + std::to_string(limit));
       std::string expected = "list";
-      for (long i = 0; i < limit && i < long(model.size()); ++i) expected += " " + std::to_string(model[size_t(i)].second);
+      for (long i = 0; i < limit && i < long(model.size()); ++i)
+        expected += " " + std::to_string(model[size_t(i)].second);
       EXPECT_EQ(q.last(q.indices), expected) << round << " " << limit;
     }
   }
@@ -286,8 +290,9 @@ TEST(CorpusQuery, LabelColumnsMatchSymbolsOnly) {
   q.send("bang");
   EXPECT_EQ(q.last(q.indices), "list 1 4");
   q.send("matchers 1 > drum");
-  EXPECT_TRUE(q.h.logHas(
-      "error: corpusquery: incorrect matcher for label type column (should be equals or ==)  column number 1"));
+  EXPECT_TRUE(
+      q.h.logHas("error: corpusquery: incorrect matcher for label type column (should be equals or ==)  "
+                 "column number 1"));
   q.send("lookup 3");  // the empty symbol, then 5
   EXPECT_EQ(q.last(q.lookup), "list  5");
 }
@@ -318,8 +323,9 @@ TEST(CorpusQuery, LabelsStayDistinctAfterAVectorChainHasRun) {
 TEST(CorpusQuery, SizesThatDoNotFitRefuseCreation) {
   Harness h;
   EXPECT_EQ(h.make("corpusquery 2147483647 2147483647"), nullptr);
-  EXPECT_TRUE(h.logHas("error: corpusquery: no memory for 2147483647 entries of 2147483647 columns - object "
-                       "not created"));
+  EXPECT_TRUE(
+      h.logHas("error: corpusquery: no memory for 2147483647 entries of 2147483647 columns - object "
+               "not created"));
   h.clearLog();
   t_object *x = h.make("corpusquery 0 -4");  // below 1 gives 1
   ASSERT_NE(x, nullptr);

@@ -29,7 +29,8 @@ struct SignalQuery {
   explicit SignalQuery(const std::string &args) : x(h.make("corpusquery~ " + args)) {}
   void send(const std::string &m) { h.send(x, 0, m); }
   // Feeds the inlets, runs `samples` samples in vectors of 8 and returns the output.
-  Samples run(const Samples &choose, const Samples &match, const std::vector<Samples> &targets, long samples) {
+  Samples run(const Samples &choose, const Samples &match, const std::vector<Samples> &targets,
+              long samples) {
     h.feed(x, 0, choose);
     h.feed(x, 1, match);
     for (size_t k = 0; k < targets.size(); ++k) h.feed(x, long(k) + 2, targets[k]);
@@ -68,7 +69,8 @@ TEST(CorpusQuerySignal, ChooseBeforeAnyMatchGivesZeroAndBothTriggersMatchFirst) 
   q.send("matchers 1 ==");
   // Choose at 0 (no match yet); match for 30 at 2 with a choose on the same sample; match for 50
   // at 5, choose at 6; a choose trigger of 0 outputs 0.
-  const Samples out = q.run({1, 0, 1, 1, 0, 1, 1, 0}, {0, 0, 1, 0, 0, 1, 0, 0}, {{0, 0, 30, 30, 30, 50, 50, 50}}, 8);
+  const Samples out =
+      q.run({1, 0, 1, 1, 0, 1, 1, 0}, {0, 0, 1, 0, 0, 1, 0, 0}, {{0, 0, 30, 30, 30, 50, 50, 50}}, 8);
   EXPECT_EQ(out, (Samples{0, 0, 3, 3, 0, 5, 5, 0}));
 }
 
@@ -176,8 +178,7 @@ TEST(CorpusQuerySignal, MatchesWithinOneVectorUseTheirOwnSample) {
     match[s] = s % 4 == 0;
     target[s] = float(10 * (1 + s / 4));
   }
-  EXPECT_EQ(q.run(choose, match, {target}, 16),
-            (Samples{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4}));
+  EXPECT_EQ(q.run(choose, match, {target}, 16), (Samples{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4}));
 }
 
 TEST(CorpusQuerySignal, KeptEntriesOutliveClearAndEntryTypesAreChecked) {
@@ -207,17 +208,24 @@ struct MatchersReport {
 const MatchersReport kReports[] = {
     {"1 == 2 <=", "", {3}},
     {"1 ==", "", {3}},
-    {"1 == 2 <= 1 <", "corpusquery~: too many arguments to matchers message for number of specified tests", {3}},
-    {"1", "corpusquery~: not enough arguments to matchers message to correctly specify final matcher",
+    {"1 == 2 <= 1 <",
+     "corpusquery~: too many arguments to matchers message for number of specified tests",
+     {3}},
+    {"1",
+     "corpusquery~: not enough arguments to matchers message to correctly specify final matcher",
      {1, 2, 3, 4, 5}},
-    {"1 == 2", "corpusquery~: not enough arguments to matchers message to correctly specify final matcher", {3}},
+    {"1 == 2",
+     "corpusquery~: not enough arguments to matchers message to correctly specify final matcher",
+     {3}},
     // A width test without its width: nothing stored, and it is said.
-    {"1 == 2 within", "corpusquery~: not enough arguments to matchers message to correctly specify final matcher",
+    {"1 == 2 within",
+     "corpusquery~: not enough arguments to matchers message to correctly specify final matcher",
      {3}},
     {"1 nearly 2 >", "corpusquery~: incorrect test type", {1, 2, 3, 4, 5}},
     // The bad column's test is not stored; the next pair is read as the same test number.
     {"7 == 1 ==", "corpusquery~: specified column in matchers message does not exist (test number 1)", {3}},
-    {"1 == identifier <", "corpusquery~: specified column in matchers message does not exist (test number 2)",
+    {"1 == identifier <",
+     "corpusquery~: specified column in matchers message does not exist (test number 2)",
      {3}},
     {"", "", {1, 2, 3, 4, 5}},
 };
@@ -273,8 +281,9 @@ TEST(CorpusQuerySignal, MatchersReplacedWhileTheChainRuns) {
 TEST(CorpusQuerySignal, CreationLimits) {
   Harness h;
   EXPECT_EQ(h.make("corpusquery~ 2147483647 2147483647 1"), nullptr);
-  EXPECT_TRUE(h.logHas("error: corpusquery~: no memory for 2147483647 entries of 2147483647 columns - object "
-                       "not created"));
+  EXPECT_TRUE(
+      h.logHas("error: corpusquery~: no memory for 2147483647 entries of 2147483647 columns - object "
+               "not created"));
   h.clearLog();
   t_object *x = h.make("corpusquery~ 1 1 300");
   ASSERT_NE(x, nullptr);
