@@ -119,17 +119,28 @@ void stop_run(ContourGen *x) {
 
 void contourgen_stop(ContourGen *x) { stop_run(x); }
 
+// An infinite run would never reach its end and would send NaN phases; it is refused and any
+// running run goes on.
+bool finite_run(ContourGen *x, double total) {
+  if (std::isfinite(total)) return true;
+  object_error(&x->ob, "a run needs a finite length");
+  return false;
+}
+
 void contourgen_drive(ContourGen *x, double ms) {
+  if (!finite_run(x, ms)) return;
   stop_run(x);
   x->total_time = x->remaining_time = std::fabs(ms);
   clock_fdelay(x->clock, 0);
 }
 
 void contourgen_events(ContourGen *x, t_symbol *, long argc, t_atom *argv) {
-  stop_run(x);
   const long n = argc < kMaxEvents ? argc : kMaxEvents;
   double total = 0;
-  for (long i = 0; i < n; ++i) total += x->events[i] = std::fabs(atom_getfloat(&argv[i]));
+  for (long i = 0; i < n; ++i) total += std::fabs(atom_getfloat(&argv[i]));
+  if (!finite_run(x, total)) return;
+  stop_run(x);
+  for (long i = 0; i < n; ++i) x->events[i] = std::fabs(atom_getfloat(&argv[i]));
   x->event_count = t_int32(n);
   x->event_index = 0;
   x->total_time = x->remaining_time = total;

@@ -386,6 +386,19 @@ TEST(ContourGen, ARunOfNoLengthEndsAtPhaseOne) {
             (Lines{"0: contourgen[2]: list 1 0", "0: contourgen[0]: bang"}));
 }
 
+TEST(ContourGen, AnInfiniteRunIsRefusedAndTheRunningOneGoesOn) {
+  Contour g;
+  run_for(g, "drive 40", 5);
+  EXPECT_TRUE(points(run_for(g, "drive 1e39", 5)).empty());
+  EXPECT_TRUE(g.h.logHas("error: contourgen: a run needs a finite length"));
+  g.h.clearLog();
+  EXPECT_TRUE(points(run_for(g, "events 10 1e39", 5)).empty());
+  EXPECT_TRUE(g.h.logHas("error: contourgen: a run needs a finite length"));
+  EXPECT_EQ(
+      points(run_for(g, "graintime 20", 40)),
+      (Lines{"5: contourgen[2]: list 0.5 20", "25: contourgen[2]: list 1 20", "25: contourgen[0]: bang"}));
+}
+
 TEST(ContourGen, ADriveFromTheRightInletAndAssistTexts) {
   Harness h;
   t_object *leader = h.make("contourgen", "lead");
