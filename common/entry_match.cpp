@@ -97,34 +97,10 @@ bool indexable(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLO
 
 }  // namespace
 
-long entry_place(EntryIndex *index, t_atom *identifiers, long count, long capacity, const t_atom &id,
-                 bool *added) {
-  const long found = entry_index_find(*index, identifiers, id);
-  *added = found < 0;
-  if (found >= 0) {
-    identifiers[found] = id;
-    return found;
-  }
-  if (count >= capacity) return -1;
-  identifiers[count] = id;
-  entry_index_add(index, identifiers, count);
-  return count;
-}
-
-void entry_set_names(t_symbol **names, long columns, long argc, const t_atom *argv) {
-  for (long i = 0; i < argc && i < columns; ++i) names[i] = atom_getsym(&argv[i]);
-}
-
 uint64_t entry_index_slot_count(long capacity) {
   uint64_t slots = 2;
   while (slots < 2 * uint64_t(capacity)) slots <<= 1;
   return slots;
-}
-
-void entry_index_init(EntryIndex *index, t_int32 *slots, long capacity) {
-  index->slots = slots;
-  index->mask = entry_index_slot_count(capacity) - 1;
-  entry_index_clear(index);
 }
 
 void entry_index_clear(EntryIndex *index) {
@@ -166,17 +142,62 @@ uint64_t block_layout(const EntryBlockPart *parts, int n, uint64_t *offsets) {
 
 }  // namespace
 
-void *entry_block_alloc(const char *classname, long capacity, long columns, EntryBlockPart *parts, int n) {
-  constexpr int kMaxParts = 16;
+bool entry_table_create(EntryTable *t, const char *classname, long capacity, long columns,
+                        EntryBlockPart *extra, int extra_count) {
+  t->capacity = t_int32(capacity < 1 ? 1 : capacity);
+  t->columns = t_int32(columns < 1 ? 1 : columns);
+  t->count = 0;
+  const uint64_t entries = uint64_t(t->capacity), cols = uint64_t(t->columns);
+  constexpr int kOwnParts = 5, kMaxParts = 16;
+  EntryBlockPart parts[kMaxParts] = {
+      {reinterpret_cast<void **>(&t->cells), entries * cols, sizeof(double)},  // both below 2^31
+      {reinterpret_cast<void **>(&t->identifiers), entries, sizeof(t_atom)},
+      {reinterpret_cast<void **>(&t->index.slots), entry_index_slot_count(t->capacity), sizeof(t_int32)},
+      {reinterpret_cast<void **>(&t->candidates), entries, sizeof(EntryCandidate)},
+      {reinterpret_cast<void **>(&t->names), cols, sizeof(t_symbol *)},
+  };
+  const int n = kOwnParts + extra_count;
+  for (int i = kOwnParts; i < n && i < kMaxParts; ++i) parts[i] = extra[i - kOwnParts];
   uint64_t offsets[kMaxParts];
   const uint64_t total = n <= kMaxParts ? block_layout(parts, n, offsets) : 0;
   char *block = total > 0 && total <= uint64_t(PTRDIFF_MAX)
                     ? static_cast<char *>(sysmem_newptrclear(long(total)))
                     : nullptr;
+  t->block = block;
   if (!block) {
-    error("%s: no memory for %ld entries of %ld columns - object not created", classname, capacity, columns);
-    return nullptr;
+    error("%s: no memory for %ld entries of %ld columns - object not created", classname, long(t->capacity),
+          long(t->columns));
+    return false;
   }
   for (int i = 0; i < n; ++i) *parts[i].where = block + offsets[i];
-  return block;
+  t->index.mask = entry_index_slot_count(t->capacity) - 1;
+  entry_index_clear(&t->index);
+  t_symbol *empty = gensym("");
+  for (long c = 0; c < t->columns; ++c) t->names[c] = empty;
+  return true;
+}
+
+void entry_table_free(EntryTable *t) { sysmem_freeptr(t->block); }
+
+void entry_table_clear(EntryTable *t) {
+  loom_atomic_store32(&t->count, 0);
+  entry_index_clear(&t->index);
+}
+
+long entry_place(EntryTable *t, const t_atom &id, bool *added) {
+  const long found = entry_index_find(t->index, t->identifiers, id);
+  *added = found < 0;
+  if (found >= 0) {
+    t->identifiers[found] = id;
+    return found;
+  }
+  const long count = t->count;
+  if (count >= t->capacity) return -1;
+  t->identifiers[count] = id;
+  entry_index_add(&t->index, t->identifiers, count);
+  return count;
+}
+
+void entry_set_names(EntryTable *t, long argc, const t_atom *argv) {
+  for (long i = 0; i < argc && i < t->columns; ++i) t->names[i] = atom_getsym(&argv[i]);
 }

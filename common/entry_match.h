@@ -112,21 +112,11 @@ struct EntryIndex {
   uint64_t mask;  // slot count - 1
 };
 uint64_t entry_index_slot_count(long capacity);
-void entry_index_init(EntryIndex *index, t_int32 *slots, long capacity);  // empty
 void entry_index_clear(EntryIndex *index);
 // The position of the identifier equal to `id` among `identifiers`, or -1.
 long entry_index_find(const EntryIndex &index, const t_atom *identifiers, const t_atom &id);
 // Records identifiers[position], which entry_index_find did not find.
 void entry_index_add(EntryIndex *index, const t_atom *identifiers, long position);
-
-// Where the entry with identifier `id` goes: the position of an equal identifier (to be
-// replaced), or `count` for a new entry, whose identifier is then stored and indexed (*added
-// says which); -1 when it is new and the table already holds `capacity` entries.
-long entry_place(EntryIndex *index, t_atom *identifiers, long count, long capacity, const t_atom &id,
-                 bool *added);
-
-// "names": column i takes the symbol of argument i (a number gives the empty symbol).
-void entry_set_names(t_symbol **names, long columns, long argc, const t_atom *argv);
 
 // One zeroed allocation for all of an object's arrays. Sizes are counted in 64 bits with
 // overflow checks, so a capacity times a column count that does not fit refuses the block
@@ -136,6 +126,36 @@ struct EntryBlockPart {
   uint64_t count;  // elements
   uint64_t size;   // bytes per element
 };
-// Null when the sizes do not fit in memory or the allocation fails; the log then says that the
-// object of CLASSNAME with that capacity and column count is not created. Free with sysmem_freeptr.
-void *entry_block_alloc(const char *classname, long capacity, long columns, EntryBlockPart *parts, int n);
+
+// What both matchers hold: cells in rows of `columns`, the identifiers with their index, the
+// candidates of a match and the column names, all in one block allocated at creation.
+struct EntryTable {
+  t_int32 capacity;        // at least 1
+  t_int32 columns;         // at least 1
+  volatile t_int32 count;  // entries stored; raised only after the new entry's cells are written
+  double *cells;           // entry e, column c at e x columns + c
+  t_atom *identifiers;
+  EntryIndex index;
+  EntryCandidate *candidates;
+  t_symbol **names;  // initially the empty symbol
+  void *block;
+};
+
+// Sizes the table (capacity and columns below 1 become 1) and allocates its block together with
+// the object's own `extra` parts. False, with "CLASSNAME: no memory for ... - object not
+// created" in the log, when the sizes do not fit in memory or the allocation fails.
+bool entry_table_create(EntryTable *t, const char *classname, long capacity, long columns,
+                        EntryBlockPart *extra, int extra_count);
+void entry_table_free(EntryTable *t);
+
+// Empties the table (the identifiers are forgotten with their entries).
+void entry_table_clear(EntryTable *t);
+
+// Where the entry with identifier `id` goes: the position of an equal identifier (to be
+// replaced), or the count for a new entry, whose identifier is then stored and indexed (*added
+// says which); -1 when it is new and the table is full. The caller writes the cells and, for
+// a new entry, raises the count.
+long entry_place(EntryTable *t, const t_atom &id, bool *added);
+
+// "names": column i takes the symbol of argument i (a number gives the empty symbol).
+void entry_set_names(EntryTable *t, long argc, const t_atom *argv);

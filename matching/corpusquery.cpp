@@ -27,17 +27,9 @@ enum Outlet { kIndices, kIdentifiers, kDistances, kLookup, kOutletCount };
 
 struct CorpusQuery {
   t_object ob;
-  t_int32 capacity;
-  t_int32 columns;
-  t_int32 count;
-  double *cells;   // entry e, column c at e x columns + c
-  t_int32 *types;  // the atom type that gave each cell
-  t_atom *identifiers;
-  EntryIndex index;         // where each identifier is stored
-  EntryCandidate *matched;  // the entries that passed the last matching, later sorted by distance
-  t_symbol **names;
+  EntryTable table;  // its candidates: the entries that passed the last matching, later sorted
+  t_int32 *types;    // the atom type that gave each cell
   unsigned char *label_modes;
-  void *block;
   double matchers[kMatcherValues + 1];
   void *outlets[kOutletCount];
 };
@@ -57,10 +49,10 @@ double cell_of(const t_atom &a) {
 
 void set_default_cell(CorpusQuery *x, long at, long column) {
   if (x->label_modes[column]) {
-    x->cells[at] = entry_label_cell(gensym(""));
+    x->table.cells[at] = entry_label_cell(gensym(""));
     x->types[at] = A_SYM;
   } else {
-    x->cells[at] = 0;
+    x->table.cells[at] = 0;
     x->types[at] = A_LONG;
   }
 }
@@ -70,28 +62,15 @@ void clear_matchers(CorpusQuery *x) { x->matchers[0] = ENTRY_TEST_NONE; }
 void *corpusquery_new(t_atom_long capacity, t_atom_long columns) {
   auto *x = static_cast<CorpusQuery *>(object_alloc(s_class));
   if (!x) return nullptr;
-  x->capacity = capacity < 1 ? 1 : capacity;
-  x->columns = columns < 1 ? 1 : columns;
-  const uint64_t entries = uint64_t(x->capacity), cols = uint64_t(x->columns);
-  const uint64_t cell_count = entries * cols;  // both below 2^31, so this fits; the bytes may not
-  EntryBlockPart parts[] = {
-      {reinterpret_cast<void **>(&x->cells), cell_count, sizeof(double)},
-      {reinterpret_cast<void **>(&x->types), cell_count, sizeof(t_int32)},
-      {reinterpret_cast<void **>(&x->identifiers), entries, sizeof(t_atom)},
-      {reinterpret_cast<void **>(&x->index.slots), entry_index_slot_count(x->capacity), sizeof(t_int32)},
-      {reinterpret_cast<void **>(&x->matched), entries, sizeof(EntryCandidate)},
-      {reinterpret_cast<void **>(&x->names), cols, sizeof(t_symbol *)},
-      {reinterpret_cast<void **>(&x->label_modes), cols, 1},
+  const long entries = capacity < 1 ? 1 : capacity, cols = columns < 1 ? 1 : columns;
+  EntryBlockPart own[] = {
+      {reinterpret_cast<void **>(&x->types), uint64_t(entries) * uint64_t(cols), sizeof(t_int32)},
+      {reinterpret_cast<void **>(&x->label_modes), uint64_t(cols), 1},
   };
-  x->block =
-      entry_block_alloc(kClassName, x->capacity, x->columns, parts, int(sizeof(parts) / sizeof(parts[0])));
-  if (!x->block) {
+  if (!entry_table_create(&x->table, kClassName, entries, cols, own, 2)) {
     object_free(x);
     return nullptr;
   }
-  entry_index_init(&x->index, x->index.slots, x->capacity);
-  t_symbol *empty = gensym("");
-  for (long c = 0; c < x->columns; ++c) x->names[c] = empty;
   clear_matchers(x);
   x->outlets[kLookup] = listout(x);
   x->outlets[kDistances] = listout(x);
@@ -100,21 +79,20 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns) {
   return x;
 }
 
-void corpusquery_free(CorpusQuery *x) { sysmem_freeptr(x->block); }
+void corpusquery_free(CorpusQuery *x) { entry_table_free(&x->table); }
 
 void corpusquery_clear(CorpusQuery *x) {
-  x->count = 0;
-  entry_index_clear(&x->index);
+  entry_table_clear(&x->table);
   clear_matchers(x);
 }
 
 void corpusquery_entry(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
   bool added;
-  const long e = entry_place(&x->index, x->identifiers, x->count, x->capacity, argv[0], &added);
+  const long e = entry_place(&x->table, argv[0], &added);
   if (e < 0) return;  // a full table drops new identifiers without a word
-  const long row = e * long(x->columns);
-  for (long j = 0; j < x->columns; ++j) {
+  const long row = e * long(x->table.columns);
+  for (long j = 0; j < x->table.columns; ++j) {
     const long at = row + j;
     if (j + 1 >= argc) {
       set_default_cell(x, at, j);
@@ -122,23 +100,23 @@ void corpusquery_entry(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
     }
     const t_atom &a = argv[j + 1];
     if (bool(x->label_modes[j]) == (a.a_type == A_SYM)) {
-      x->cells[at] = cell_of(a);
+      x->table.cells[at] = cell_of(a);
       x->types[at] = a.a_type;
     } else {
       object_error(&x->ob, "incorrect type in entry - column number %ld", j + 1);
       set_default_cell(x, at, j);
     }
   }
-  if (added) ++x->count;
+  if (added) loom_atomic_store32(&x->table.count, t_int32(e + 1));
 }
 
 void corpusquery_labelmodes(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
-  for (long i = 0; i < argc && i < x->columns; ++i) x->label_modes[i] = atom_getlong(&argv[i]) != 0;
+  for (long i = 0; i < argc && i < x->table.columns; ++i) x->label_modes[i] = atom_getlong(&argv[i]) != 0;
   corpusquery_clear(x);
 }
 
 void corpusquery_names(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
-  entry_set_names(x->names, x->columns, argc, argv);
+  entry_set_names(&x->table, argc, argv);
 }
 
 // ---- compiling the matchers ----------------------------------------------------------------
@@ -160,8 +138,8 @@ void compile_segment(CorpusQuery *x, MatcherWriter &out, int code, const t_atom 
     object_error(&x->ob, "no target values given for specified test in matchers message");
     return;
   }
-  const long column = entry_column(&argv[-1], x->names, x->columns, true);
-  if (column < 0 || column >= x->columns) {
+  const long column = entry_column(&argv[-1], x->table.names, x->table.columns, true);
+  if (column < 0 || column >= x->table.columns) {
     object_error(&x->ob, "specified column in matchers message does not exist");
     return;
   }
@@ -295,9 +273,10 @@ long apply_test(const Instruction &in, EntryCandidate *c, long n, const double *
 long run_matchers(CorpusQuery *x) {
   Instruction program[kMatcherValues / 3 + 1];
   const long tests = decode_matchers(x->matchers, program);
-  entry_candidates_all(x->matched, x->count);
-  long n = x->count;
-  for (long i = 0; i < tests && n > 0; ++i) n = apply_test(program[i], x->matched, n, x->cells, x->columns);
+  entry_candidates_all(x->table.candidates, x->table.count);
+  long n = x->table.count;
+  for (long i = 0; i < tests && n > 0; ++i)
+    n = apply_test(program[i], x->table.candidates, n, x->table.cells, x->table.columns);
   return n;
 }
 
@@ -346,16 +325,16 @@ void output_matches(CorpusQuery *x, long limit, double ratio, double threshold) 
       count = 1;
   }
   if (count > kMaxResults) count = kMaxResults;
-  sort_nearest(x->matched, n, count);
+  sort_nearest(x->table.candidates, n, count);
 
   t_atom distances[kMaxResults], identifiers[kMaxResults], positions[kMaxResults];
   long taken = 0;
   for (; taken < count; ++taken) {
-    const double d = x->matched[taken].distance;
+    const double d = x->table.candidates[taken].distance;
     if (d > threshold) break;
-    const long e = x->matched[taken].position;
+    const long e = x->table.candidates[taken].position;
     atom_setfloat(&distances[taken], d);
-    identifiers[taken] = x->identifiers[e];
+    identifiers[taken] = x->table.identifiers[e];
     atom_setlong(&positions[taken], t_atom_long(e + 1));
   }
   if (taken == 0) return;
@@ -390,7 +369,7 @@ void corpusquery_bang(CorpusQuery *x) {
 // ---- lookups -------------------------------------------------------------------------------
 
 void cell_atom(const CorpusQuery *x, long at, t_atom *out) {
-  const double v = x->cells[at];
+  const double v = x->table.cells[at];
   switch (x->types[at]) {
     case A_LONG:
       atom_setlong(out, loom_float_to_long(v));
@@ -426,24 +405,24 @@ void atom_text(const t_atom &a, char *text, size_t size) {
 }
 
 void send_entry(CorpusQuery *x, long e, long argc, const t_atom *argv) {
-  if (e < 0 || e >= x->count) {
+  if (e < 0 || e >= x->table.count) {
     char text[256];
     atom_text(argv[0], text, sizeof(text));
     object_error(&x->ob, "entry does not exist %s", text);
     return;
   }
   t_atom values[kMaxLookupValues];
-  const long row = e * long(x->columns);
+  const long row = e * long(x->table.columns);
   long n = 0;
   if (argc < 2) {
-    for (; n < x->columns && n < kMaxLookupValues; ++n) cell_atom(x, row + n, &values[n]);
+    for (; n < x->table.columns && n < kMaxLookupValues; ++n) cell_atom(x, row + n, &values[n]);
   } else {
     for (long i = 1; i < argc && n < kMaxLookupValues; ++i, ++n) {
-      const long column = entry_column(&argv[i], x->names, x->columns, true);
+      const long column = entry_column(&argv[i], x->table.names, x->table.columns, true);
       if (column == ENTRY_IDENTIFIER)
-        values[n] = x->identifiers[e];
+        values[n] = x->table.identifiers[e];
       else
-        cell_atom(x, row + (column >= 0 && column < x->columns ? column : 0), &values[n]);
+        cell_atom(x, row + (column >= 0 && column < x->table.columns ? column : 0), &values[n]);
     }
   }
   outlet_list(x->outlets[kLookup], nullptr, short(n), values);
@@ -451,7 +430,7 @@ void send_entry(CorpusQuery *x, long e, long argc, const t_atom *argv) {
 
 void corpusquery_lookup(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
-  send_entry(x, entry_index_find(x->index, x->identifiers, argv[0]), argc, argv);
+  send_entry(x, entry_index_find(x->table.index, x->table.identifiers, argv[0]), argc, argv);
 }
 
 void corpusquery_index(CorpusQuery *x, t_symbol *, long argc, t_atom *argv) {

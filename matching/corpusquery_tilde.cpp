@@ -34,19 +34,11 @@ constexpr t_int32 kFresh = 4;
 
 struct CorpusQuerySignal {
   t_pxobject ob;
-  volatile t_int32 count;  // written after the cells it makes visible
-  t_int32 capacity;
-  t_int32 columns;
+  EntryTable table;  // its candidates: the entries kept by the last match, with their squared sums
   t_int32 matcher_count;
   volatile t_int32 limit;
   double ratio;  // kept as set by "limit"; matching uses the limit alone
   t_int32 kept_count;
-  double *cells;
-  t_atom *identifiers;
-  EntryIndex index;      // where each identifier is stored
-  EntryCandidate *kept;  // with the squared distance sums of the last match
-  t_symbol **names;
-  void *block;
   WellState random;
   MatcherLists matchers;
   t_sample *matcher_vectors[kMaxMatchers];
@@ -71,33 +63,18 @@ const double *current_matchers(CorpusQuerySignal *x) {
 void *corpusquery_new(t_atom_long capacity, t_atom_long columns, t_atom_long matchers) {
   auto *x = static_cast<CorpusQuerySignal *>(object_alloc(s_class));
   if (!x) return nullptr;
-  x->capacity = capacity < 1 ? 1 : capacity;
-  x->columns = columns < 1 ? 1 : columns;
   x->matcher_count = matchers < 1 ? 1 : matchers;
   // The count fixes the inlets and one signal vector per test; more would not fit the table.
   if (x->matcher_count > kMaxMatchers) {
     object_error(&x->ob.z_ob, "at most %ld matchers - using %ld", kMaxMatchers, kMaxMatchers);
     x->matcher_count = kMaxMatchers;
   }
-  const uint64_t entries = uint64_t(x->capacity), cols = uint64_t(x->columns);
-  EntryBlockPart parts[] = {
-      {reinterpret_cast<void **>(&x->cells), entries * cols, sizeof(double)},
-      {reinterpret_cast<void **>(&x->identifiers), entries, sizeof(t_atom)},
-      {reinterpret_cast<void **>(&x->index.slots), entry_index_slot_count(x->capacity), sizeof(t_int32)},
-      {reinterpret_cast<void **>(&x->kept), entries, sizeof(EntryCandidate)},
-      {reinterpret_cast<void **>(&x->names), cols, sizeof(t_symbol *)},
-  };
-  x->block =
-      entry_block_alloc(kClassName, x->capacity, x->columns, parts, int(sizeof(parts) / sizeof(parts[0])));
-  if (!x->block) {
+  if (!entry_table_create(&x->table, kClassName, capacity, columns, nullptr, 0)) {
     object_free(x);
     return nullptr;
   }
-  entry_index_init(&x->index, x->index.slots, x->capacity);
   z_dsp_setup(&x->ob, x->matcher_count + 2);
   outlet_new(x, "signal");
-  t_symbol *empty = gensym("");
-  for (long c = 0; c < x->columns; ++c) x->names[c] = empty;
   x->ratio = 1;
   x->matchers.reading = 0;
   x->matchers.mailbox = 1;
@@ -108,22 +85,18 @@ void *corpusquery_new(t_atom_long capacity, t_atom_long columns, t_atom_long mat
 
 void corpusquery_free(CorpusQuerySignal *x) {
   z_dsp_free(&x->ob);
-  sysmem_freeptr(x->block);
+  entry_table_free(&x->table);
 }
 
-void corpusquery_clear(CorpusQuerySignal *x) {
-  loom_atomic_store32(&x->count, 0);
-  entry_index_clear(&x->index);
-}
+void corpusquery_clear(CorpusQuerySignal *x) { entry_table_clear(&x->table); }
 
 void corpusquery_entry(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
-  const long count = loom_atomic_load32(&x->count);
   bool added;
-  const long e = entry_place(&x->index, x->identifiers, count, x->capacity, argv[0], &added);
+  const long e = entry_place(&x->table, argv[0], &added);
   if (e < 0) return;  // a full table drops new identifiers without a word
-  double *row = &x->cells[e * long(x->columns)];
-  for (long j = 0; j < x->columns; ++j) {
+  double *row = &x->table.cells[e * long(x->table.columns)];
+  for (long j = 0; j < x->table.columns; ++j) {
     row[j] = 0;
     if (j + 1 >= argc) continue;
     const t_atom &a = argv[j + 1];
@@ -132,11 +105,11 @@ void corpusquery_entry(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv
     else if (a.a_type == A_SYM)
       object_error(&x->ob.z_ob, "incorrect type in entry - column number %ld", j + 1);
   }
-  if (added) loom_atomic_store32(&x->count, t_int32(count + 1));
+  if (added) loom_atomic_store32(&x->table.count, t_int32(e + 1));
 }
 
 void corpusquery_names(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv) {
-  entry_set_names(x->names, x->columns, argc, argv);
+  entry_set_names(&x->table, argc, argv);
 }
 
 void corpusquery_matchers(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv) {
@@ -152,8 +125,8 @@ void corpusquery_matchers(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *a
       object_error(&x->ob.z_ob, "incorrect test type");
       break;
     }
-    const long column = entry_column(spec, x->names, x->columns, false);
-    if (column < 0 || column >= x->columns) {
+    const long column = entry_column(spec, x->table.names, x->table.columns, false);
+    if (column < 0 || column >= x->table.columns) {
       object_error(&x->ob.z_ob, "specified column in matchers message does not exist (test number %ld)",
                    stored + 1);
       continue;
@@ -196,8 +169,8 @@ inline double finite_or_far(double term) {
 }
 
 void run_match(CorpusQuerySignal *x, const double *list, long s) {
-  const long count = loom_atomic_load32(&x->count);
-  EntryCandidate *kept = x->kept;
+  const long count = loom_atomic_load32(&x->table.count);
+  EntryCandidate *kept = x->table.candidates;
   entry_candidates_all(kept, count);
   long n = count;
   long tests = 0;
@@ -208,11 +181,12 @@ void run_match(CorpusQuerySignal *x, const double *list, long s) {
     p += entry_test_has_width(code) ? 3 : 2;
     const double t = x->matcher_vectors[tests][s];
     auto keep_if = [&](auto pass) {
-      return entry_filter(kept, n, x->cells, x->columns, column, [&](double v, double &) { return pass(v); });
+      return entry_filter(kept, n, x->table.cells, x->table.columns, column,
+                          [&](double v, double &) { return pass(v); });
     };
     // Adds the term to each candidate's sum; with `within`, keeps only those whose term is below 1.
     auto add_term = [&](auto term, bool within) {
-      return entry_filter(kept, n, x->cells, x->columns, column, [&](double v, double &sum) {
+      return entry_filter(kept, n, x->table.cells, x->table.columns, column, [&](double v, double &sum) {
         const double d = finite_or_far(term(v));
         sum += d;
         return !within || d < 1;
@@ -272,9 +246,11 @@ t_int *corpusquery_perform(t_int *w) {
   for (long s = 0; s < n; ++s) {
     if (match[s] != 0) run_match(x, list, s);
     // Every inlet's sample s is read before out[s] is written: the output may share an inlet's memory.
-    out[s] = choose[s] != 0 && x->kept_count > 0
-                 ? t_sample(x->kept[well_bounded(&x->random, uint32_t(x->kept_count - 1))].position + 1)
-                 : 0;
+    out[s] =
+        choose[s] != 0 && x->kept_count > 0
+            ? t_sample(x->table.candidates[well_bounded(&x->random, uint32_t(x->kept_count - 1))].position +
+                       1)
+            : 0;
   }
   return w + 6;
 }
