@@ -209,8 +209,11 @@ long decode_matchers(const double *list, Instruction *out) {
   return n;
 }
 
+// Whether some target passes. One target, the usual case, is tested without a loop, so the
+// filter's loop does not branch on the data.
 template <class Pass>
 bool any_target(const Instruction &in, Pass pass) {
+  if (in.targets == 1) return pass(in.values[0]);
   for (long t = 0; t < in.targets; ++t)
     if (pass(in.values[t])) return true;
   return false;
@@ -219,7 +222,12 @@ bool any_target(const Instruction &in, Pass pass) {
 // The smallest term over the targets; a NaN term never replaces it, so it can stay infinite.
 template <class Term>
 double smallest_term(const Instruction &in, Term term) {
-  double best = std::numeric_limits<double>::infinity();
+  constexpr double kFar = std::numeric_limits<double>::infinity();
+  if (in.targets == 1) {
+    const double d = term(in.values[0]);
+    return d < kFar ? d : kFar;
+  }
+  double best = kFar;
   for (long t = 0; t < in.targets; ++t) {
     const double d = term(in.values[t]);
     if (d < best) best = d;
@@ -228,7 +236,7 @@ double smallest_term(const Instruction &in, Term term) {
 }
 
 // One test over the candidates; returns how many pass. A failed test drops an entry, so later
-// tests only see the entries still in the running.
+// tests only see the entries still in the running (a dropped entry's sum no longer matters).
 long apply_test(const Instruction &in, EntryCandidate *c, long n, const double *cells, long columns) {
   const double f = in.factor;
   auto keep_if = [&](auto pass) {
@@ -239,9 +247,8 @@ long apply_test(const Instruction &in, EntryCandidate *c, long n, const double *
   auto add_term = [&](auto term, bool within) {
     return entry_filter(c, n, cells, columns, in.column, [&](double v, double &sum) {
       const double d = smallest_term(in, [&](double T) { return term(T, v); });
-      if (within && !(d <= 1)) return false;
       sum += d;
-      return true;
+      return !within || d <= 1;
     });
   };
   auto plain = [f](double T, double v) { return entry_scaled_square(f, T - v); };
