@@ -45,15 +45,15 @@ double entry_test_factor(int code, double width) {
   return std::fabs(1.0 / width);
 }
 
-long entry_column(const t_atom *spec, t_symbol *const *names, long columns, bool identifier_word) {
-  if (spec->a_type == A_SYM) {
-    t_symbol *s = spec->a_w.w_sym;
+long entry_column(const t_atom *which, t_symbol *const *names, long columns, bool identifier_word) {
+  if (which->a_type == A_SYM) {
+    t_symbol *s = which->a_w.w_sym;
     if (identifier_word && std::strcmp(s->s_name, "identifier") == 0) return ENTRY_IDENTIFIER;
     for (long c = 0; c < columns; ++c)
       if (names[c] == s) return c;
     return ENTRY_NO_COLUMN;
   }
-  return long(atom_getlong(spec)) - 1;
+  return long(atom_getlong(which)) - 1;
 }
 
 bool entry_same_identifier(const t_atom &a, const t_atom &b) {

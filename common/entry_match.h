@@ -1,5 +1,5 @@
 // What corpusquery and corpusquery~ share: the test words and signs with their codes, width
-// factors and distance terms, the cell encoding of labels, column specifiers, identifier
+// factors and distance terms, the cell encoding of labels, column arguments, identifier
 // equality, and the one storage block each object allocates at creation.
 #pragma once
 
@@ -93,11 +93,11 @@ inline void entry_candidates_all(EntryCandidate *candidates, long count) {
   for (long e = 0; e < count; ++e) candidates[e] = {0, t_int32(e)};
 }
 
-// Column specifiers: a number n names column n - 1 (so 0 is the identifier, and anything out
+// Column arguments: a number n names column n - 1 (so 0 is the identifier, and anything out
 // of range is for the caller to judge); a symbol is the first column of that name, or
 // ENTRY_NO_COLUMN. With `identifier_word`, the symbol "identifier" names the identifier.
 enum : long { ENTRY_IDENTIFIER = -1, ENTRY_NO_COLUMN = -2 };
-long entry_column(const t_atom *spec, t_symbol *const *names, long columns, bool identifier_word);
+long entry_column(const t_atom *which, t_symbol *const *names, long columns, bool identifier_word);
 
 // Same type and the same integer, float or symbol: 1 and 1.0 are different identifiers, and
 // atoms of other types equal nothing.

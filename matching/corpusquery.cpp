@@ -130,7 +130,7 @@ struct MatcherWriter {
   void put(double v) { list[used++] = v; }
 };
 
-// One segment: the column specifier at argv[-1], the test at argv[0], then n values.
+// One segment: the column argument at argv[-1], the test at argv[0], then n values.
 void compile_segment(CorpusQuery *x, MatcherWriter &out, int code, const t_atom *argv, long n) {
   const bool width = entry_test_has_width(code);
   // n can be negative when two tests stand side by side ("1 == =="): nothing to compile.

@@ -118,14 +118,14 @@ void corpusquery_matchers(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *a
   long stored = 0, used = 0, at = 0;
   bool short_of_width = false;
   while (stored < x->matcher_count && argc - at >= 2) {
-    const t_atom *spec = &argv[at];
+    const t_atom *which = &argv[at];
     const int code = entry_test_code(&argv[at + 1]);
     at += 2;
     if (code == ENTRY_TEST_NONE) {
       object_error(&x->ob.z_ob, "incorrect test type");
       break;
     }
-    const long column = entry_column(spec, x->table.names, x->table.columns, false);
+    const long column = entry_column(which, x->table.names, x->table.columns, false);
     if (column < 0 || column >= x->table.columns) {
       object_error(&x->ob.z_ob, "specified column in matchers message does not exist (test number %ld)",
                    stored + 1);
