@@ -65,6 +65,9 @@ TEST(System, SemaphoreCountStopsAtItsMaximum) {
         }
       },
       &waiter, LOOM_PRIORITY_NORMAL, nullptr);
+  // The waiter takes the two counts when it gets to run, which on a busy machine may be late;
+  // a third pass, were the count not held at 2, would follow within the next moments.
+  for (int ms = 0; ms < 10000 && waiter.passed.load() < 2; ++ms) loom_sleep_ms(1);
   loom_sleep_ms(20);
   EXPECT_EQ(waiter.passed.load(), 2);
   loom_semaphore_release(s, 1);
