@@ -153,6 +153,17 @@ TEST(Send, MessagesArriveAtTheirLogicalTimes) {
     EXPECT_TRUE(has(r.err, c.message)) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/no.wav"));
+
+  // In a script the time may never come, or the target may not be there when it does.
+  write_file(dir + "/short.loom", "load n " + dir + "/nested.maxpat\nwait 5\n");
+  r = run_loom(dir, "run --send \"n.obj-1.level 1\" --send \"10 n.obj-1.level 1\" " + dir + "/short.loom");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(has(r.err, "--send \"10 n.obj-1.level 1\" was not delivered: the script ended at 5 ms")) << r.err;
+  EXPECT_FALSE(has(r.err, "\"n.obj-1.level 1\" was not")) << r.err;
+  r = run_loom(dir, "run --send \"nobody bang\" " + dir + "/short.loom > " + dir + "/out.txt");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(has(read_file(dir + "/out.txt"), "error: loom: --send \"nobody bang\": no box or receive name nobody"))
+      << read_file(dir + "/out.txt");
 }
 
 TEST(Report, InertBoxesAreNamedAndStrictMakesThemAnError) {
@@ -172,6 +183,11 @@ TEST(Report, InertBoxesAreNamedAndStrictMakesThemAnError) {
   EXPECT_TRUE(has(r.err, "error: loom: inert.maxpat: 5 boxes, 3 inert:")) << r.err;
   EXPECT_TRUE(has(r.err, "has inert boxes (--strict)")) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir + "/strict.wav"));
+
+  write_file(dir + "/load.loom", "load p " + dir + "/inert.maxpat\nnew after print after\n");
+  r = run_loom(dir, "run --strict " + dir + "/load.loom > " + dir + "/out.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.err, "loom: line 1: " + dir + "/inert.maxpat has inert boxes (--strict)")) << r.err;
 
   write_file(dir + "/fine.maxpat", row_patch({"sig~ 0.5", "dac~"}, {{0, 0, 1, 0}}));
   r = run_loom(dir, "render " + dir + "/fine.maxpat --strict --seconds 0.01 -o " + dir + "/fine.wav");
@@ -197,6 +213,11 @@ TEST(Help, BuiltInAndModuleClassesAndUnknownOnes) {
   EXPECT_TRUE(has(text, "/stashlookup~.so)")) << text;
   EXPECT_TRUE(has(text, "  0  signal   (signal)")) << "assist texts: " << text;
   EXPECT_TRUE(has(text, "  set  ")) << text;
+
+  r = run_loom(dir, "help dac~ 1 2 3 > " + out);  // the ports of an instance made with ARGS
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(read_file(out), "  2  signal ")) << read_file(out);
+  EXPECT_EQ(run_loom(dir, "help metro -5 > " + out).status, 0) << "a negative number is an argument";
 
   r = run_loom(dir, "help nosuchclass > " + out);
   EXPECT_EQ(r.status, 1);

@@ -26,6 +26,7 @@ struct PlotOptions {
 
 struct HelpOptions {
   std::string name;
+  std::vector<std::string> args;
   CommonOptions common;
 };
 
@@ -78,19 +79,18 @@ CLI::App *add_help_command(CLI::App &app, HelpOptions &o) {
   CLI::App *c = app.add_subcommand(
       "help", "show a class's inlets, outlets, creation arguments and messages, and where it comes from");
   c->add_option("CLASS", o.name, "the class name")->required();
-  c->allow_extras();  // ARGS...: the rest of a box's text, to make the instance whose ports are shown
-  c->positionals_at_end();
+  c->add_option("ARGS", o.args, "the rest of a box's text, to make the instance whose ports are shown");
   add_common_options(*c, o.common);
   return c;
 }
 
-int help(const HelpOptions &o, const std::vector<std::string> &args) {
+int help(const HelpOptions &o) {
   loom::rt::Session session([](loom::rt::LogKind kind, const std::string &text) {
     std::cerr << loom::rt::Session::logText(kind, text) << '\n';
   });
   apply_common_options(o.common, session);
   std::string text;
-  for (const std::string &a : args) text += (text.empty() ? "" : " ") + a;
+  for (const std::string &a : o.args) text += (text.empty() ? "" : " ") + a;
   return print_class_help(o.name, text, std::cout);
 }
 
@@ -159,7 +159,7 @@ int main(int argc, char **argv) {
   if (playCommand->parsed()) return play(playOptions);
   if (runCommand->parsed()) return run(runOptions);
   if (plotCommand->parsed()) return plot(plotOptions);
-  if (helpCommand->parsed()) return help(helpOptions, helpCommand->remaining());
+  if (helpCommand->parsed()) return help(helpOptions);
   if (classesCommand->parsed()) return classes(classesOptions);
   return kUsage;
 }
