@@ -75,6 +75,11 @@ int plot(const PlotOptions &o) {
   return kCannot;
 }
 
+// The log of the commands that only look at classes.
+void log_to_stderr(loom::rt::LogKind kind, const std::string &text) {
+  std::cerr << loom::rt::Session::logText(kind, text) << '\n';
+}
+
 CLI::App *add_help_command(CLI::App &app, HelpOptions &o) {
   CLI::App *c = app.add_subcommand(
       "help", "show a class's inlets, outlets, creation arguments and messages, and where it comes from");
@@ -85,9 +90,7 @@ CLI::App *add_help_command(CLI::App &app, HelpOptions &o) {
 }
 
 int help(const HelpOptions &o) {
-  loom::rt::Session session([](loom::rt::LogKind kind, const std::string &text) {
-    std::cerr << loom::rt::Session::logText(kind, text) << '\n';
-  });
+  loom::rt::Session session(log_to_stderr);
   apply_common_options(o.common, session);
   std::string text;
   for (const std::string &a : o.args) text += (text.empty() ? "" : " ") + a;
@@ -102,9 +105,7 @@ CLI::App *add_classes_command(CLI::App &app, ClassesOptions &o) {
 }
 
 int classes(const ClassesOptions &o) {
-  loom::rt::Session session([](loom::rt::LogKind kind, const std::string &text) {
-    std::cerr << loom::rt::Session::logText(kind, text) << '\n';
-  });
+  loom::rt::Session session(log_to_stderr);
   apply_common_options(o.common, session);
   print_classes(o.json, std::cout);
   return kOk;
