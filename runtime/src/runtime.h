@@ -63,7 +63,7 @@ struct ClassDescription {
 };
 // False (logged as "loom: no such object: NAME") when no class of that name can be found.
 bool describe_class(const std::string &name, const std::vector<t_atom> &args, ClassDescription &out);
-std::string type_code_name(short type);  // "int", "float", "symbol", "int (optional)", "list"...
+std::string type_code_name(short type);  // "int", "float", "symbol", "int (optional)", "any list"...
 
 // ---- objects, inlets, outlets (core) ------------------------------------------
 struct Connection {

@@ -102,6 +102,8 @@ TEST(Formats, OutputsThatCannotBeWrittenAreRefusedBeforeLoading) {
       {"-o " + dir + "/out.ogg --format pcm16", "always compressed"},
       {"-o " + dir + "/out.wav --format pcm8", "--format"},
       {"-o - --plot " + dir + "/p.png", "--plot"},
+      {"-o " + dir + "/out.wav --plot " + dir + "/out.wav", "--plot " + dir + "/out.wav would write over"},
+      {"-o " + dir + "/out.wav --plot " + patch, "would write over " + patch},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args);
@@ -290,6 +292,7 @@ TEST(Plot, APictureOfTheAskedSizeThatShowsTheSound) {
   r = run_loom(dir, "plot " + dir + "/tone.wav -o " + dir + "/tone.png --width 640 --height 400");
   ASSERT_EQ(r.status, 0) << r.err;
   Picture p, q;
+  Sound s;
   ASSERT_TRUE(read_png(dir + "/tone.png", p));
   EXPECT_EQ(p.width, 640);
   EXPECT_EQ(p.height, 400);
@@ -303,6 +306,12 @@ TEST(Plot, APictureOfTheAskedSizeThatShowsTheSound) {
   ASSERT_TRUE(read_png(dir + "/render.png", q));
   EXPECT_EQ(q.width, 1200);
   EXPECT_EQ(q.height, 800);
+
+  r = run_loom(dir, "plot " + dir + "/tone.wav -o " + dir + "/../" + std::filesystem::path(dir).filename().string() +
+                        "/tone.wav");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(has(r.err, "would write over the sound it draws")) << r.err;
+  ASSERT_TRUE(read_sound(dir + "/tone.wav", s));
 
   r = run_loom(dir, "plot " + dir + "/absent.wav -o " + dir + "/absent.png");
   EXPECT_EQ(r.status, 1);

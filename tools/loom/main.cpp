@@ -69,6 +69,11 @@ CLI::App *add_plot_command(CLI::App &app, PlotOptions &o) {
 }
 
 int plot(const PlotOptions &o) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(o.input, o.output, ec)) {
+    std::cerr << "loom plot: -o " << o.output << " would write over the sound it draws\n";
+    return kUsage;
+  }
   std::string why;
   if (plot_sound_file(o.input, o.output, o.size, why)) return kOk;
   std::cerr << "loom: " << why << '\n';

@@ -101,12 +101,17 @@ int bad_usage(const std::string &why) {
 }
 
 // libsndfile empties the output file when it opens it, so an output that is the input sound
-// or the patch file itself would lose that file.
+// or the patch file itself would lose that file; the picture would replace any of the three.
 bool writes_over_a_source(const RenderOptions &o, std::string &why) {
   std::error_code ec;
   for (const std::string *source : {&o.input, &o.patch})
     if (!source->empty() && o.output != "-" && std::filesystem::equivalent(o.output, *source, ec)) {
       why = "-o " + o.output + " would write over " + *source;
+      return true;
+    }
+  for (const std::string *source : {&o.input, &o.patch, &o.output})
+    if (!o.plot.empty() && !source->empty() && (o.plot == *source || std::filesystem::equivalent(o.plot, *source, ec))) {
+      why = "--plot " + o.plot + " would write over " + *source;
       return true;
     }
   return false;

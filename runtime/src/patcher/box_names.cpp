@@ -1,6 +1,5 @@
 // Boxes by what the patch file called them: found by scripting name or id through subpatchers
 // and abstractions, and the inert ones listed per patch file.
-#include <map>
 #include <set>
 
 #include "patcher/patcher_internal.h"
@@ -27,7 +26,6 @@ struct FileWalk {
   // id reported is also the name that reaches the box.
   void walk(t_object *patcher, size_t file, const std::string &prefix) {
     const PatcherData *d = patcher_data(patcher);
-    std::map<std::string, size_t> groups;  // class -> index in files[file].inert
     for (Box *b = d->first; b; b = b->next) {
       if (b->id.empty()) continue;  // not from the file: the Session's own objects
       ++files[file].boxes;
