@@ -229,7 +229,7 @@ TEST(Help, BuiltInAndModuleClassesAndUnknownOnes) {
 TEST(Help, EveryCommandTakesHelp) {
   Harness h;
   const std::string dir = h.tempDir(), out = dir + "/out.txt";
-  for (const char *command : {"render", "run", "plot", "help", "classes"}) {
+  for (const char *command : {"render", "play", "run", "plot", "help", "classes"}) {
     SCOPED_TRACE(command);
     Outcome r = run_loom(dir, std::string(command) + " --help > " + out);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -238,7 +238,7 @@ TEST(Help, EveryCommandTakesHelp) {
   ASSERT_EQ(run_loom(dir, "run --help > " + out).status, 0);
   EXPECT_TRUE(has(read_file(out), "click NAME")) << "the script grammar: " << read_file(out);
   ASSERT_EQ(run_loom(dir, "--help > " + out).status, 0);
-  for (const char *command : {"render", "run", "plot", "help", "classes"}) EXPECT_TRUE(has(read_file(out), command));
+  for (const char *command : {"render", "play", "run", "plot", "help", "classes"}) EXPECT_TRUE(has(read_file(out), command));
   EXPECT_EQ(run_loom(dir, "> " + out).status, 2);
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -148,7 +149,7 @@ bool SoundWriter::finish(std::string &why) {
     }
     copied = copied && n > 0;
   }
-  if (!copied) why = std::string("writing standard output failed: ") + std::strerror(errno);
+  if (!copied) why = std::string("copying the sound to standard output failed: ") + std::strerror(errno);
   close(stdoutCopy_);
   stdoutCopy_ = -1;
   output_.clear();
