@@ -80,7 +80,8 @@ TEST(Formats, EachContainerAndSampleFormatReadsBackWithinItsPrecision) {
 TEST(Formats, DashWritesWavToStandardOutput) {
   Harness h;
   const std::string dir = h.tempDir(), patch = tone_patch(dir);
-  Outcome r = run_loom(dir, "render " + patch + " --seconds 0.05 --sr 16000 --format pcm16 -o - > " + dir + "/piped");
+  Outcome r =
+      run_loom(dir, "render " + patch + " --seconds 0.05 --sr 16000 --format pcm16 -o - > " + dir + "/piped");
   ASSERT_EQ(r.status, 0) << r.err;
   Sound s;
   ASSERT_TRUE(read_sound(dir + "/piped", s));
@@ -132,8 +133,10 @@ TEST(Send, MessagesArriveAtTheirLogicalTimes) {
   const std::string dir = h.tempDir();
   write_file(dir + "/nested.maxpat", kNestedLevel);
   // At 1000 Hz in vectors of 10, a message at 55 ms is due in the vector of samples 50 to 59.
-  Outcome r = run_loom(dir, "render " + dir + "/nested.maxpat --seconds 0.1 --sr 1000 --vs 10 --send \"obj-1.level 0.5\" "
-                            "--send \"55 obj-1.level 0.25\" -o " + dir + "/out.wav");
+  Outcome r = run_loom(dir, "render " + dir +
+                                "/nested.maxpat --seconds 0.1 --sr 1000 --vs 10 --send \"obj-1.level 0.5\" "
+                                "--send \"55 obj-1.level 0.25\" -o " +
+                                dir + "/out.wav");
   ASSERT_EQ(r.status, 0) << r.err;
   Sound s;
   ASSERT_TRUE(read_sound(dir + "/out.wav", s));
@@ -150,7 +153,8 @@ TEST(Send, MessagesArriveAtTheirLogicalTimes) {
   };
   for (const Case &c : refused) {
     SCOPED_TRACE(c.send);
-    r = run_loom(dir, "render " + dir + "/nested.maxpat --seconds 0.01 --send \"" + c.send + "\" -o " + dir + "/no.wav");
+    r = run_loom(dir, "render " + dir + "/nested.maxpat --seconds 0.01 --send \"" + c.send + "\" -o " + dir +
+                          "/no.wav");
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(has(r.err, c.message)) << r.err;
   }
@@ -160,11 +164,13 @@ TEST(Send, MessagesArriveAtTheirLogicalTimes) {
   write_file(dir + "/short.loom", "load n " + dir + "/nested.maxpat\nwait 5\n");
   r = run_loom(dir, "run --send \"n.obj-1.level 1\" --send \"10 n.obj-1.level 1\" " + dir + "/short.loom");
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(has(r.err, "--send \"10 n.obj-1.level 1\" was not delivered: the script ended at 5 ms")) << r.err;
+  EXPECT_TRUE(has(r.err, "--send \"10 n.obj-1.level 1\" was not delivered: the script ended at 5 ms"))
+      << r.err;
   EXPECT_FALSE(has(r.err, "\"n.obj-1.level 1\" was not")) << r.err;
   r = run_loom(dir, "run --send \"nobody bang\" " + dir + "/short.loom > " + dir + "/out.txt");
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(has(read_file(dir + "/out.txt"), "error: loom: --send \"nobody bang\": no box or receive name nobody"))
+  EXPECT_TRUE(
+      has(read_file(dir + "/out.txt"), "error: loom: --send \"nobody bang\": no box or receive name nobody"))
       << read_file(dir + "/out.txt");
 }
 
@@ -176,7 +182,8 @@ TEST(Report, InertBoxesAreNamedAndStrictMakesThemAnError) {
   Outcome r = run_loom(dir, "render " + dir + "/inert.maxpat --seconds 0.01 -o " + dir + "/out.wav");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r.err, "error: loom: inert.maxpat: nosuch~ 0.5 ... couldn't create (box b1)")) << r.err;
-  EXPECT_TRUE(has(r.err, "post: loom: inert.maxpat: 5 boxes, 3 inert: nosuch~ \u00d72 (b1, b3), notathing (b4)"))
+  EXPECT_TRUE(
+      has(r.err, "post: loom: inert.maxpat: 5 boxes, 3 inert: nosuch~ \u00d72 (b1, b3), notathing (b4)"))
       << r.err;
   EXPECT_TRUE(has(r.err, "every sample written to")) << "the inert box passes nothing on: " << r.err;
 
@@ -204,8 +211,9 @@ TEST(Help, BuiltInAndModuleClassesAndUnknownOnes) {
   Outcome r = run_loom(dir, "help metro > " + out);
   ASSERT_EQ(r.status, 0) << r.err;
   std::string text = read_file(out);
-  for (const char *part : {"metro  (built in)", "creation arguments: float (optional)", "inlets:\n  0  message",
-                           "  1  message", "outlets:\n  0  message", "messages:", "  bang\n", "  stop\n"})
+  for (const char *part :
+       {"metro  (built in)", "creation arguments: float (optional)", "inlets:\n  0  message", "  1  message",
+        "outlets:\n  0  message", "messages:", "  bang\n", "  stop\n"})
     EXPECT_TRUE(has(text, part)) << part << " in\n" << text;
 
   r = run_loom(dir, "help stashlookup~ > " + out);
@@ -238,7 +246,8 @@ TEST(Help, EveryCommandTakesHelp) {
   ASSERT_EQ(run_loom(dir, "run --help > " + out).status, 0);
   EXPECT_TRUE(has(read_file(out), "click NAME")) << "the script grammar: " << read_file(out);
   ASSERT_EQ(run_loom(dir, "--help > " + out).status, 0);
-  for (const char *command : {"render", "play", "run", "plot", "help", "classes"}) EXPECT_TRUE(has(read_file(out), command));
+  for (const char *command : {"render", "play", "run", "plot", "help", "classes"})
+    EXPECT_TRUE(has(read_file(out), command));
   EXPECT_EQ(run_loom(dir, "> " + out).status, 2);
 }
 
@@ -286,8 +295,8 @@ bool read_png(const std::string &path, Picture &p) {
 TEST(Plot, APictureOfTheAskedSizeThatShowsTheSound) {
   Harness h;
   const std::string dir = h.tempDir(), patch = tone_patch(dir);
-  Outcome r = run_loom(dir, "render " + patch + " --seconds 0.5 --sr 16000 -o " + dir + "/tone.wav --plot " + dir +
-                                "/render.png");
+  Outcome r = run_loom(dir, "render " + patch + " --seconds 0.5 --sr 16000 -o " + dir + "/tone.wav --plot " +
+                                dir + "/render.png");
   ASSERT_EQ(r.status, 0) << r.err;
   r = run_loom(dir, "plot " + dir + "/tone.wav -o " + dir + "/tone.png --width 640 --height 400");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -307,8 +316,8 @@ TEST(Plot, APictureOfTheAskedSizeThatShowsTheSound) {
   EXPECT_EQ(q.width, 1200);
   EXPECT_EQ(q.height, 800);
 
-  r = run_loom(dir, "plot " + dir + "/tone.wav -o " + dir + "/../" + std::filesystem::path(dir).filename().string() +
-                        "/tone.wav");
+  r = run_loom(dir, "plot " + dir + "/tone.wav -o " + dir + "/../" +
+                        std::filesystem::path(dir).filename().string() + "/tone.wav");
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(has(r.err, "would write over the sound it draws")) << r.err;
   ASSERT_TRUE(read_sound(dir + "/tone.wav", s));

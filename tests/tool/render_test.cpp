@@ -26,7 +26,8 @@ using loom::test::write_file;
 TEST(Render, WritesExactlyTheFramesRateAndChannelsAsked) {
   Harness h;
   const std::string dir = h.tempDir();
-  write_file(dir + "/tone.maxpat", row_patch({"cycle~ 441", "sig~ 0.5", "dac~ 1 3"}, {{0, 0, 2, 0}, {1, 0, 2, 1}}));
+  write_file(dir + "/tone.maxpat",
+             row_patch({"cycle~ 441", "sig~ 0.5", "dac~ 1 3"}, {{0, 0, 2, 0}, {1, 0, 2, 1}}));
   Outcome r = run_loom(dir, "render " + dir + "/tone.maxpat --seconds 0.1 --sr 22050 -o " + dir + "/out.wav");
   ASSERT_EQ(r.status, 0) << r.err;
   Sound s;
@@ -61,8 +62,8 @@ TEST(Render, DefaultsFormatsAndAdcInput) {
   }
   write_file(dir + "/thru.maxpat", row_patch({"adc~ 2 1", "dac~ 1 2"}, {{0, 0, 1, 0}, {0, 1, 1, 1}}));
   Outcome r =
-      run_loom(dir, "render " + dir + "/thru.maxpat --seconds 0.02 --sr 8000 --vs 16 --format pcm24 --in " + dir +
-                    "/in.wav -o " + dir + "/thru.wav");
+      run_loom(dir, "render " + dir + "/thru.maxpat --seconds 0.02 --sr 8000 --vs 16 --format pcm24 --in " +
+                        dir + "/in.wav -o " + dir + "/thru.wav");
   ASSERT_EQ(r.status, 0) << r.err;
   Sound s;
   ASSERT_TRUE(read_sound(dir + "/thru.wav", s));
@@ -118,7 +119,8 @@ TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::ifstream(dir + "/x.wav").good());
-  EXPECT_EQ(std::filesystem::file_size(dir + "/ok.maxpat"), row_patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}).size());
+  EXPECT_EQ(std::filesystem::file_size(dir + "/ok.maxpat"),
+            row_patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}).size());
   EXPECT_EQ(std::filesystem::file_size(dir + "/broken.maxpat"), 1u);
 }
 

@@ -22,7 +22,9 @@ Outcome run_loom(const std::string &dir, const std::string &args);
 struct Sound {
   SF_INFO info{};
   std::vector<float> samples;  // interleaved
-  float at(long frame, int channel) const { return samples[static_cast<size_t>(frame) * info.channels + channel]; }
+  float at(long frame, int channel) const {
+    return samples[static_cast<size_t>(frame) * info.channels + channel];
+  }
 };
 bool read_sound(const std::string &path, Sound &s);
 

@@ -63,8 +63,10 @@ CLI::App *add_plot_command(CLI::App &app, PlotOptions &o) {
   CLI::App *c = app.add_subcommand("plot", "draw a sound file: each channel's waveform and a spectrogram");
   c->add_option("IN", o.input, "the sound file")->required();
   c->add_option("-o", o.output, "the PNG file to write")->required();
-  c->add_option("--width", o.size.width, "picture width in pixels (default 1200)")->check(CLI::Range(100, 16384));
-  c->add_option("--height", o.size.height, "picture height in pixels (default 800)")->check(CLI::Range(100, 16384));
+  c->add_option("--width", o.size.width, "picture width in pixels (default 1200)")
+      ->check(CLI::Range(100, 16384));
+  c->add_option("--height", o.size.height, "picture height in pixels (default 800)")
+      ->check(CLI::Range(100, 16384));
   return c;
 }
 
@@ -129,8 +131,9 @@ int parse_failure(const CLI::App &app, const CLI::ParseError &e) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  CLI::App app("loom: loads patches in Max's JSON format, renders them to sound files and runs message scripts",
-               "loom");
+  CLI::App app(
+      "loom: loads patches in Max's JSON format, renders them to sound files and runs message scripts",
+      "loom");
   app.set_version_flag("--version", "loom " LOOM_VERSION);
   app.require_subcommand(1);
   app.footer("loom COMMAND --help shows a command's options; `man loom` tells more.");

@@ -8,7 +8,8 @@ namespace loom::tool {
 bool report_patch_files(t_object *patcher, bool strict) {
   bool anyInert = false;
   for (const rt::PatchFileBoxes &file : rt::inert_boxes(patcher)) {
-    std::string text = "loom: " + file.file + ": " + std::to_string(file.boxes) + (file.boxes == 1 ? " box" : " boxes");
+    std::string text =
+        "loom: " + file.file + ": " + std::to_string(file.boxes) + (file.boxes == 1 ? " box" : " boxes");
     size_t inert = 0;
     std::string groups;
     for (const rt::InertClass &group : file.inert) {

@@ -10,11 +10,11 @@ namespace loom::tool {
 
 struct PlayOptions {
   std::string patch;
-  double seconds = 0;      // 0: until Ctrl-C
-  bool connect = true;     // --no-connect leaves the ports unconnected
-  std::string server;      // --server NAME; empty: JACK's default server
+  double seconds = 0;   // 0: until Ctrl-C
+  bool connect = true;  // --no-connect leaves the ports unconnected
+  std::string server;   // --server NAME; empty: JACK's default server
   std::string clientName = "loom";
-  std::string script;      // --script FILE, or - for standard input
+  std::string script;              // --script FILE, or - for standard input
   std::vector<std::string> sends;  // --send "[MS] TARGET MESSAGE", MS in real time after the start
   CommonOptions common;
 };

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -213,8 +213,8 @@ bool plot_sound_file(const std::string &input, const std::string &output, PlotSi
   double waveHeight = (panels * 0.45 - kGap * info.channels) / info.channels;
   if (columns < 16 || waveHeight < 8) {
     sf_close(file);
-    why = "a picture of " + std::to_string(size.width) + "x" + std::to_string(size.height) + " is too small for " +
-          std::to_string(info.channels) + " channels";
+    why = "a picture of " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+          " is too small for " + std::to_string(info.channels) + " channels";
     return false;
   }
   std::vector<Peaks> peaks = read_peaks(file, info, columns);
@@ -230,7 +230,8 @@ bool plot_sound_file(const std::string &input, const std::string &output, PlotSi
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 11);
   for (int c = 0; c < info.channels; ++c)
-    draw_waveform(cr, {kLeft, kTop + (waveHeight + kGap) * c, static_cast<double>(columns), waveHeight}, peaks[c], c);
+    draw_waveform(cr, {kLeft, kTop + (waveHeight + kGap) * c, static_cast<double>(columns), waveHeight},
+                  peaks[c], c);
   cairo_set_source_surface(cr, sgram, spectrum.x, spectrum.y);
   cairo_paint(cr);
   draw_axes(cr, spectrum, static_cast<double>(info.frames) / info.samplerate, info.samplerate / 2.0);

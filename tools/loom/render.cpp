@@ -110,7 +110,8 @@ bool writes_over_a_source(const RenderOptions &o, std::string &why) {
       return true;
     }
   for (const std::string *source : {&o.input, &o.patch, &o.output})
-    if (!o.plot.empty() && !source->empty() && (o.plot == *source || std::filesystem::equivalent(o.plot, *source, ec))) {
+    if (!o.plot.empty() && !source->empty() &&
+        (o.plot == *source || std::filesystem::equivalent(o.plot, *source, ec))) {
       why = "--plot " + o.plot + " would write over " + *source;
       return true;
     }
@@ -154,9 +155,10 @@ CLI::App *add_render_command(CLI::App &app, RenderOptions &o) {
                 "and .ogg)")
       ->check(CLI::IsMember(sample_format_names()));
   c->add_option("--in", o.input, "a sound file that feeds adc~");
-  add_repeated_option(*c, "--send", o.sends,
-                      "\"[MS] TARGET MESSAGE\": sends MESSAGE to a receive name, or a box by scripting name or "
-                      "id, at MS ms of logical time (default 0, after loadbang); repeatable");
+  add_repeated_option(
+      *c, "--send", o.sends,
+      "\"[MS] TARGET MESSAGE\": sends MESSAGE to a receive name, or a box by scripting name or "
+      "id, at MS ms of logical time (default 0, after loadbang); repeatable");
   c->add_flag("--strict", o.strict, "any inert box (a class that could not be made) is an error");
   c->add_option("--plot", o.plot, "also draw the sound to this PNG file");
   add_common_options(*c, o.common);
@@ -169,7 +171,8 @@ int render(const RenderOptions &o) {
   int format = 0;
   if (writes_over_a_source(o, why) || !choose_sound_format(o.output, o.sampleFormat, format, why))
     return bad_usage(why);
-  if (!o.plot.empty() && o.output == "-") return bad_usage("--plot draws the sound file, so it needs -o FILE");
+  if (!o.plot.empty() && o.output == "-")
+    return bad_usage("--plot draws the sound file, so it needs -o FILE");
   std::vector<TimedSend> parsed(o.sends.size());
   for (size_t i = 0; i < o.sends.size(); ++i)
     if (!parse_timed_send(o.sends[i], parsed[i], why)) return bad_usage(why);

@@ -32,8 +32,10 @@ struct SampleFormat {
   int subtype;
 };
 
-constexpr SampleFormat kSampleFormats[] = {
-    {"float", SF_FORMAT_FLOAT}, {"pcm16", SF_FORMAT_PCM_16}, {"pcm24", SF_FORMAT_PCM_24}, {"pcm32", SF_FORMAT_PCM_32}};
+constexpr SampleFormat kSampleFormats[] = {{"float", SF_FORMAT_FLOAT},
+                                           {"pcm16", SF_FORMAT_PCM_16},
+                                           {"pcm24", SF_FORMAT_PCM_24},
+                                           {"pcm32", SF_FORMAT_PCM_32}};
 
 std::string lower(std::string text) {
   for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -80,7 +82,8 @@ bool choose_sound_format(const std::string &output, const std::string &sampleFor
   info.format = container->major | subtype;
   if (subtype == 0 || !sf_format_check(&info)) {
     why = "a sound file ending in " + extension + " cannot hold " + sampleFormat + " samples" +
-          (container->defaultSample == SF_FORMAT_VORBIS ? " (it is always compressed; leave --format out)" : "");
+          (container->defaultSample == SF_FORMAT_VORBIS ? " (it is always compressed; leave --format out)"
+                                                        : "");
     return false;
   }
   format = info.format;
@@ -89,7 +92,8 @@ bool choose_sound_format(const std::string &output, const std::string &sampleFor
 
 SoundWriter::~SoundWriter() { discard(); }
 
-bool SoundWriter::open(const std::string &output, int format, int channels, int sampleRate, std::string &why) {
+bool SoundWriter::open(const std::string &output, int format, int channels, int sampleRate,
+                       std::string &why) {
   channels_ = channels;
   SF_INFO info{};
   info.samplerate = sampleRate;
@@ -109,11 +113,12 @@ bool SoundWriter::open(const std::string &output, int format, int channels, int 
     file_ = sf_open(output.c_str(), SFM_WRITE, &info);
   }
   if (!file_) {
-    why = "cannot write " + (output == "-" ? std::string("standard output") : output) + ": " + sf_strerror(nullptr);
+    why = "cannot write " + (output == "-" ? std::string("standard output") : output) + ": " +
+          sf_strerror(nullptr);
     discard();
     return false;
   }
-  output_ = output;  // from here on the file is ours to take away
+  output_ = output;                                       // from here on the file is ours to take away
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);  // integer formats clip rather than wrap
   return true;
 }

@@ -38,7 +38,8 @@ bool parse_timed_send(const std::string &text, TimedSend &out, std::string &why)
   }
   out.target = first;
   std::string reason;
-  if (out.target.empty() || !rt::parse_message(text.substr(at), &out.selector, out.args, &reason) || !out.selector) {
+  if (out.target.empty() || !rt::parse_message(text.substr(at), &out.selector, out.args, &reason) ||
+      !out.selector) {
     why = "--send \"" + text + "\" is not [MS] TARGET MESSAGE" + (reason.empty() ? "" : ": " + reason);
     return false;
   }

@@ -28,15 +28,24 @@ std::vector<ClassPort> ports(t_object *x, long count, long which, bool (*is_sign
 
 std::string type_code_name(short type) {
   switch (type) {
-    case A_LONG: return "int";
-    case A_FLOAT: return "float";
-    case A_SYM: return "symbol";
-    case A_OBJ: return "object";
-    case A_DEFLONG: return "int (optional)";
-    case A_DEFFLOAT: return "float (optional)";
-    case A_DEFSYM: return "symbol (optional)";
-    case A_GIMME: return "any list";
-    default: return "type " + std::to_string(type);
+    case A_LONG:
+      return "int";
+    case A_FLOAT:
+      return "float";
+    case A_SYM:
+      return "symbol";
+    case A_OBJ:
+      return "object";
+    case A_DEFLONG:
+      return "int (optional)";
+    case A_DEFFLOAT:
+      return "float (optional)";
+    case A_DEFSYM:
+      return "symbol (optional)";
+    case A_GIMME:
+      return "any list";
+    default:
+      return "type " + std::to_string(type);
   }
 }
 
@@ -53,8 +62,8 @@ bool describe_class(const std::string &name, const std::vector<t_atom> &args, Cl
             [](const ClassMessage &a, const ClassMessage &b) { return a.selector < b.selector; });
   for (const auto &[attribute, a] : c->attrs) out.attributes.push_back(attribute->s_name);
   std::sort(out.attributes.begin(), out.attributes.end());
-  auto *x = static_cast<t_object *>(
-      object_new_typed(syms().box, c->name, static_cast<long>(args.size()), const_cast<t_atom *>(args.data())));
+  auto *x = static_cast<t_object *>(object_new_typed(syms().box, c->name, static_cast<long>(args.size()),
+                                                     const_cast<t_atom *>(args.data())));
   if (!x) return true;  // its creation needs arguments; what it said is in the log
   out.instance = true;
   out.inlets = ports(x, inlet_count(x), ASSIST_INLET, is_signal_inlet);
