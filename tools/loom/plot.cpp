@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 #include <fftw3.h>
+#include <fontconfig/fontconfig.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -240,6 +241,10 @@ bool plot_sound_file(const std::string &input, const std::string &output, PlotSi
   cairo_destroy(cr);
   cairo_surface_destroy(picture);
   cairo_surface_destroy(sgram);
+  // The font caches (cairo's and fontconfig's, which cairo's text goes through) would outlive
+  // the picture; the tool draws one, so they go with it.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (status != CAIRO_STATUS_SUCCESS) {
     std::remove(output.c_str());  // a picture cut short is not left to pass for one
     why = "cannot write " + output + ": " + cairo_status_to_string(status);
