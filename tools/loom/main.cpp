@@ -64,9 +64,9 @@ CLI::App *add_plot_command(CLI::App &app, PlotOptions &o) {
   c->add_option("IN", o.input, "the sound file")->required();
   c->add_option("-o", o.output, "the PNG file to write")->required();
   c->add_option("--width", o.size.width, "picture width in pixels (default 1200)")
-      ->check(CLI::Range(100, 16384));
+      ->check(CLI::Range(100, 4096));  // a picture of at most 64 MB
   c->add_option("--height", o.size.height, "picture height in pixels (default 800)")
-      ->check(CLI::Range(100, 16384));
+      ->check(CLI::Range(100, 4096));
   return c;
 }
 
