@@ -1,8 +1,10 @@
 // chancemix and chancemix~: triggers, the mixture's parameters and its weights.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -53,6 +55,35 @@ TEST(ChancemixSignal, NewParametersApplyFromTheNextVector) {
                          "error: chancemix~: deviations and weights must be finite; the list is ignored"});
   EXPECT_EQ(assistText(x, ASSIST_INLET, 0), "Triggers / Parameters");
   EXPECT_EQ(assistText(x, ASSIST_OUTLET, 0), "Random Vals Out");
+}
+
+// Lists sent from another thread while vectors are computed: each vector draws from one whole
+// table, never from one half-written.
+TEST(ChancemixSignal, ListsFromAnotherThreadApplyWholeAtAVectorsStart) {
+  Harness h;
+  t_object *x = h.make("chancemix~");
+  h.feed(x, 0, {2});
+  const std::vector<float> &out = h.probe(x, 0);
+  h.dsp(16);
+  h.send(x, 0, "list 0.2 0 1");
+  h.tick();
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    t_atom one[3], two[6];
+    for (int k = 0; k < 6; ++k) atom_setfloat(&two[k], k % 3 == 0 ? 0.8 : k % 3 == 1 ? 0 : 1);
+    for (int k = 0; k < 3; ++k) atom_setfloat(&one[k], k == 0 ? 0.2 : k == 1 ? 0 : 1);
+    for (int r = 0; r < 2000; ++r) typedmess(x, gensym("list"), r % 2 ? 6 : 3, r % 2 ? two : one);
+    done = true;
+  });
+  while (!done) h.tick();
+  sender.join();
+  h.tick();
+  ASSERT_GE(out.size(), 32u);
+  for (size_t v = 0; v + 16 <= out.size(); v += 16) {
+    ASSERT_TRUE(out[v] == 0.2f || out[v] == 0.8f) << out[v];
+    for (size_t i = v; i < v + 16; ++i) ASSERT_EQ(out[i], out[v]) << i;
+  }
+  EXPECT_FLOAT_EQ(out.back(), 0.8f);
 }
 
 TEST(ChancemixSignal, ConstantOneGivesNoiseOverZeroToOne) {
