@@ -20,7 +20,7 @@ struct ChancemixTable {
 void chancemix_table_init(ChancemixTable *t);
 
 // Mean, deviation, weight triples; atoms past the last full triple and triples past the 64th
-// are ignored. Without a full triple, or with a deviation or weight that is not finite, *t is
+// are ignored. Without a full triple, or with a deviation or weight of +infinity, *t is
 // unchanged and the reason comes back; null when the table is set.
 const char *chancemix_table_set(ChancemixTable *t, long argc, const t_atom *argv);
 
