@@ -1,5 +1,6 @@
 // The signal side's built-in classes, registered once at boot.
 #include "dsp_internal.h"
+#include "objects/signal_objects.h"
 
 namespace loom::rt {
 
@@ -8,6 +9,7 @@ void register_dsp_classes() {
   register_buffer_class();
   register_bus_classes();
   register_oscillator_classes();
+  register_signal_objects();
 }
 
 }  // namespace loom::rt

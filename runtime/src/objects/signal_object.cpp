@@ -1,0 +1,59 @@
+#include "signal_object.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace loom::rt::signal {
+
+Args plain_args(long argc, t_atom *argv) {
+  long n = 0;
+  while (n < argc && !(argv[n].a_type == A_SYM && argv[n].a_w.w_sym->s_name[0] == '@')) ++n;
+  return Args{n, argv};
+}
+
+double arg_number(t_object *x, const Args &args, long i, double fallback, const char *what) {
+  if (i >= args.argc) return fallback;
+  const t_atom *a = args.argv + i;
+  if (a->a_type == A_LONG || a->a_type == A_FLOAT) return atom_getfloat(a);
+  object_error(x, "%s must be a number, not %s; using %g", what, atom_getsym(a)->s_name, fallback);
+  return fallback;
+}
+
+double arg_at_least(t_object *x, const Args &args, long i, double fallback, double least, const char *what) {
+  const double v = arg_number(x, args, i, fallback, what);
+  if (v >= least) return v;
+  object_error(x, "%s must be at least %g, not %g; using %g", what, least, v, fallback);
+  return fallback;
+}
+
+t_symbol *arg_symbol(t_object *x, const Args &args, long i, const char *what) {
+  if (i >= args.argc) return nullptr;
+  const t_atom *a = args.argv + i;
+  if (a->a_type == A_SYM) return a->a_w.w_sym;
+  object_error(x, "%s must be a name, not %g", what, atom_getfloat(a));
+  return nullptr;
+}
+
+void assist_from(long which, long index, char *text, std::initializer_list<const char *> inlets,
+                 std::initializer_list<const char *> outlets) {
+  const auto &list = which == ASSIST_OUTLET ? outlets : inlets;
+  if (list.size() == 0 || index < 0) return;
+  const long last = static_cast<long>(list.size()) - 1;
+  std::snprintf(text, ASSIST_STRING_MAX, "%s", list.begin()[index < last ? index : last]);
+}
+
+long ms_to_samples(double ms, double sr) {
+  const double n = std::round(ms * sr / 1000.0);
+  return n > 0 ? loom_float_to_long(n) : 0;
+}
+
+t_class *make_class(const char *name, method mnew, method mfree, long size, method dsp, method assist) {
+  t_class *c = class_new(name, mnew, mfree, size, nullptr, A_GIMME, 0);
+  if (dsp) class_addmethod(c, dsp, "dsp", A_CANT, 0);
+  class_addmethod(c, assist, "assist", A_CANT, 0);
+  class_dspinit(c);
+  class_register(CLASS_BOX, c);
+  return c;
+}
+
+}  // namespace loom::rt::signal

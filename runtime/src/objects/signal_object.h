@@ -1,0 +1,65 @@
+// What the built-in signal objects share: their creation arguments, assist texts, the
+// values that messages set while perform routines read them, and adding perform routines.
+#pragma once
+
+#include <initializer_list>
+
+#include "loom/loom.h"
+#include "vector_kernels.h"
+
+namespace loom::rt::signal {
+
+using vector_ops::load_shared;
+using vector_ops::store_shared;
+
+// The arguments typed after the class name, up to the first "@attribute".
+struct Args {
+  long argc;
+  t_atom *argv;
+};
+Args plain_args(long argc, t_atom *argv);
+
+// The i-th argument as a number, or `fallback` when there is none; a symbol there is refused
+// with a message naming the box, and the fallback used.
+double arg_number(t_object *x, const Args &args, long i, double fallback, const char *what);
+// The same, refusing values below `least` in the same way.
+double arg_at_least(t_object *x, const Args &args, long i, double fallback, double least, const char *what);
+// The i-th argument as a symbol, or null when there is none; a number there is refused.
+t_symbol *arg_symbol(t_object *x, const Args &args, long i, const char *what);
+
+// "assist" from two lists of texts; indices past the end of a list repeat its last text.
+void assist_from(long which, long index, char *text, std::initializer_list<const char *> inlets,
+                 std::initializer_list<const char *> outlets);
+
+// Milliseconds as a whole number of samples at rate sr, at least 0.
+long ms_to_samples(double ms, double sr);
+
+// A perform routine with words of any pointer-sized kind.
+template <class... Words>
+void add_perform(t_perfroutine f, Words... words) {
+  dsp_add(f, int(sizeof...(Words)), vector_ops::chain_word(words)...);
+}
+
+// The same behind the vector chain entry, which sets flush-to-zero and denormals-are-zero on
+// the audio thread first, as the filters and the operators want.
+template <class... Words>
+void add_flushing_perform(t_perfroutine f, Words... words) {
+  vector_entry_add(f, int(sizeof...(Words)), vector_ops::chain_word(words)...);
+}
+
+// Words of a perform routine added with add_perform (w[1] on) or add_flushing_perform (w[2] on).
+template <class T>
+T *word_ptr(t_int w) {
+  return reinterpret_cast<T *>(w);
+}
+
+// A double state variable of a recursive filter: denormals and values that blew up are
+// cleared once per vector, so silence stays cheap and a filter that was fed a NaN recovers.
+inline double settle(double v) {
+  return (v > -1e-30 && v < 1e-30) || v != v || v > 1e30 || v < -1e30 ? 0.0 : v;
+}
+
+// The registration every class here goes through: box namespace, signal class.
+t_class *make_class(const char *name, method mnew, method mfree, long size, method dsp, method assist);
+
+}  // namespace loom::rt::signal

@@ -1,0 +1,15 @@
+# Max's standard signal objects, built into the runtime. They share the vector operators'
+# kernel table and chain entry from common/.
+set(signal_object_sources
+  signal_object.cpp
+  signal_objects.cpp
+  signal_operators.cpp
+  clip.cpp
+  ramp.cpp
+  ramp_box.cpp
+  line.cpp
+  curve.cpp
+)
+list(TRANSFORM signal_object_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+target_sources(loomrt PRIVATE ${signal_object_sources} ${CMAKE_SOURCE_DIR}/common/vector_entry.cpp)
+target_include_directories(loomrt PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/common)
