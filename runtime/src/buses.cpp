@@ -18,9 +18,6 @@ struct BusObject {
   long *channels;  // 1-based channel numbers
 };
 
-t_class *dacClass = nullptr;
-t_class *adcClass = nullptr;
-
 // Filled on the main context before each tick, read by the perform routines during it.
 std::vector<std::vector<float>> outputBus;
 std::vector<std::vector<float>> inputBus;  // held until replaced
@@ -94,10 +91,11 @@ void bus_dsp(BusObject *x, t_signal **sp, bool outlets) {
   dsp_addv(outlets ? adc_perform : dac_perform, static_cast<int>(words.size()), words.data());
 }
 
-void *dac_new(t_symbol *, long argc, t_atom *argv) {
-  auto *x = static_cast<BusObject *>(object_alloc(dacClass));
+// ezdac~ and ezadc~ are dac~ and adc~ on channels 1 and 2; a headless runtime has no button.
+void *dac_new(t_symbol *s, long argc, t_atom *argv) {
+  auto *x = static_cast<BusObject *>(object_alloc(class_findbyname(CLASS_BOX, s)));
   if (!x) return nullptr;
-  if (!parse_channels(x, "dac~", argc, argv)) {
+  if (!parse_channels(x, "dac~", s == gensym("ezdac~") ? 0 : argc, argv)) {
     object_free(x);
     return nullptr;
   }
@@ -107,10 +105,10 @@ void *dac_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-void *adc_new(t_symbol *, long argc, t_atom *argv) {
-  auto *x = static_cast<BusObject *>(object_alloc(adcClass));
+void *adc_new(t_symbol *s, long argc, t_atom *argv) {
+  auto *x = static_cast<BusObject *>(object_alloc(class_findbyname(CLASS_BOX, s)));
   if (!x) return nullptr;
-  if (!parse_channels(x, "adc~", argc, argv)) {
+  if (!parse_channels(x, "adc~", s == gensym("ezadc~") ? 0 : argc, argv)) {
     object_free(x);
     return nullptr;
   }
@@ -129,22 +127,36 @@ void bus_free(BusObject *x) {
 }
 
 void dac_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, false); }
+
+// Switching audio on and off is the run driver's business in a headless runtime; patches that
+// send "start", "stop" or a toggle's number to these objects are accepted as they are.
+void bus_switch(BusObject *) {}
+void bus_switch_int(BusObject *, t_atom_long) {}
 void adc_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, true); }
 
 }  // namespace
 
 void register_bus_classes() {
-  dacClass =
-      class_new("dac~", LOOM_METHOD(dac_new), LOOM_METHOD(bus_free), sizeof(BusObject), nullptr, A_GIMME, 0);
-  class_addmethod(dacClass, LOOM_METHOD(dac_dsp), "dsp", A_CANT, 0);
-  class_dspinit(dacClass);
-  class_register(CLASS_BOX, dacClass);
-
-  adcClass =
-      class_new("adc~", LOOM_METHOD(adc_new), LOOM_METHOD(bus_free), sizeof(BusObject), nullptr, A_GIMME, 0);
-  class_addmethod(adcClass, LOOM_METHOD(adc_dsp), "dsp", A_CANT, 0);
-  class_dspinit(adcClass);
-  class_register(CLASS_BOX, adcClass);
+  for (const char *name : {"dac~", "ezdac~"}) {
+    t_class *c =
+        class_new(name, LOOM_METHOD(dac_new), LOOM_METHOD(bus_free), sizeof(BusObject), nullptr, A_GIMME, 0);
+    class_addmethod(c, LOOM_METHOD(dac_dsp), "dsp", A_CANT, 0);
+    class_addmethod(c, LOOM_METHOD(bus_switch_int), "int", A_LONG, 0);
+    for (const char *sel : {"start", "stop", "startwindow"})
+      class_addmethod(c, LOOM_METHOD(bus_switch), sel, 0);
+    class_dspinit(c);
+    class_register(CLASS_BOX, c);
+  }
+  for (const char *name : {"adc~", "ezadc~"}) {
+    t_class *c =
+        class_new(name, LOOM_METHOD(adc_new), LOOM_METHOD(bus_free), sizeof(BusObject), nullptr, A_GIMME, 0);
+    class_addmethod(c, LOOM_METHOD(adc_dsp), "dsp", A_CANT, 0);
+    class_addmethod(c, LOOM_METHOD(bus_switch_int), "int", A_LONG, 0);
+    for (const char *sel : {"start", "stop", "startwindow"})
+      class_addmethod(c, LOOM_METHOD(bus_switch), sel, 0);
+    class_dspinit(c);
+    class_register(CLASS_BOX, c);
+  }
 }
 
 long dac_channel_count() {

@@ -20,6 +20,7 @@ double arg_number(t_object *x, const Args &args, long i, double fallback, const 
 }
 
 double arg_at_least(t_object *x, const Args &args, long i, double fallback, double least, const char *what) {
+  if (i >= args.argc) return fallback;
   const double v = arg_number(x, args, i, fallback, what);
   if (v >= least) return v;
   object_error(x, "%s must be at least %g, not %g; using %g", what, least, v, fallback);

@@ -9,6 +9,19 @@ set(signal_object_sources
   ramp_box.cpp
   line.cpp
   curve.cpp
+  gain.cpp
+  live_gain.cpp
+  reporter.cpp
+  meter.cpp
+  display_boxes.cpp
+  noise.cpp
+  snapshot.cpp
+  number.cpp
+  signal_names.cpp
+  send.cpp
+  receive.cpp
+  gate.cpp
+  selector.cpp
 )
 list(TRANSFORM signal_object_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 target_sources(loomrt PRIVATE ${signal_object_sources} ${CMAKE_SOURCE_DIR}/common/vector_entry.cpp)

@@ -10,6 +10,17 @@ void register_signal_objects() {
   register_clip_class();
   register_line_class();
   register_curve_class();
+  register_gain_class();
+  register_live_gain_class();
+  register_meter_class();
+  register_display_classes();
+  register_noise_class();
+  register_snapshot_class();
+  register_number_class();
+  register_send_class();
+  register_receive_class();
+  register_gate_class();
+  register_selector_class();
 }
 
 }  // namespace loom::rt
