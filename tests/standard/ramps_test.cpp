@@ -72,8 +72,7 @@ TEST(Ramps, CurveBendsBetweenBreakpoints) {
       const double want = c == 0 ? p : std::expm1(k * p) / std::expm1(k);
       EXPECT_NEAR(out[i], want, 1e-6) << "curve " << c << " sample " << i;
     }
-    if (c > 0) EXPECT_LT(out[3], 0.5f);
-    if (c < 0) EXPECT_GT(out[3], 0.5f);
+    EXPECT_EQ(out[3] < 0.5f, c > 0) << "curve " << c;
   }
 }
 
