@@ -72,7 +72,7 @@ TEST(Ramps, CurveBendsBetweenBreakpoints) {
       const double want = c == 0 ? p : std::expm1(k * p) / std::expm1(k);
       EXPECT_NEAR(out[i], want, 1e-6) << "curve " << c << " sample " << i;
     }
-    EXPECT_EQ(out[3] < 0.5f, c > 0) << "curve " << c;
+    EXPECT_EQ(out[3]<0.5f, c> 0) << "curve " << c;
   }
 }
 

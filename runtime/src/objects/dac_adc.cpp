@@ -133,7 +133,8 @@ void register_bus_classes() {
     t_class *c = class_new(b.name, b.mnew, b.mfree, sizeof(BusObject), nullptr, A_GIMME, 0);
     class_addmethod(c, b.dsp, "dsp", A_CANT, 0);
     class_addmethod(c, LOOM_METHOD(bus_switch_int), "int", A_LONG, 0);
-    for (const char *sel : {"start", "stop", "startwindow"}) class_addmethod(c, LOOM_METHOD(bus_switch), sel, 0);
+    for (const char *sel : {"start", "stop", "startwindow"})
+      class_addmethod(c, LOOM_METHOD(bus_switch), sel, 0);
     class_dspinit(c);
     class_register(CLASS_BOX, c);
   }

@@ -9,11 +9,6 @@ namespace loom::rt::signal {
 
 namespace {
 
-void hold(int &flag) {
-  while (__atomic_exchange_n(&flag, 1, __ATOMIC_ACQUIRE)) loom_cpu_pause();
-}
-void release(int &flag) { __atomic_store_n(&flag, 0, __ATOMIC_RELEASE); }
-
 // What the perform routine does with a command it took.
 void take(Ramp &r, double sr) {
   switch (r.pendingKind) {
@@ -50,22 +45,22 @@ double curve_shape(double curve, double p) {
 }
 
 void ramp_post(Ramp &r, RampCommand kind, const Segment *segments, int count) {
-  hold(r.flag);
+  spin_hold(r.flag);
   r.pendingKind = kind;
   r.pendingCount = std::clamp(count, 0, int(kMostSegments));
   std::copy(segments, segments + r.pendingCount, r.pending);
   __atomic_add_fetch(&r.serial, 1, __ATOMIC_RELEASE);
-  release(r.flag);
+  spin_release(r.flag);
 }
 
 void ramp_set(Ramp &r, double value) { r.value = r.start = value; }
 
 bool ramp_run(Ramp &r, float *out, long n, double sr) {
   const int serial = __atomic_load_n(&r.serial, __ATOMIC_ACQUIRE);
-  if (serial != r.seen && !__atomic_exchange_n(&r.flag, 1, __ATOMIC_ACQUIRE)) {
+  if (serial != r.seen && spin_try(r.flag)) {
     r.seen = __atomic_load_n(&r.serial, __ATOMIC_ACQUIRE);
     take(r, sr);
-    release(r.flag);
+    spin_release(r.flag);
   }
   bool finished = false;
   long i = 0;

@@ -1,9 +1,8 @@
 // The breakpoint ramps behind line~, curve~ and number~: a queue of segments, each a target,
 // a length in samples and a curve, handed from the message side to the audio side.
 //
-// Messages fill a pending queue under a short spin flag and bump a serial number; the perform
-// routine takes the queue at the start of a vector when the serial moved and the flag is free
-// (otherwise on the next vector), so the audio side never waits.
+// Messages fill a pending queue under a spin flag (signal_object.h) and bump a serial number;
+// the perform routine takes the queue at the start of a vector when the serial moved.
 #pragma once
 
 namespace loom::rt::signal {

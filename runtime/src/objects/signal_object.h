@@ -59,6 +59,15 @@ inline double settle(double v) {
   return (v > -1e-30 && v < 1e-30) || v != v || v > 1e30 || v < -1e30 ? 0.0 : v;
 }
 
+// A short spin flag between the message side and the audio side: messages hold it while
+// they write what the perform routine takes; the perform routine only ever tries it and
+// takes the data on a later vector when it is busy, so the audio side never waits.
+inline void spin_hold(int &flag) {
+  while (__atomic_exchange_n(&flag, 1, __ATOMIC_ACQUIRE)) loom_cpu_pause();
+}
+inline bool spin_try(int &flag) { return !__atomic_exchange_n(&flag, 1, __ATOMIC_ACQUIRE); }
+inline void spin_release(int &flag) { __atomic_store_n(&flag, 0, __ATOMIC_RELEASE); }
+
 // The registration every class here goes through: box namespace, signal class.
 t_class *make_class(const char *name, method mnew, method mfree, long size, method dsp, method assist);
 

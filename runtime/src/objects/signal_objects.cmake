@@ -22,6 +22,15 @@ set(signal_object_sources
   receive.cpp
   gate.cpp
   selector.cpp
+  tapin.cpp
+  tapout.cpp
+  biquad.cpp
+  click.cpp
+  blep_oscillator.cpp
+  saw.cpp
+  rect.cpp
+  tri.cpp
+  adsr.cpp
 )
 list(TRANSFORM signal_object_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 target_sources(loomrt PRIVATE ${signal_object_sources} ${CMAKE_SOURCE_DIR}/common/vector_entry.cpp)

@@ -21,6 +21,14 @@ void register_signal_objects() {
   register_receive_class();
   register_gate_class();
   register_selector_class();
+  register_tapin_class();
+  register_tapout_class();
+  register_biquad_class();
+  register_click_class();
+  register_saw_class();
+  register_rect_class();
+  register_tri_class();
+  register_adsr_class();
 }
 
 }  // namespace loom::rt

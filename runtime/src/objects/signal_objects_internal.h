@@ -18,5 +18,13 @@ void register_send_class();
 void register_receive_class();
 void register_gate_class();
 void register_selector_class();
+void register_tapin_class();
+void register_tapout_class();
+void register_biquad_class();
+void register_click_class();
+void register_saw_class();
+void register_rect_class();
+void register_tri_class();
+void register_adsr_class();
 
 }  // namespace loom::rt::signal
