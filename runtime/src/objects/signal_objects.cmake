@@ -2,6 +2,7 @@
 # kernel table and chain entry from common/.
 set(signal_object_sources
   signal_object.cpp
+  buffer_ref.cpp
   signal_objects.cpp
   signal_operators.cpp
   clip.cpp
