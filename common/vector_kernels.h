@@ -100,6 +100,9 @@ t_int *binary_kernel(t_int *w) {
     }
   } else {
     const __m128 c = _mm_set1_ps(operand);
+    // Unrolled so that a 64-sample vector is two passes of eight independent groups: the loop
+    // overhead otherwise costs about as much as the arithmetic of a cheap record.
+#pragma GCC unroll 8
     for (t_int i = 0; i < count; ++i, a += 4, b += 4, out += 4) {
       if constexpr (pattern == Pattern::SignalSignal)
         store4<path>(out, Op::vec(load4<path>(a), load4<path>(b)));
