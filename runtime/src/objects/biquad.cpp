@@ -87,7 +87,7 @@ t_int *biquad_perform(t_int *w) {
       double c[5];
       for (int k = 0; k < 5; ++k) c[k] = (connected >> k) & 1 ? double(cv[k][i]) : x->c[k];
       const double x0 = in[i];
-      const double y0 = c[0] * x0 + c[1] * x1 + c[2] * x2 - c[3] * y1 - c[4] * y2;
+      const double y0 = (c[0] * x0 + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
       x2 = x1;
       x1 = x0;
       y2 = y1;
@@ -98,7 +98,8 @@ t_int *biquad_perform(t_int *w) {
     const double a0 = x->c[0], a1 = x->c[1], a2 = x->c[2], b1 = x->c[3], b2 = x->c[4];
     for (t_int i = 0; i < n; ++i) {
       const double x0 = in[i];
-      const double y0 = a0 * x0 + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
+      // Only the last product waits for the sample before: the rest runs alongside.
+      const double y0 = (a0 * x0 + a1 * x1 + a2 * x2 - b2 * y2) - b1 * y1;
       x2 = x1;
       x1 = x0;
       y2 = y1;
