@@ -32,6 +32,16 @@ set(signal_object_sources
   rect.cpp
   tri.cpp
   adsr.cpp
+  filter_box.cpp
+  onepole.cpp
+  lores.cpp
+  reson.cpp
+  svf.cpp
+  slide.cpp
+  rampsmooth.cpp
+  comb.cpp
+  allpass.cpp
+  delay.cpp
 )
 list(TRANSFORM signal_object_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 target_sources(loomrt PRIVATE ${signal_object_sources} ${CMAKE_SOURCE_DIR}/common/vector_entry.cpp)

@@ -29,6 +29,15 @@ void register_signal_objects() {
   register_rect_class();
   register_tri_class();
   register_adsr_class();
+  register_onepole_class();
+  register_lores_class();
+  register_reson_class();
+  register_svf_class();
+  register_slide_class();
+  register_rampsmooth_class();
+  register_comb_class();
+  register_allpass_class();
+  register_delay_class();
 }
 
 }  // namespace loom::rt

@@ -26,5 +26,14 @@ void register_saw_class();
 void register_rect_class();
 void register_tri_class();
 void register_adsr_class();
+void register_onepole_class();
+void register_lores_class();
+void register_reson_class();
+void register_svf_class();
+void register_slide_class();
+void register_rampsmooth_class();
+void register_comb_class();
+void register_allpass_class();
+void register_delay_class();
 
 }  // namespace loom::rt::signal
