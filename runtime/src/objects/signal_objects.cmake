@@ -42,6 +42,15 @@ set(signal_object_sources
   comb.cpp
   allpass.cpp
   delay.cpp
+  avg.cpp
+  average.cpp
+  edge.cpp
+  change.cpp
+  sah.cpp
+  thresh.cpp
+  count.cpp
+  pink.cpp
+  train.cpp
 )
 list(TRANSFORM signal_object_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 target_sources(loomrt PRIVATE ${signal_object_sources} ${CMAKE_SOURCE_DIR}/common/vector_entry.cpp)

@@ -38,6 +38,15 @@ void register_signal_objects() {
   register_comb_class();
   register_allpass_class();
   register_delay_class();
+  register_avg_class();
+  register_average_class();
+  register_edge_class();
+  register_change_class();
+  register_sah_class();
+  register_thresh_class();
+  register_count_class();
+  register_pink_class();
+  register_train_class();
 }
 
 }  // namespace loom::rt

@@ -35,5 +35,14 @@ void register_rampsmooth_class();
 void register_comb_class();
 void register_allpass_class();
 void register_delay_class();
+void register_avg_class();
+void register_average_class();
+void register_edge_class();
+void register_change_class();
+void register_sah_class();
+void register_thresh_class();
+void register_count_class();
+void register_pink_class();
+void register_train_class();
 
 }  // namespace loom::rt::signal
