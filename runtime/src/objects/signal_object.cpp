@@ -35,6 +35,14 @@ t_symbol *arg_symbol(t_object *x, const Args &args, long i, const char *what) {
   return nullptr;
 }
 
+double attr_number(long argc, const t_atom *argv, const char *name, double fallback) {
+  t_symbol *s = gensym(name);
+  for (long i = 0; i + 1 < argc; ++i)
+    if (argv[i].a_type == A_SYM && argv[i].a_w.w_sym == s && argv[i + 1].a_type != A_SYM)
+      return atom_getfloat(argv + i + 1);
+  return fallback;
+}
+
 void assist_from(long which, long index, char *text, std::initializer_list<const char *> inlets,
                  std::initializer_list<const char *> outlets) {
   const auto &list = which == ASSIST_OUTLET ? outlets : inlets;

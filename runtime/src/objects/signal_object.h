@@ -27,6 +27,9 @@ double arg_at_least(t_object *x, const Args &args, long i, double fallback, doub
 // The i-th argument as a symbol, or null when there is none; a number there is refused.
 t_symbol *arg_symbol(t_object *x, const Args &args, long i, const char *what);
 
+// The number after "@NAME" among the arguments (Max's attribute arguments), or `fallback`.
+double attr_number(long argc, const t_atom *argv, const char *name, double fallback);
+
 // "assist" from two lists of texts; indices past the end of a list repeat its last text.
 void assist_from(long which, long index, char *text, std::initializer_list<const char *> inlets,
                  std::initializer_list<const char *> outlets);

@@ -51,6 +51,15 @@ set(signal_object_sources
   count.cpp
   pink.cpp
   train.cpp
+  buffer_box.cpp
+  index.cpp
+  peek.cpp
+  poke.cpp
+  play.cpp
+  groove.cpp
+  record.cpp
+  wave.cpp
+  info.cpp
 )
 list(TRANSFORM signal_object_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 target_sources(loomrt PRIVATE ${signal_object_sources} ${CMAKE_SOURCE_DIR}/common/vector_entry.cpp)

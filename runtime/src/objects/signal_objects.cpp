@@ -47,6 +47,14 @@ void register_signal_objects() {
   register_count_class();
   register_pink_class();
   register_train_class();
+  register_index_class();
+  register_peek_class();
+  register_poke_class();
+  register_play_class();
+  register_groove_class();
+  register_record_class();
+  register_wave_class();
+  register_info_class();
 }
 
 }  // namespace loom::rt

@@ -44,5 +44,13 @@ void register_thresh_class();
 void register_count_class();
 void register_pink_class();
 void register_train_class();
+void register_index_class();
+void register_peek_class();
+void register_poke_class();
+void register_play_class();
+void register_groove_class();
+void register_record_class();
+void register_wave_class();
+void register_info_class();
 
 }  // namespace loom::rt::signal
