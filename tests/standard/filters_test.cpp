@@ -174,3 +174,57 @@ TEST(Filters, ParametersFromSignalsAndNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<double> numbers_of(const std::string &list) {
+  std::vector<double> v;
+  size_t at = list.find(' ');
+  while (at != std::string::npos) {
+    const size_t next = list.find(' ', at + 1);
+    v.push_back(std::stod(list.substr(at + 1, next - at - 1)));
+    at = next;
+  }
+  return v;
+}
+
+TEST(Filters, FiltergraphGivesCookbookCoefficientsOnLoadBangAndChange) {
+  Harness h;
+  t_object *x = h.make("filtergraph~");
+  const auto &list = h.watch(x, 0);
+  h.dsp(64, 48000);
+  h.send(x, 0, "bang");
+  h.send(x, 0, "highpass");
+  h.send(x, 1, "float 500");
+  h.send(x, 0, "peaknotch");
+  h.send(x, 0, "list 2000 4 2");
+  ASSERT_EQ(list.size(), 5u);
+  auto check = [&](const std::string &got, const std::vector<double> &want) {
+    const auto v = numbers_of(got);
+    ASSERT_EQ(v.size(), 5u) << got;
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(v[size_t(k)], want[size_t(k)], 1e-6) << got << " at " << k;
+  };
+  // The cookbook, normalised by its a0, in biquad~'s order a0 a1 a2 b1 b2.
+  auto lowpass = [](double f, double q, double sr) {
+    const double w = 2 * kPi * f / sr, c = std::cos(w), al = std::sin(w) / (2 * q), n = 1 + al;
+    return std::vector<double>{(1 - c) / 2 / n, (1 - c) / n, (1 - c) / 2 / n, -2 * c / n, (1 - al) / n};
+  };
+  auto highpass = [](double f, double q, double sr) {
+    const double w = 2 * kPi * f / sr, c = std::cos(w), al = std::sin(w) / (2 * q), n = 1 + al;
+    return std::vector<double>{(1 + c) / 2 / n, -(1 + c) / n, (1 + c) / 2 / n, -2 * c / n, (1 - al) / n};
+  };
+  auto peak = [](double f, double gain, double q, double sr) {
+    const double w = 2 * kPi * f / sr, c = std::cos(w), al = std::sin(w) / (2 * q), A = std::sqrt(gain);
+    const double n = 1 + al / A;
+    return std::vector<double>{(1 + al * A) / n, -2 * c / n, (1 - al * A) / n, -2 * c / n, (1 - al / A) / n};
+  };
+  check(list[0], lowpass(1000, 0.707, 48000));
+  check(list[1], highpass(1000, 0.707, 48000));
+  check(list[2], highpass(500, 0.707, 48000));
+  check(list[3], peak(500, 1, 0.707, 48000));
+  check(list[4], peak(2000, 4, 2, 48000));
+  h.send(x, 2, "float -1");
+  EXPECT_TRUE(h.logHas("error: filtergraph~: a gain of -1 gives no filter"));
+}
+
+}  // namespace

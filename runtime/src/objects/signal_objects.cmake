@@ -60,6 +60,7 @@ set(signal_object_sources
   record.cpp
   wave.cpp
   info.cpp
+  filtergraph.cpp
 )
 list(TRANSFORM signal_object_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 target_sources(loomrt PRIVATE ${signal_object_sources} ${CMAKE_SOURCE_DIR}/common/vector_entry.cpp)

@@ -55,6 +55,7 @@ void register_signal_objects() {
   register_record_class();
   register_wave_class();
   register_info_class();
+  register_filtergraph_class();
 }
 
 }  // namespace loom::rt

@@ -52,5 +52,6 @@ void register_groove_class();
 void register_record_class();
 void register_wave_class();
 void register_info_class();
+void register_filtergraph_class();
 
 }  // namespace loom::rt::signal
