@@ -141,24 +141,6 @@ void buffer_free(t_buffer_obj *x) {
   free_frames(x->b_samples, x->b_nchans);
 }
 
-// The file's full name: as given when absolute, otherwise found in the search path.
-bool find_file(const char *file, std::string &full) {
-  if (file[0] == '/') {
-    full = file;
-    return true;
-  }
-  char name[MAX_FILENAME_CHARS];
-  char path[MAX_PATH_CHARS];
-  short folder = 0;
-  t_fourcc type = 0;
-  if (std::strlen(file) >= sizeof name) return false;
-  std::strcpy(name, file);
-  if (locatefile_extended(name, &folder, &type, nullptr, 0) != 0 || path_topathname(folder, name, path) != 0)
-    return false;
-  full = path;
-  return true;
-}
-
 void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
   t_symbol *file = argc > 0 ? atom_getsym(argv) : gensym("");
   if (!*file->s_name) {
@@ -166,7 +148,7 @@ void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
     return;
   }
   std::string full;
-  if (!find_file(file->s_name, full)) {
+  if (!signal::find_file(file->s_name, full)) {
     error("buffer~: can't find %s", file->s_name);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace loom::rt::signal {
 
@@ -41,6 +42,23 @@ double attr_number(long argc, const t_atom *argv, const char *name, double fallb
     if (argv[i].a_type == A_SYM && argv[i].a_w.w_sym == s && argv[i + 1].a_type != A_SYM)
       return atom_getfloat(argv + i + 1);
   return fallback;
+}
+
+bool find_file(const char *file, std::string &full) {
+  if (file[0] == '/') {
+    full = file;
+    return true;
+  }
+  char name[MAX_FILENAME_CHARS];
+  char path[MAX_PATH_CHARS];
+  short folder = 0;
+  t_fourcc type = 0;
+  if (std::strlen(file) >= sizeof name) return false;
+  std::strcpy(name, file);
+  if (locatefile_extended(name, &folder, &type, nullptr, 0) != 0 || path_topathname(folder, name, path) != 0)
+    return false;
+  full = path;
+  return true;
 }
 
 void assist_from(long which, long index, char *text, std::initializer_list<const char *> inlets,

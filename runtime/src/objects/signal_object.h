@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 #include "loom/loom.h"
 #include "vector_kernels.h"
@@ -29,6 +30,9 @@ t_symbol *arg_symbol(t_object *x, const Args &args, long i, const char *what);
 
 // The number after "@NAME" among the arguments (Max's attribute arguments), or `fallback`.
 double attr_number(long argc, const t_atom *argv, const char *name, double fallback);
+
+// A file's full name: as given when absolute, otherwise found in the search path.
+bool find_file(const char *file, std::string &full);
 
 // "assist" from two lists of texts; indices past the end of a list repeat its last text.
 void assist_from(long which, long index, char *text, std::initializer_list<const char *> inlets,

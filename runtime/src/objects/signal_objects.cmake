@@ -61,6 +61,8 @@ set(signal_object_sources
   wave.cpp
   info.cpp
   filtergraph.cpp
+  sfplay.cpp
+  sfrecord.cpp
 )
 list(TRANSFORM signal_object_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 target_sources(loomrt PRIVATE ${signal_object_sources} ${CMAKE_SOURCE_DIR}/common/vector_entry.cpp)

@@ -56,6 +56,8 @@ void register_signal_objects() {
   register_wave_class();
   register_info_class();
   register_filtergraph_class();
+  register_sfplay_class();
+  register_sfrecord_class();
 }
 
 }  // namespace loom::rt

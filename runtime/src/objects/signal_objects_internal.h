@@ -53,5 +53,7 @@ void register_record_class();
 void register_wave_class();
 void register_info_class();
 void register_filtergraph_class();
+void register_sfplay_class();
+void register_sfrecord_class();
 
 }  // namespace loom::rt::signal
