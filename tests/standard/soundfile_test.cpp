@@ -62,19 +62,21 @@ TEST(SoundFiles, RecordThenPlayBack) {
   EXPECT_EQ(done, (std::vector<std::string>{"bang"}));
 }
 
+std::string write_mono(const std::string &path, const std::vector<float> &v) {
+  SF_INFO info{};
+  info.channels = 1;
+  info.samplerate = 8000;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE *sf = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(sf, nullptr);
+  sf_writef_float(sf, v.data(), sf_count_t(v.size()));
+  sf_close(sf);
+  return path;
+}
+
 TEST(SoundFiles, PlayLoopsAndNamesMissingFiles) {
   Harness h;
-  const std::string path = h.tempDir() + "/short.wav";
-  {
-    SF_INFO info{};
-    info.channels = 1;
-    info.samplerate = 8000;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE *sf = sf_open(path.c_str(), SFM_WRITE, &info);
-    const float v[3] = {1, 2, 3};
-    sf_writef_float(sf, v, 3);
-    sf_close(sf);
-  }
+  const std::string path = write_mono(h.tempDir() + "/short.wav", {1, 2, 3});
   t_object *play = h.make("sfplay~");
   const auto &out = h.probe(play, 0);
   h.dsp(8, 8000);
@@ -88,6 +90,29 @@ TEST(SoundFiles, PlayLoopsAndNamesMissingFiles) {
   t_object *rec = h.make("sfrecord~");
   h.send(rec, 0, "int 1");
   EXPECT_TRUE(h.logHas("error: sfrecord~: no file open"));
+}
+
+TEST(SoundFiles, PlaylistPlaysTheFilesItsListNames) {
+  Harness h;
+  const std::string a = write_mono(h.tempDir() + "/a.wav", {1, 2, 3});
+  const std::string b = write_mono(h.tempDir() + "/b.wav", {-1, -2});
+  t_object *list = h.make("playlist~");
+  const auto &left = h.probe(list, 0), &right = h.probe(list, 1);
+  const auto &clips = h.watch(list, 2);
+  h.send(list, 0, "append " + a + " missing.wav " + b);
+  EXPECT_EQ(h.log().size(), 1u);
+  EXPECT_TRUE(h.logHas("error: playlist~: can't find missing.wav; it is left out of the list"));
+  h.dsp(4, 8000);
+  h.send(list, 0, "int 2");
+  h.tick();
+  h.wait(1);
+  h.send(list, 0, "int 1");
+  h.tick();
+  h.send(list, 0, "int 3");
+  EXPECT_EQ(left, (std::vector<float>{-1, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0}));
+  EXPECT_EQ(right, std::vector<float>(16, 0.0f));  // a mono file leaves the second outlet silent
+  EXPECT_EQ(clips, (std::vector<std::string>{"int 2", "int 0", "int 1"}));
+  EXPECT_TRUE(h.logHas("error: playlist~: no file 3 in a list of 2"));
 }
 
 }  // namespace

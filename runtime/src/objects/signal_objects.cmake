@@ -61,7 +61,9 @@ set(signal_object_sources
   wave.cpp
   info.cpp
   filtergraph.cpp
+  file_player.cpp
   sfplay.cpp
+  playlist.cpp
   sfrecord.cpp
 )
 list(TRANSFORM signal_object_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -58,6 +58,7 @@ void register_signal_objects() {
   register_filtergraph_class();
   register_sfplay_class();
   register_sfrecord_class();
+  register_playlist_class();
 }
 
 }  // namespace loom::rt

@@ -55,5 +55,6 @@ void register_info_class();
 void register_filtergraph_class();
 void register_sfplay_class();
 void register_sfrecord_class();
+void register_playlist_class();
 
 }  // namespace loom::rt::signal
