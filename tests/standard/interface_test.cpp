@@ -154,7 +154,7 @@ TEST(Interface, GateAndSelectorRouteByNumberOrSignal) {
   EXPECT_EQ(s, (std::vector<float>{0, 0, 0, 0, 4, 4, 4, 4}));
   EXPECT_EQ(std::vector<float>(c.begin(), c.begin() + 4), (std::vector<float>{0, 3, 4, 0}));
   h.make("gate~ 0");
-  EXPECT_TRUE(h.logHas("error: gate~: takes 1 to 256 outlets, not 0; using 1"));
+  EXPECT_TRUE(h.logHas("error: gate~: the number of outlets must be 1 to 256, not 0; using 1"));
 }
 
 TEST(Interface, NoiseIsUniformAndEachObjectHasItsOwn) {

@@ -11,10 +11,7 @@ void buffer_box_name(BufferBox *x, const Args &args) {
 }
 
 long buffer_box_channels(BufferBox *x, const Args &args, long i, const char *what) {
-  const double v = arg_number(&x->ob.z_ob, args, i, 1.0, what);
-  if (v >= 1 && v <= double(kMostBufferChannels)) return loom_float_to_long(v);
-  object_error(&x->ob.z_ob, "%s must be 1 to %d, not %g; using 1", what, int(kMostBufferChannels), v);
-  return 1;
+  return arg_count(&x->ob.z_ob, args, i, 1, kMostBufferChannels, what);
 }
 
 void buffer_box_set(BufferBox *x, t_symbol *name) {

@@ -22,8 +22,7 @@ void *delay_new(t_symbol *, long argc, t_atom *argv) {
   x->most = loom_float_to_long(arg_at_least(&x->box.ob.z_ob, args, 0, 512.0, 1.0, "the maximum delay"));
   static const char *const names[] = {"the delay"};
   static const double defaults[] = {0};
-  filter_box_setup(&x->box, args.argc > 0 ? argc - 1 : 0, argv + (args.argc > 0 ? 1 : 0), 1, 1, names,
-                   defaults);
+  filter_box_setup(&x->box, argc, argv, 1, 1, 1, names, defaults);
   if (!delay_line_size(x->line, x->most))
     object_error(&x->box.ob.z_ob, "not enough memory for %ld samples", x->most);
   return x;

@@ -2,13 +2,13 @@
 
 namespace loom::rt::signal {
 
-void filter_box_setup(FilterBox *x, long argc, t_atom *argv, long params, long outlets,
+void filter_box_setup(FilterBox *x, long argc, t_atom *argv, long skip, long params, long outlets,
                       const char *const *names, const double *defaults) {
   x->params = params;
   x->outlets = outlets;
   const Args args = plain_args(argc, argv);
   for (long k = 0; k < params; ++k)
-    x->values[k] = float(arg_number(&x->ob.z_ob, args, k, defaults[k], names[k]));
+    x->values[k] = float(arg_number(&x->ob.z_ob, args, skip + k, defaults[k], names[k]));
   z_dsp_setup(&x->ob, 1 + params);
   for (long k = 0; k < outlets; ++k) outlet_new(x, "signal");
   x->sr = sys_getsr();

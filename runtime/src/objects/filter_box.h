@@ -24,9 +24,9 @@ struct FilterBox {
   double sr;
 };
 
-// Inlets and outlets, and the parameters from the arguments (`names` say what they are in
-// error messages, `defaults` what a missing one is).
-void filter_box_setup(FilterBox *x, long argc, t_atom *argv, long params, long outlets,
+// Inlets and outlets, and the parameters from the arguments after the first `skip` (`names`
+// say what they are in error messages, `defaults` what a missing one is).
+void filter_box_setup(FilterBox *x, long argc, t_atom *argv, long skip, long params, long outlets,
                       const char *const *names, const double *defaults);
 void filter_box_dsp(FilterBox *x, t_signal **sp, short *count, t_perfroutine perform);
 // Adds "float" and "int" for the parameter inlets.

@@ -22,10 +22,7 @@ void *gate_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<Gate *>(object_alloc(gateClass));
   if (!x) return nullptr;
   const Args args = plain_args(argc, argv);
-  const double count = arg_number(&x->ob.z_ob, args, 0, 1.0, "the number of outlets");
-  x->outlets = std::clamp<long>(loom_float_to_long(count), 1, kMostOutlets);
-  if (count < 1 || count > kMostOutlets)
-    object_error(&x->ob.z_ob, "takes 1 to %ld outlets, not %g; using %ld", kMostOutlets, count, x->outlets);
+  x->outlets = arg_count(&x->ob.z_ob, args, 0, 1, kMostOutlets, "the number of outlets");
   x->open = std::clamp<long>(loom_float_to_long(arg_number(&x->ob.z_ob, args, 1, 0.0, "the open outlet")), 0,
                              x->outlets);
   z_dsp_setup(&x->ob, 2);

@@ -23,7 +23,7 @@ void *lores_new(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   static const char *const names[] = {"the cutoff", "the resonance"};
   static const double defaults[] = {1000, 0};
-  filter_box_setup(&x->box, argc, argv, 2, 1, names, defaults);
+  filter_box_setup(&x->box, argc, argv, 0, 2, 1, names, defaults);
   return x;
 }
 

@@ -21,7 +21,7 @@ void *onepole_new(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   static const char *const names[] = {"the cutoff"};
   static const double defaults[] = {1000};
-  filter_box_setup(&x->box, argc, argv, 1, 1, names, defaults);
+  filter_box_setup(&x->box, argc, argv, 0, 1, 1, names, defaults);
   return x;
 }
 

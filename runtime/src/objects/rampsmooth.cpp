@@ -21,7 +21,7 @@ void *rampsmooth_new(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   static const char *const names[] = {"the ramp up", "the ramp down"};
   static const double defaults[] = {0, 0};
-  filter_box_setup(&x->box, argc, argv, 2, 1, names, defaults);
+  filter_box_setup(&x->box, argc, argv, 0, 2, 1, names, defaults);
   return x;
 }
 

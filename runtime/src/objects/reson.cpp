@@ -19,7 +19,7 @@ void *reson_new(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   static const char *const names[] = {"the gain", "the centre frequency", "the Q"};
   static const double defaults[] = {1, 1000, 1};
-  filter_box_setup(&x->box, argc, argv, 3, 1, names, defaults);
+  filter_box_setup(&x->box, argc, argv, 0, 3, 1, names, defaults);
   return x;
 }
 

@@ -22,10 +22,7 @@ void *selector_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<Selector *>(object_alloc(selectorClass));
   if (!x) return nullptr;
   const Args args = plain_args(argc, argv);
-  const double count = arg_number(&x->ob.z_ob, args, 0, 1.0, "the number of inputs");
-  x->inputs = std::clamp<long>(loom_float_to_long(count), 1, kMostInputs);
-  if (count < 1 || count > kMostInputs)
-    object_error(&x->ob.z_ob, "takes 1 to %ld inputs, not %g; using %ld", kMostInputs, count, x->inputs);
+  x->inputs = arg_count(&x->ob.z_ob, args, 0, 1, kMostInputs, "the number of inputs");
   x->chosen = std::clamp<long>(loom_float_to_long(arg_number(&x->ob.z_ob, args, 1, 0.0, "the chosen input")),
                                0, x->inputs);
   z_dsp_setup(&x->ob, 1 + x->inputs);

@@ -24,11 +24,8 @@ void sfplay_done(Sfplay *x) { outlet_bang(x->doneOut); }
 void *sfplay_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<Sfplay *>(object_alloc(sfplayClass));
   if (!x) return nullptr;
-  const double asked = arg_number(&x->ob.z_ob, plain_args(argc, argv), 0, 1.0, "the channel count");
-  const long channels = std::clamp<long>(loom_float_to_long(asked), 1, kMostFileChannels);
-  if (asked < 1 || asked > double(kMostFileChannels))
-    object_error(&x->ob.z_ob, "plays 1 to %d channels, not %g; using %ld", int(kMostFileChannels), asked,
-                 channels);
+  const long channels =
+      arg_count(&x->ob.z_ob, plain_args(argc, argv), 0, 1, kMostFileChannels, "the channel count");
   z_dsp_setup(&x->ob, 1);
   x->doneOut = bangout(x);
   for (long c = 0; c < channels; ++c) outlet_new(x, "signal");

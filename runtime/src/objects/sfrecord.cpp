@@ -62,11 +62,7 @@ void sfrecord_drain(Sfrecord *x) {
 void *sfrecord_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<Sfrecord *>(object_alloc(sfrecordClass));
   if (!x) return nullptr;
-  const double channels = arg_number(&x->ob.z_ob, plain_args(argc, argv), 0, 1.0, "the channel count");
-  x->channels = std::clamp<long>(loom_float_to_long(channels), 1, kMostChannels);
-  if (channels < 1 || channels > kMostChannels)
-    object_error(&x->ob.z_ob, "records 1 to %ld channels, not %g; using %ld", kMostChannels, channels,
-                 x->channels);
+  x->channels = arg_count(&x->ob.z_ob, plain_args(argc, argv), 0, 1, kMostChannels, "the channel count");
   z_dsp_setup(&x->ob, x->channels);
   outlet_new(x, "signal");
   x->fileLock = new std::mutex;

@@ -1,5 +1,6 @@
 #include "signal_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,13 @@ double arg_at_least(t_object *x, const Args &args, long i, double fallback, doub
   if (v >= least) return v;
   object_error(x, "%s must be at least %g, not %g; using %g", what, least, v, fallback);
   return fallback;
+}
+
+long arg_count(t_object *x, const Args &args, long i, long fallback, long most, const char *what) {
+  const double v = arg_number(x, args, i, double(fallback), what);
+  const long n = std::clamp<long>(loom_float_to_long(v), 1, most);
+  if (v < 1 || v > double(most)) object_error(x, "%s must be 1 to %ld, not %g; using %ld", what, most, v, n);
+  return n;
 }
 
 t_symbol *arg_symbol(t_object *x, const Args &args, long i, const char *what) {

@@ -25,6 +25,9 @@ Args plain_args(long argc, t_atom *argv);
 double arg_number(t_object *x, const Args &args, long i, double fallback, const char *what);
 // The same, refusing values below `least` in the same way.
 double arg_at_least(t_object *x, const Args &args, long i, double fallback, double least, const char *what);
+// The i-th argument as a count from 1 to `most` (`fallback` when missing); outside that, refused
+// with a message naming the box, and held to the range.
+long arg_count(t_object *x, const Args &args, long i, long fallback, long most, const char *what);
 // The i-th argument as a symbol, or null when there is none; a number there is refused.
 t_symbol *arg_symbol(t_object *x, const Args &args, long i, const char *what);
 

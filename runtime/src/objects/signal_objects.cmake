@@ -39,6 +39,7 @@ set(signal_object_sources
   svf.cpp
   slide.cpp
   rampsmooth.cpp
+  echo_filter.cpp
   comb.cpp
   allpass.cpp
   delay.cpp

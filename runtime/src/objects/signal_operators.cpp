@@ -33,6 +33,13 @@ struct Texts {
   const char *left, *right, *out;
 };
 
+void make_operator_class(const char *name, method mnew, long size, method dsp, method assist, method set,
+                         method setInt) {
+  t_class *c = make_class(name, mnew, LOOM_METHOD(z_dsp_free), size, dsp, assist);
+  class_addmethod(c, set, "float", A_FLOAT, 0);
+  class_addmethod(c, setInt, "int", A_LONG, 0);
+}
+
 template <class Op>
 struct BinaryClass {
   static inline Texts texts;
@@ -98,14 +105,8 @@ struct BinaryClass {
 
   static void make(const char *name, Texts t) {
     texts = t;
-    t_class *c =
-        class_new(name, LOOM_METHOD(create), LOOM_METHOD(z_dsp_free), sizeof(Binary), nullptr, A_GIMME, 0);
-    class_addmethod(c, LOOM_METHOD(set), "float", A_FLOAT, 0);
-    class_addmethod(c, LOOM_METHOD(set_int), "int", A_LONG, 0);
-    class_addmethod(c, LOOM_METHOD(dsp), "dsp", A_CANT, 0);
-    class_addmethod(c, LOOM_METHOD(assist), "assist", A_CANT, 0);
-    class_dspinit(c);
-    class_register(CLASS_BOX, c);
+    make_operator_class(name, LOOM_METHOD(create), sizeof(Binary), LOOM_METHOD(dsp), LOOM_METHOD(assist),
+                        LOOM_METHOD(set), LOOM_METHOD(set_int));
   }
 };
 
@@ -147,14 +148,8 @@ struct UnaryClass {
 
   static void make(const char *name, Texts t) {
     texts = t;
-    t_class *c =
-        class_new(name, LOOM_METHOD(create), LOOM_METHOD(z_dsp_free), sizeof(Unary), nullptr, A_GIMME, 0);
-    class_addmethod(c, LOOM_METHOD(set), "float", A_FLOAT, 0);
-    class_addmethod(c, LOOM_METHOD(set_int), "int", A_LONG, 0);
-    class_addmethod(c, LOOM_METHOD(dsp), "dsp", A_CANT, 0);
-    class_addmethod(c, LOOM_METHOD(assist), "assist", A_CANT, 0);
-    class_dspinit(c);
-    class_register(CLASS_BOX, c);
+    make_operator_class(name, LOOM_METHOD(create), sizeof(Unary), LOOM_METHOD(dsp), LOOM_METHOD(assist),
+                        LOOM_METHOD(set), LOOM_METHOD(set_int));
   }
 };
 

@@ -20,7 +20,7 @@ void *slide_new(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   static const char *const names[] = {"the up slide", "the down slide"};
   static const double defaults[] = {1, 1};
-  filter_box_setup(&x->box, argc, argv, 2, 1, names, defaults);
+  filter_box_setup(&x->box, argc, argv, 0, 2, 1, names, defaults);
   return x;
 }
 

@@ -32,8 +32,7 @@ void *train_new(t_symbol *, long argc, t_atom *argv) {
   static const char *const names[] = {"the width", "the phase"};
   static const double defaults[] = {0.5, 0};
   x->onset = bangout(x);
-  filter_box_setup(&x->box, args.argc > 0 ? argc - 1 : 0, argv + (args.argc > 0 ? 1 : 0), 2, 1, names,
-                   defaults);
+  filter_box_setup(&x->box, argc, argv, 1, 2, 1, names, defaults);
   x->box.values[kMostParams - 1] = float(period);  // the period while no signal is connected
   x->clock = clock_new(x, LOOM_METHOD(train_send));
   return x;
