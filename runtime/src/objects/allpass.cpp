@@ -25,9 +25,9 @@ t_int *allpass_perform(t_int *w) {
     const double g = param(b, 1, i);
     const double y = -g * b.in[i] + delay_line_read(x->in, d) + g * delay_line_read(x->out, d);
     echo_write(x, b.in[i], y);
-    b.out[0][i] = float(y);
+    b.out[0][i] = flush_output(y);
   }
-  return w + 3;
+  return w + 2;
 }
 
 void allpass_dsp(EchoFilter *x, t_signal **sp, short *count) {

@@ -69,20 +69,20 @@ void take_changes(Biquad *x) {
   if (__atomic_exchange_n(&x->clear, 0, __ATOMIC_RELAXED)) x->x1 = x->x2 = x->y1 = x->y2 = 0;
 }
 
-// Words after the entry: object, in, out, n, then for Signals the five coefficient vectors and
-// which of them are connected.
+// w: object, in, out, n, then for Signals the five coefficient vectors and which of them are
+// connected.
 template <bool Signals>
 t_int *biquad_perform(t_int *w) {
-  auto *x = word_ptr<Biquad>(w[2]);
-  const float *in = word_ptr<float>(w[3]);
-  float *out = word_ptr<float>(w[4]);
-  const t_int n = w[5];
+  auto *x = word_ptr<Biquad>(w[1]);
+  const float *in = word_ptr<float>(w[2]);
+  float *out = word_ptr<float>(w[3]);
+  const t_int n = w[4];
   take_changes(x);
   double x1 = x->x1, x2 = x->x2, y1 = x->y1, y2 = x->y2;
   if constexpr (Signals) {
-    const t_int connected = w[11];
+    const t_int connected = w[10];
     const float *cv[5];
-    for (int k = 0; k < 5; ++k) cv[k] = word_ptr<float>(w[6 + k]);
+    for (int k = 0; k < 5; ++k) cv[k] = word_ptr<float>(w[5 + k]);
     for (t_int i = 0; i < n; ++i) {
       double c[5];
       for (int k = 0; k < 5; ++k) c[k] = (connected >> k) & 1 ? double(cv[k][i]) : x->c[k];
@@ -90,9 +90,9 @@ t_int *biquad_perform(t_int *w) {
       const double y0 = (c[0] * x0 + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
       x2 = x1;
       x1 = x0;
+      out[i] = flush_output(y0);
       y2 = y1;
       y1 = y0;
-      out[i] = float(y0);
     }
   } else {
     const double a0 = x->c[0], a1 = x->c[1], a2 = x->c[2], b1 = x->c[3], b2 = x->c[4];
@@ -102,16 +102,16 @@ t_int *biquad_perform(t_int *w) {
       const double y0 = (a0 * x0 + a1 * x1 + a2 * x2 - b2 * y2) - b1 * y1;
       x2 = x1;
       x1 = x0;
+      out[i] = flush_output(y0);
       y2 = y1;
       y1 = y0;
-      out[i] = float(y0);
     }
   }
-  x->x1 = settle(x1);
-  x->x2 = settle(x2);
+  x->x1 = x1;
+  x->x2 = x2;
   x->y1 = settle(y1);
   x->y2 = settle(y2);
-  return w + (Signals ? 12 : 6);
+  return w + (Signals ? 11 : 5);
 }
 
 // sp: input, the five coefficient inlets, outlet
@@ -120,10 +120,10 @@ void biquad_dsp(Biquad *x, t_signal **sp, short *count) {
   for (int k = 0; k < 5; ++k)
     if (count[1 + k]) connected |= t_int(1) << k;
   if (connected)
-    add_flushing_perform(biquad_perform<true>, x, sp[0]->s_vec, sp[6]->s_vec, sp[0]->s_n, sp[1]->s_vec,
-                         sp[2]->s_vec, sp[3]->s_vec, sp[4]->s_vec, sp[5]->s_vec, long(connected));
+    add_perform(biquad_perform<true>, x, sp[0]->s_vec, sp[6]->s_vec, sp[0]->s_n, sp[1]->s_vec, sp[2]->s_vec,
+                sp[3]->s_vec, sp[4]->s_vec, sp[5]->s_vec, long(connected));
   else
-    add_flushing_perform(biquad_perform<false>, x, sp[0]->s_vec, sp[6]->s_vec, sp[0]->s_n);
+    add_perform(biquad_perform<false>, x, sp[0]->s_vec, sp[6]->s_vec, sp[0]->s_n);
 }
 
 void biquad_assist(Biquad *, void *, long which, long index, char *text) {

@@ -26,9 +26,9 @@ t_int *comb_perform(t_int *w) {
     const double y = param(b, 1, i) * b.in[i] + param(b, 2, i) * delay_line_read(x->in, d) +
                      param(b, 3, i) * delay_line_read(x->out, d);
     echo_write(x, b.in[i], y);
-    b.out[0][i] = float(y);
+    b.out[0][i] = flush_output(y);
   }
-  return w + 3;
+  return w + 2;
 }
 
 void comb_dsp(EchoFilter *x, t_signal **sp, short *count) { echo_filter_dsp(x, sp, count, comb_perform); }

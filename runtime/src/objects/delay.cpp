@@ -41,7 +41,7 @@ t_int *delay_perform(t_int *w) {
     delay_line_write(x->line, b.in[i]);
     b.out[0][i] = delay_line_read(x->line, std::clamp(double(param(b, 0, i)), 0.0, most));
   }
-  return w + 3;
+  return w + 2;
 }
 
 void delay_dsp(Delay *x, t_signal **sp, short *count) {

@@ -28,7 +28,7 @@ inline double echo_distance(const FilterBox &b, double ms) { return std::max(1.0
 // After computing y[n]: both lines take the new samples.
 inline void echo_write(EchoFilter *x, float in, double y) {
   delay_line_write(x->in, in);
-  delay_line_write(x->out, float(settle(y)));
+  delay_line_write(x->out, flush_output(settle(y)));
 }
 
 }  // namespace loom::rt::signal

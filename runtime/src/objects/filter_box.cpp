@@ -25,7 +25,7 @@ void filter_box_dsp(FilterBox *x, t_signal **sp, short *count, t_perfroutine per
   for (long k = 0; k < x->outlets; ++k) x->out[k] = sp[1 + x->params + k]->s_vec;
   x->n = sp[0]->s_n;
   x->sr = sp[0]->s_sr;
-  add_flushing_perform(perform, x);
+  add_perform(perform, x);
 }
 
 namespace {

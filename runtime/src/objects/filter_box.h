@@ -2,8 +2,8 @@
 // comb~, allpass~, delay~): one signal input, parameter inlets that take a signal or a number
 // (the arguments give their first values), and signal outlets. "dsp" keeps the chain's vectors
 // in the record and adds the class's perform routine behind the vector chain entry (flush-to-
-// zero and denormals-are-zero on the audio thread); the perform routine reads each parameter
-// per sample through param().
+// the recursive ones keep denormals out with the shared flushes, see signal_object.h); the
+// perform routine reads each parameter per sample through param().
 #pragma once
 
 #include "signal_object.h"
@@ -36,10 +36,10 @@ inline float param(const FilterBox &x, int k, long i) {
   return (x.connected >> k) & 1 ? x.paramVectors[k][i] : load_shared(x.values[k]);
 }
 
-// The perform routine's object (its only word after the chain entry's).
+// The perform routine's object, its only word; the routine returns w + 2.
 template <class T>
 T *filter_of(t_int *w) {
-  return word_ptr<T>(w[2]);
+  return word_ptr<T>(w[1]);
 }
 
 }  // namespace loom::rt::signal

@@ -47,13 +47,13 @@ t_int *lores_perform(t_int *w) {
   for (long i = 0; i < b.n; ++i) {
     if (b.connected) p = lores_poles(param(b, 0, i), param(b, 1, i), b.sr);
     const double y = p.gain * b.in[i] - p.b1 * y1 - p.b2 * y2;
+    b.out[0][i] = flush_output(y);
     y2 = y1;
     y1 = y;
-    b.out[0][i] = float(y);
   }
   x->y1 = settle(y1);
   x->y2 = settle(y2);
-  return w + 3;
+  return w + 2;
 }
 
 void lores_dsp(Lores *x, t_signal **sp, short *count) { filter_box_dsp(&x->box, sp, count, lores_perform); }

@@ -1,14 +1,15 @@
-// noise~: white noise, uniform between -1 and 1.
-#include "noise_source.h"
+// noise~: white noise, uniform between -1 and 1, from the shared generator (seeded as every
+// random object is, so a seeded render repeats).
 #include "signal_object.h"
 #include "signal_objects_internal.h"
+#include "well_random.h"
 
 namespace loom::rt::signal {
 namespace {
 
 struct Noise {
   t_pxobject ob;
-  NoiseSource source;
+  WellState source;
 };
 
 t_class *noiseClass = nullptr;
@@ -19,7 +20,7 @@ void *noise_new(t_symbol *, long argc, t_atom *argv) {
   z_dsp_setup(&x->ob, 0);
   outlet_new(x, "signal");
   if (plain_args(argc, argv).argc > 0) object_error(&x->ob.z_ob, "takes no arguments; they are ignored");
-  noise_seed(x->source);
+  well_seed(&x->source);
   return x;
 }
 
@@ -27,9 +28,7 @@ void *noise_new(t_symbol *, long argc, t_atom *argv) {
 t_int *noise_perform(t_int *w) {
   auto *x = word_ptr<Noise>(w[1]);
   float *out = word_ptr<float>(w[2]);
-  NoiseSource s = x->source;
-  for (t_int i = 0; i < w[3]; ++i) out[i] = noise_next(s);
-  x->source = s;
+  for (t_int i = 0; i < w[3]; ++i) out[i] = white_sample(&x->source);
   return w + 4;
 }
 

@@ -38,10 +38,10 @@ t_int *onepole_perform(t_int *w) {
   for (long i = 0; i < b.n; ++i) {
     const double a = signal ? onepole_coefficient(b.paramVectors[0][i], b.sr) : fixed;
     y += (b.in[i] - y) * a;
-    b.out[0][i] = float(y);
+    b.out[0][i] = flush_output(y);
   }
   x->y = settle(y);
-  return w + 3;
+  return w + 2;
 }
 
 void onepole_dsp(Onepole *x, t_signal **sp, short *count) {

@@ -1,15 +1,15 @@
 // pink~: pink noise (3 dB less power per octave), white noise through Paul Kellet's sum of
 // seven first-order filters, scaled to peaks of about 0.7.
-#include "noise_source.h"
 #include "signal_object.h"
 #include "signal_objects_internal.h"
+#include "well_random.h"
 
 namespace loom::rt::signal {
 namespace {
 
 struct Pink {
   t_pxobject ob;
-  NoiseSource source;
+  WellState source;
   double b[7];
 };
 
@@ -21,18 +21,17 @@ void *pink_new(t_symbol *, long argc, t_atom *argv) {
   z_dsp_setup(&x->ob, 0);
   outlet_new(x, "signal");
   if (plain_args(argc, argv).argc > 0) object_error(&x->ob.z_ob, "takes no arguments; they are ignored");
-  noise_seed(x->source);
+  well_seed(&x->source);
   return x;
 }
 
-// Words after the chain entry: object, out, n
+// w: object, out, n
 t_int *pink_perform(t_int *w) {
-  auto *x = word_ptr<Pink>(w[2]);
-  float *out = word_ptr<float>(w[3]);
-  NoiseSource s = x->source;
+  auto *x = word_ptr<Pink>(w[1]);
+  float *out = word_ptr<float>(w[2]);
   double b0 = x->b[0], b1 = x->b[1], b2 = x->b[2], b3 = x->b[3], b4 = x->b[4], b5 = x->b[5], b6 = x->b[6];
-  for (t_int i = 0; i < w[4]; ++i) {
-    const double white = noise_next(s);
+  for (t_int i = 0; i < w[3]; ++i) {
+    const double white = white_sample(&x->source);
     b0 = 0.99886 * b0 + white * 0.0555179;
     b1 = 0.99332 * b1 + white * 0.0750759;
     b2 = 0.96900 * b2 + white * 0.1538520;
@@ -42,15 +41,12 @@ t_int *pink_perform(t_int *w) {
     out[i] = float((b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362) * 0.11);
     b6 = white * 0.115926;
   }
-  x->source = s;
   const double b[7] = {b0, b1, b2, b3, b4, b5, b6};
   for (int k = 0; k < 7; ++k) x->b[k] = settle(b[k]);
-  return w + 5;
+  return w + 4;
 }
 
-void pink_dsp(Pink *x, t_signal **sp, short *) {
-  add_flushing_perform(pink_perform, x, sp[0]->s_vec, sp[0]->s_n);
-}
+void pink_dsp(Pink *x, t_signal **sp, short *) { add_perform(pink_perform, x, sp[0]->s_vec, sp[0]->s_n); }
 
 void pink_assist(Pink *, void *, long which, long index, char *text) {
   assist_from(which, index, text, {"Nothing"}, {"(signal) Pink Noise"});

@@ -40,7 +40,7 @@ t_int *rampsmooth_perform(t_int *w) {
     }
     b.out[0][i] = float(x->y);
   }
-  return w + 3;
+  return w + 2;
 }
 
 void rampsmooth_dsp(Rampsmooth *x, t_signal **sp, short *count) {

@@ -39,11 +39,11 @@ t_int *reson_perform(t_int *w) {
     if (b.connected) c = reson_coefficients(b, i);
     const double x0 = b.in[i];
     const double y = (c.a0 * x0 + c.a1 * x1 + c.a2 * x2 - c.b2 * y2) - c.b1 * y1;
+    b.out[0][i] = flush_output(y);
     x2 = x1, x1 = x0, y2 = y1, y1 = y;
-    b.out[0][i] = float(y);
   }
-  x->x1 = settle(x1), x->x2 = settle(x2), x->y1 = settle(y1), x->y2 = settle(y2);
-  return w + 3;
+  x->x1 = x1, x->x2 = x2, x->y1 = settle(y1), x->y2 = settle(y2);
+  return w + 2;
 }
 
 void reson_dsp(Reson *x, t_signal **sp, short *count) { filter_box_dsp(&x->box, sp, count, reson_perform); }

@@ -5,8 +5,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "denormal_flush.h"
 #include "loom/loom.h"
 #include "vector_kernels.h"
+#include "well_random.h"
 
 namespace loom::rt::signal {
 
@@ -50,24 +52,21 @@ void add_perform(t_perfroutine f, Words... words) {
   dsp_add(f, int(sizeof...(Words)), vector_ops::chain_word(words)...);
 }
 
-// The same behind the vector chain entry, which sets flush-to-zero and denormals-are-zero on
-// the audio thread first, as the filters and the operators want.
-template <class... Words>
-void add_flushing_perform(t_perfroutine f, Words... words) {
-  vector_entry_add(f, int(sizeof...(Words)), vector_ops::chain_word(words)...);
-}
-
-// Words of a perform routine added with add_perform (w[1] on) or add_flushing_perform (w[2] on).
+// The words of a perform routine added with add_perform, from w[1] on.
 template <class T>
 T *word_ptr(t_int w) {
   return reinterpret_cast<T *>(w);
 }
 
-// A double state variable of a recursive filter: denormals and values that blew up are
-// cleared once per vector, so silence stays cheap and a filter that was fed a NaN recovers.
-inline double settle(double v) {
-  return (v > -1e-30 && v < 1e-30) || v != v || v > 1e30 || v < -1e30 ? 0.0 : v;
-}
+// The recursive filters keep denormals out with the shared flushes (denormal_flush.h): every
+// output through flush_output, and their state, once per vector, through settle, which is
+// flush_state after clearing a state that blew up (a NaN, an infinity or beyond 1e30, from an
+// unstable setting), so the filter recovers when its setting does. Flushing the state once per
+// vector rather than per sample keeps it off the recursion's critical path.
+inline double settle(double v) { return flush_state(v > -1e30 && v < 1e30 ? v : 0.0); }
+
+// White noise, uniform in [-1, 1): one word of the shared generator as a signed fraction.
+inline float white_sample(WellState *s) { return float(int32_t(well_next(s))) * 0x1p-31f; }
 
 // A short spin flag between the message side and the audio side: messages hold it while
 // they write what the perform routine takes; the perform routine only ever tries it and

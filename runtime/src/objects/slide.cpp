@@ -32,10 +32,10 @@ t_int *slide_perform(t_int *w) {
     const double in = b.in[i];
     const double s = std::max(1.0, double(param(b, in > y ? 0 : 1, i)));
     y += (in - y) / s;
-    b.out[0][i] = float(y);
+    b.out[0][i] = flush_output(y);
   }
   x->y = settle(y);
-  return w + 3;
+  return w + 2;
 }
 
 void slide_dsp(Slide *x, t_signal **sp, short *count) { filter_box_dsp(&x->box, sp, count, slide_perform); }

@@ -49,17 +49,17 @@ t_int *svf_perform(t_int *w) {
     const double v3 = v0 - ic2;
     const double v1 = c.a1 * ic1 + c.a2 * v3;
     const double v2 = ic2 + c.a2 * ic1 + c.a3 * v3;
+    const double high = v0 - c.k * v1 - v2;
+    b.out[0][i] = flush_output(v2);
+    b.out[1][i] = flush_output(high);
+    b.out[2][i] = flush_output(v1);
+    b.out[3][i] = flush_output(v2 + high);
     ic1 = 2 * v1 - ic1;
     ic2 = 2 * v2 - ic2;
-    const double high = v0 - c.k * v1 - v2;
-    b.out[0][i] = float(v2);
-    b.out[1][i] = float(high);
-    b.out[2][i] = float(v1);
-    b.out[3][i] = float(v2 + high);
   }
   x->ic1 = settle(ic1);
   x->ic2 = settle(ic2);
-  return w + 3;
+  return w + 2;
 }
 
 void svf_dsp(Svf *x, t_signal **sp, short *count) { filter_box_dsp(&x->box, sp, count, svf_perform); }

@@ -77,7 +77,7 @@ t_int *train_perform(t_int *w) {
     __atomic_add_fetch(&x->pulses, pulses, __ATOMIC_RELAXED);
     clock_delay(x->clock, 0);  // as line~ asks for its bang: a clock set to now
   }
-  return w + 3;
+  return w + 2;
 }
 
 void train_dsp(Train *x, t_signal **sp, short *count) {
