@@ -1,9 +1,9 @@
 // The frame of the built-in filters (onepole~, lores~, reson~, svf~, slide~, rampsmooth~,
 // comb~, allpass~, delay~): one signal input, parameter inlets that take a signal or a number
 // (the arguments give their first values), and signal outlets. "dsp" keeps the chain's vectors
-// in the record and adds the class's perform routine behind the vector chain entry (flush-to-
-// the recursive ones keep denormals out with the shared flushes, see signal_object.h); the
-// perform routine reads each parameter per sample through param().
+// in the record and adds the class's perform routine with the record as its one word (the
+// recursive ones keep denormals out with the shared flushes, see signal_object.h); the perform
+// routine reads each parameter per sample through param().
 #pragma once
 
 #include "signal_object.h"
