@@ -41,7 +41,7 @@ void restart(FilePlayer &p) {
   }
   __atomic_store_n(&p.playing, 0, __ATOMIC_SEQ_CST);
   __atomic_store_n(&p.ring.read, __atomic_load_n(&p.ring.written, __ATOMIC_ACQUIRE), __ATOMIC_RELEASE);
-  sf_seek(p.file, sf_count_t(p.seekMs * p.fileRate / 1000.0), SEEK_SET);
+  sf_seek(p.file, loom_float_to_long(p.seekMs * p.fileRate / 1000.0), SEEK_SET);
   __atomic_store_n(&p.ended, 0, __ATOMIC_RELEASE);
   fill_locked(p);
   __atomic_store_n(&p.paused, 0, __ATOMIC_RELAXED);

@@ -77,11 +77,14 @@ t_int *groove_perform(t_int *w) {
   double frame = x->frame;
   const float fixedStart = load_shared(x->loopStart), fixedEnd = load_shared(x->loopEnd);
   const bool startSignal = x->connected & 2, endSignal = x->connected & 4;
+  // The loop in frames: a start from 0 to the last frame, an end after it up to the buffer's end
+  // (0, or a NaN, meaning the end).
   auto loop_of = [&](long i, double &start, double &end) {
-    start = std::clamp(double(startSignal ? x->startIn[i] : fixedStart) * perMs, 0.0, last);
-    end = double(endSignal ? x->endIn[i] : fixedEnd) * perMs;
-    end = end <= 0 ? last : std::min(end, last);
-    if (end <= start) end = std::min(last, start + 1);
+    const double s = double(startSignal ? x->startIn[i] : fixedStart) * perMs;
+    const double e = double(endSignal ? x->endIn[i] : fixedEnd) * perMs;
+    start = s >= 0 ? std::min(s, last - 1) : 0.0;
+    end = e > 0 ? std::min(e, last) : last;
+    if (end <= start) end = start + 1;
   };
   if (__atomic_exchange_n(&x->jump, 0, __ATOMIC_ACQUIRE)) {
     const double ms = std::atomic_ref<double>(x->jumpMs).load(std::memory_order_relaxed);
@@ -96,6 +99,7 @@ t_int *groove_perform(t_int *w) {
     for (long c = 0; c < x->channels; ++c) x->out[c][i] = buffer_interp(b, frame, c);
     sync[i] = float(std::clamp((frame - start) / (end - start), 0.0, 1.0));
     frame += double(x->speed[i]) * rate;
+    if (frame != frame) frame = start;  // a NaN speed must not lose the place for good
     if (looping) {
       if (frame >= end)
         frame = start + std::fmod(frame - start, end - start);

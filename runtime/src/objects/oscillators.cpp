@@ -166,7 +166,7 @@ t_int *cycle_table_perform(t_int *w) {  // w: object, frequency in, out, n
       continue;
     }
     const double at = wrap(ramp + offset) * kTableFrames;
-    const long j = std::min(static_cast<long>(at), kTableFrames - 1);
+    const long j = std::clamp<long>(loom_float_to_long(at), 0, kTableFrames - 1);  // NaN gives 0
     const float a = frame(j), c = frame((j + 1) % kTableFrames);
     out[i] = static_cast<float>(a + (c - a) * (at - static_cast<double>(j)));
   }

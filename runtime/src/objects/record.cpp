@@ -67,9 +67,9 @@ t_int *record_perform(t_int *w) {
     return w + 2;
   }
   const double perMs = 1.0 / buffer_ms_per_frame(b);
-  const long start = std::min(long(load_shared(x->startMs) * perMs), b->b_frames - 1);
+  const long start = std::min<long>(loom_float_to_long(load_shared(x->startMs) * perMs), b->b_frames - 1);
   const float endMs = load_shared(x->endMs);
-  long end = endMs > 0 ? std::min(long(endMs * perMs), b->b_frames) : b->b_frames;
+  long end = endMs > 0 ? std::min<long>(loom_float_to_long(endMs * perMs), b->b_frames) : b->b_frames;
   if (end <= start) end = std::min(b->b_frames, start + 1);
   const int starts = __atomic_load_n(&x->starts, __ATOMIC_ACQUIRE);
   if (starts != x->seen) {
