@@ -27,6 +27,7 @@ TEST(Interface, EzdacPlaysOnChannelsOneAndTwo) {
   h.tick();
   EXPECT_EQ(loom::rt::dac_bus(2)[3], 0.25f);
   EXPECT_FALSE(h.logHas("error"));
+  EXPECT_EQ(loom::test::assistText(dac, ASSIST_INLET, 1), "(signal) Channel 2");
 }
 
 TEST(Interface, GainGlidesToItsSliderCurve) {

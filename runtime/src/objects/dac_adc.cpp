@@ -1,6 +1,7 @@
 // dac~ and adc~, the chain's ends: dac~ adds each inlet into its output channel of the buses,
 // adc~ plays its input channels out of its outlets.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "dsp/dsp_internal.h"
@@ -118,6 +119,16 @@ void bus_switch(BusObject *) {}
 void bus_switch_int(BusObject *, t_atom_long) {}
 void adc_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, true); }
 
+void bus_assist(BusObject *x, void *, long which, long index, char *text) {
+  const bool output = x->ob.z_in > 0;  // dac~ takes its channels at its inlets, adc~ gives them out
+  if (index < 0 || index >= x->count || (which == ASSIST_INLET) != output) {
+    if (which == ASSIST_INLET && index == 0)
+      std::snprintf(text, ASSIST_STRING_MAX, "(start/stop/int) Accepted");
+    return;
+  }
+  std::snprintf(text, ASSIST_STRING_MAX, "(signal) Channel %ld", x->channels[index]);
+}
+
 }  // namespace
 
 void register_bus_classes() {
@@ -133,6 +144,7 @@ void register_bus_classes() {
     t_class *c = class_new(b.name, b.mnew, b.mfree, sizeof(BusObject), nullptr, A_GIMME, 0);
     class_addmethod(c, b.dsp, "dsp", A_CANT, 0);
     class_addmethod(c, LOOM_METHOD(bus_switch_int), "int", A_LONG, 0);
+    class_addmethod(c, LOOM_METHOD(bus_assist), "assist", A_CANT, 0);
     for (const char *sel : {"start", "stop", "startwindow"})
       class_addmethod(c, LOOM_METHOD(bus_switch), sel, 0);
     class_dspinit(c);

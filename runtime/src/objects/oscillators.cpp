@@ -186,6 +186,12 @@ void oscillator_dsp(Oscillator *x, t_signal **sp, short *count) {
   dsp_add(perform, 4, x, sp[0]->s_vec, sp[1]->s_vec, static_cast<t_int>(sp[0]->s_n));
 }
 
+void cycle_assist(Oscillator *, void *, long which, long index, char *text) {
+  signal::assist_from(which, index, text,
+                      {"(signal/float) Frequency, (set) Wave Buffer", "(float) Phase Offset (0-1)"},
+                      {"(signal) Output"});
+}
+
 t_class *oscillator_class(const char *name, method mnew, method phaseMethod, method dsp, short creation) {
   t_class *c = class_new(name, mnew, LOOM_METHOD(z_dsp_free), sizeof(Oscillator), nullptr, creation, 0);
   class_addmethod(c, LOOM_METHOD(oscillator_float), "float", A_FLOAT, 0);
@@ -211,6 +217,7 @@ void register_oscillator_classes() {
   cycleClass = oscillator_class("cycle~", LOOM_METHOD(cycle_new), LOOM_METHOD(cycle_offset),
                                 LOOM_METHOD(oscillator_dsp<true>), A_GIMME);
   class_addmethod(cycleClass, LOOM_METHOD(cycle_set_message), "set", A_GIMME, 0);
+  class_addmethod(cycleClass, LOOM_METHOD(cycle_assist), "assist", A_CANT, 0);
 }
 
 }  // namespace loom::rt
