@@ -233,6 +233,30 @@ TEST(RunStats, OverwritesOfUnexpiredDataAreReportedOnceAfterEachQuietSecond) {
               105.5, "the last ten");
 }
 
+// A full buffer whose every value has entered window 0: the overwrite takes the oldest out of
+// window 0, and the new value waits its 50 ms like any other instead of being counted at once.
+TEST(RunStats, AnOverwriteLeavesAWindowThatHoldsEverythingWhole) {
+  Stats s("1 0 100 50 20 0", 2);  // ten entries
+  for (int v = 1; v <= 10; ++v) s.add(v);
+  s.h.wait(60);
+  s.take();
+  const std::vector<Output> got = s.add(100);
+  ASSERT_EQ(got.size(), 4u);
+  expect_pair(got, 0, 1, 0, 100, "the new value in the last window");
+  const std::vector<double> rest{2, 3, 4, 5, 6, 7, 8, 9, 10};
+  expect_pair(got, 2, 0, std::sqrt(moments(rest).variance), 6, "window 0 without the overwritten value");
+  s.h.wait(30);
+  const std::vector<Output> meanwhile = s.take();
+  ASSERT_EQ(meanwhile.size(), 2u) << "no value enters window 0 twice";
+  expect_pair(meanwhile, 0, 1, 0, 0, "the new value leaves the last window");
+  s.h.wait(12);  // 102 ms: the values of time 0 leave window 0, one by one
+  std::vector<Output> left = s.take();
+  ASSERT_EQ(left.size(), 2 * rest.size());
+  expect_pair(left, left.size() - 2, 0, 0, 0, "window 0 empty");
+  s.h.wait(10);  // 112 ms: the new value is 52 ms old
+  expect_pair(s.take(), 0, 0, 0, 100, "the new value enters window 0");
+}
+
 // Ages too short for one value per 10 ms (or one mean per 5 ms) still get one entry.
 TEST(RunStats, ShortTimeWindowsGetOneEntry) {
   Stats s("1 0 5 0");
