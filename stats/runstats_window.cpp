@@ -153,7 +153,8 @@ void store(RunStats *x, t_int32 i, float v, float wt, int64_t now) {
 // either still waits for the oldest value, which is lost, so it waits for the next one; or has
 // taken every value up to the newest (a full buffer puts the slot after the newest at i), and
 // then the value about to be stored at i is its next one. Only a window that has taken the
-// newest value has nothing pending.
+// newest value has nothing pending. The start of an empty window means nothing, so it plays no
+// part: a waiting window whose old start is i would otherwise skip every value but the new one.
 void overwrite_oldest(RunStats *x, t_int32 i, int64_t now) {
   report_overwrite(now, x->lastDataOverwrite, x->timeMode, "data");
   x->oldest = next_index(x->oldest, x->capacity);
@@ -163,7 +164,7 @@ void overwrite_oldest(RunStats *x, t_int32 i, int64_t now) {
       --w.count;
       w.start = x->oldest;
     }
-    if (w.end == i && w.start != i && w.pending) w.end = x->oldest;
+    if (w.end == i && w.pending) w.end = x->oldest;
   }
 }
 

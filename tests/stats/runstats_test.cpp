@@ -257,6 +257,24 @@ TEST(RunStats, AnOverwriteLeavesAWindowThatHoldsEverythingWhole) {
   expect_pair(s.take(), 0, 0, 0, 100, "the new value enters window 0");
 }
 
+// A burst into an empty window 0 overwrites the first value before it could enter; every later
+// one still enters, oldest first.
+TEST(RunStats, AnOverwriteWhileAWindowWaitsLosesOnlyTheOverwrittenValue) {
+  Stats s("1 0 100 50 20 0", 2);  // ten entries
+  for (int v = 1; v <= 11; ++v) s.add(v);
+  s.h.wait(40);
+  s.take();
+  s.h.wait(12);  // 52 ms: the burst is old enough for window 0
+  const std::vector<Output> got = s.take();
+  ASSERT_EQ(got.size(), 20u);
+  std::vector<double> entered;
+  for (size_t k = 0; k < got.size(); k += 2) {
+    entered.push_back(double(k / 2 + 2));
+    expect_pair(got, k, 0, std::sqrt(moments(entered).variance), moments(entered).mean,
+                "value " + std::to_string(k / 2 + 2) + " enters");
+  }
+}
+
 // Ages too short for one value per 10 ms (or one mean per 5 ms) still get one entry.
 TEST(RunStats, ShortTimeWindowsGetOneEntry) {
   Stats s("1 0 5 0");
