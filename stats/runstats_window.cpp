@@ -260,7 +260,9 @@ void runstats_window_tick(StatWindow *wp) {
     if (w.count > 0 && now - x->times[w.start] > w.maxAge) {
       --w.count;
       if (w.count > 0) w.start = next_index(w.start, x->capacity);
-      if (&w == &x->windows[0]) x->oldest = w.start;
+      // The buffer holds what window 0 has not let go: once it lets go of its last value, that
+      // slot is free too, or the next full buffer would report an overwrite of expired data.
+      if (&w == &x->windows[0]) x->oldest = w.count > 0 ? w.start : next_index(w.start, x->capacity);
       output_statistics(x, w);
     }
   } else if (w.pending && now - x->times[w.end] > w.minAge) {

@@ -275,6 +275,21 @@ TEST(RunStats, AnOverwriteWhileAWindowWaitsLosesOnlyTheOverwrittenValue) {
   }
 }
 
+// A value that has left window 0 no longer takes a slot: a buffer of ten live values after it
+// is full, not overwritten.
+TEST(RunStats, AnExpiredValueIsNoOverwrite) {
+  Stats s("1 0 100 50 20 0", 2);  // ten entries
+  s.add(1);
+  s.h.wait(60);
+  for (int v = 2; v <= 10; ++v) s.add(v);
+  s.h.wait(45);  // 105 ms: 1 has left window 0, 2 to 10 wait to enter it
+  s.take();
+  const std::vector<Output> got = s.add(11);
+  ASSERT_EQ(got.size(), 2u) << "only the last window outputs";
+  expect_pair(got, 0, 1, 0, 11, "11 in the last window");
+  EXPECT_TRUE(s.h.log().empty()) << s.h.log().front();
+}
+
 // Ages too short for one value per 10 ms (or one mean per 5 ms) still get one entry.
 TEST(RunStats, ShortTimeWindowsGetOneEntry) {
   Stats s("1 0 5 0");
