@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core.h"
+#include "objects/control_objects.h"
 
 namespace loom::rt {
 
@@ -20,6 +21,7 @@ void boot() {
     bootRunning = true;
     register_dsp_classes();
     register_patcher_classes();
+    register_control_objects();
     bootRunning = false;
   });
 }

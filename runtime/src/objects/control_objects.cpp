@@ -1,0 +1,35 @@
+// Registration of the standard control objects.
+#include "control_objects.h"
+
+namespace loom::rt {
+
+void register_control_objects() {
+  register_operator_classes();
+  register_unary_math_classes();
+  register_send_class();
+  register_receive_class();
+  register_trigger_class();
+  register_bangbang_class();
+  register_pack_classes();
+  register_unpack_class();
+  register_prepend_classes();
+  register_route_classes();
+  register_select_class();
+  register_gate_class();
+  register_number_store_classes();
+  register_change_class();
+  register_random_class();
+  register_loadmess_class();
+  register_delay_class();
+  register_pipe_class();
+  register_line_class();
+  register_number_classes();
+  register_toggle_class();
+  register_button_class();
+  register_slider_classes();
+  register_kslider_class();
+  register_umenu_class();
+  register_function_class();
+}
+
+}  // namespace loom::rt
