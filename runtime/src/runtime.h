@@ -1,9 +1,10 @@
-// What the parts of the runtime offer one another (not part of the module interface).
+// What the layers of the runtime offer one another (not part of the module interface).
 //
-// Three parts share this file:
+// Each layer is a folder of runtime/src:
 //   core     objects, classes, dispatch, inlets, outlets, log, time, modules, system services
-//   dsp      signal chains, buffer~, the built-in signal objects, the dac~/adc~ buses
-//   patcher  patchers and boxes, patcher files, paths, the built-in message objects, sessions
+//   dsp      signal chains, signal objects, the dac~/adc~ buses
+//   patcher  patchers and boxes, patcher files, box text, paths, subpatcher boxes
+//   objects  the built-in classes (metro, print, message boxes, buffer~, dac~ ...)
 #pragma once
 
 #include <functional>
@@ -16,10 +17,11 @@ namespace loom::rt {
 
 // ---- boot ---------------------------------------------------------------------
 // Once per process, on the thread that becomes the main context: registers the built-in
-// classes of every part. Later calls do nothing.
+// classes of every layer. Later calls do nothing.
 void boot();
-void register_dsp_classes();      // dsp part
-void register_patcher_classes();  // patcher part
+void register_dsp_classes();      // dsp layer
+void register_patcher_classes();  // patcher layer
+void register_object_classes();   // objects layer
 
 // ---- log (core) ---------------------------------------------------------------
 enum class LogKind { Post, Error, Window, Debug };
@@ -67,7 +69,7 @@ struct ObjectData {
   std::vector<Outlet *> outlets;  // left to right
   long currentInlet = 0;          // what proxy_getinlet answers
   long signalInlets = 0;          // from z_dsp_setup
-  void *box = nullptr;            // the patcher part's box, when the object sits in one
+  void *box = nullptr;            // the patcher layer's box, when the object sits in one
 };
 
 ObjectData *object_data(t_object *x);  // null for a dead object
@@ -81,7 +83,7 @@ bool connect(t_object *from, long outlet, t_object *to, long inlet, std::string 
 void disconnect(t_object *from, long outlet, t_object *to, long inlet);
 // A message arriving at an inlet, as a patch cord delivers it.
 void deliver(t_object *to, long inlet, t_symbol *s, long argc, t_atom *argv);
-// Called by object_free before the object's record goes, so the patcher part drops its box.
+// Called by object_free before the object's record goes, so the patcher layer drops its box.
 void set_free_hook(void (*hook)(t_object *x));
 // Every live object, in creation order.
 std::vector<t_object *> live_objects();

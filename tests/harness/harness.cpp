@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "box_text.h"
+#include "patcher/box_text.h"
 #include "session.h"
 
 namespace loom::test {
@@ -78,6 +78,11 @@ t_object *Harness::load(const std::string &file, const std::string &args, const 
 void Harness::connect(t_object *from, long outlet, t_object *to, long inlet) {
   std::string why;
   if (!impl_->session->connect(from, outlet, to, inlet, &why)) ADD_FAILURE() << "connect: " << why;
+}
+
+void Harness::disconnect(t_object *from, long outlet, t_object *to, long inlet) {
+  std::string why;
+  if (!impl_->session->disconnect(from, outlet, to, inlet, &why)) ADD_FAILURE() << "disconnect: " << why;
 }
 
 void Harness::send(t_object *x, long inlet, const std::string &message) {
@@ -153,6 +158,9 @@ void Harness::clearLog() { impl_->log.clear(); }
 const std::string &Harness::tempDir() const { return impl_->temp; }
 
 std::string atomsText(long argc, const t_atom *argv) { return rt::atoms_text(argc, argv); }
+
+long inletCount(t_object *x) { return rt::inlet_count(x); }
+long outletCount(t_object *x) { return rt::outlet_count(x); }
 
 std::string assistText(t_object *x, long which, long index) {
   char text[ASSIST_STRING_MAX] = "";

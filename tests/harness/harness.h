@@ -26,6 +26,7 @@ class Harness {
   t_object *load(const std::string &file, const std::string &args = "", const std::string &name = "");
 
   void connect(t_object *from, long outlet, t_object *to, long inlet);
+  void disconnect(t_object *from, long outlet, t_object *to, long inlet);
 
   // `message` is a selector and its arguments as box text: "float 0.5", "list 1 2 foo", "set x".
   void send(t_object *x, long inlet, const std::string &message);  // on the main context
@@ -60,6 +61,10 @@ class Harness {
   struct Impl;
   Impl *impl_;
 };
+
+// How many inlets and outlets the object has now.
+long inletCount(t_object *x);
+long outletCount(t_object *x);
 
 // The object's assist text for inlet or outlet `index` (`which`: ASSIST_INLET or ASSIST_OUTLET).
 std::string assistText(t_object *x, long which, long index);

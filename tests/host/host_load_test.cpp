@@ -4,7 +4,6 @@
 #include <string>
 
 #include "hostfixture.h"
-#include "runtime.h"
 
 namespace {
 
@@ -48,8 +47,8 @@ TEST_F(HostTest, CreationArgumentsSetCountsThreadsAndTheFirstPatch) {
     EXPECT_EQ(p->threadCount, c.threads);
     EXPECT_EQ(p->activeThreads, c.threads);
     EXPECT_EQ(p->slotCount, c.slots);
-    EXPECT_EQ(loom::rt::outlet_count(x), c.sigOuts + c.msgOuts);
-    EXPECT_EQ(loom::rt::inlet_count(x), std::max(1L, std::max(c.sigIns, c.msgIns)));
+    EXPECT_EQ(loom::test::outletCount(x), c.sigOuts + c.msgOuts);
+    EXPECT_EQ(loom::test::inletCount(x), std::max(1L, std::max(c.sigIns, c.msgIns)));
     if (c.slots) {
       EXPECT_TRUE(loaded(x, 1));
       EXPECT_EQ(slot(x, 1)->argCount, c.patchArgs);

@@ -1,5 +1,5 @@
 // Reading box text into atoms, and the #N and $N substitutions.
-#include "box_text.h"
+#include "patcher/box_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "harness.h"
-#include "path_internal.h"
+#include "patcher/path_internal.h"
 
 namespace {
 

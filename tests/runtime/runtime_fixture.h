@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "box_text.h"
+#include "patcher/box_text.h"
 #include "loom/loom.h"
 #include "runtime.h"
 

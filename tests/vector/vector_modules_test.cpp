@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "harness.h"
-#include "runtime.h"
 #include "vector_expectations.h"
 #include "vector_members.h"
 
@@ -279,7 +278,7 @@ TEST_F(VectorModule, TheOperandWaitsUntilItsInletLosesItsSignal) {
   h.send(x, 0, "float 10");  // both inlets have signals: not heard
   h.tick();
   EXPECT_EQ(out.back(), 3.0f);
-  loom::rt::disconnect(right, 0, x, 1);
+  h.disconnect(right, 0, x, 1);
   h.dsp(64);
   h.tick();
   EXPECT_EQ(out.back(), -5.0f);  // 5 - the stored 10

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "box_text.h"
+#include "patcher/box_text.h"
 #include "session.h"
 
 namespace loom::tool {

@@ -1,5 +1,5 @@
 // `b`/`bangbang N`: any message makes N bangs (2 by default), sent right to left.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -1,5 +1,5 @@
 // `button`, headless: any message makes it send a bang.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

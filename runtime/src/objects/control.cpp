@@ -1,5 +1,5 @@
 // Shared pieces of the standard control objects.
-#include "control.h"
+#include "objects/control.h"
 
 #include "loom/system.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "box_text.h"
-#include "patcher_internal.h"
+#include "patcher/box_text.h"
+#include "patcher/patcher_internal.h"
 
 namespace loom::rt {
 

@@ -1,5 +1,5 @@
 // Registration of the standard control objects.
-#include "control_objects.h"
+#include "objects/control_objects.h"
 
 namespace loom::rt {
 

@@ -2,7 +2,7 @@
 // again); a number sets the time and starts; the right inlet sets the time; "stop" cancels.
 #include <cmath>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

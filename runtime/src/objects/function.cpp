@@ -7,7 +7,7 @@
 // box's domain and range only scale its drawing, so headless they are not kept.
 #include <algorithm>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

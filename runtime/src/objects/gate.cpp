@@ -1,7 +1,7 @@
 // `gate N [open]`: the left inlet chooses which of N outlets (1 by default) the messages at
 // the right inlet leave through; 0 closes the gate. A choice beyond N is taken as N, a
 // negative one as 0.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -1,7 +1,7 @@
 // `kslider`, headless: a note number at the left inlet is sent with the velocity last given
 // at the right inlet (0 until one is), velocity from the right outlet first; a list
 // "note velocity" gives both. "set" keeps a note without sending; a bang sends the kept one.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -6,7 +6,7 @@
 // "stop" halts the ramp where it is, "set v" moves there without sending.
 #include <cmath>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

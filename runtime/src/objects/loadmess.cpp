@@ -1,6 +1,6 @@
 // `loadmess message`: sends its message when the patch around it has loaded, and on bang.
 // "set message" replaces it.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -3,7 +3,7 @@
 // `int` truncates floats toward zero; a list stores and sends its first number.
 #include <cstring>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

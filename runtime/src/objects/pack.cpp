@@ -4,7 +4,7 @@
 // the wrong kind for an element (a symbol for a number) is refused with a message.
 #include <cstring>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -5,7 +5,7 @@
 // and "stop" drop it.
 #include <map>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

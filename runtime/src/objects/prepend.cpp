@@ -3,7 +3,7 @@
 // leaves as that message ("prepend set" makes "set 5" of 5), otherwise as a list.
 #include <cstring>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -1,7 +1,7 @@
 // `random [range] [seed]`: a bang sends a random int from 0 to range-1 (range 1 by default,
 // which always gives 0); the right inlet sets the range, "seed n" restarts the sequence.
 // Without a seed argument the sequence starts from the system's random source.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -1,6 +1,6 @@
 // `r`/`receive name`: sends out whatever is sent to the name. "set name" binds it to another.
-#include "control.h"
-#include "receivers.h"
+#include "objects/control.h"
+#include "objects/receivers.h"
 
 namespace loom::rt {
 namespace {

@@ -1,14 +1,14 @@
 // The registry of named receivers. Hosted patches may send from worker threads, so the
 // registry is locked; delivery happens outside the lock, from a copy, so that a receiver may
 // send on or unbind while its message is delivered.
-#include "receivers.h"
+#include "objects/receivers.h"
 
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -5,7 +5,7 @@
 // there is one argument, 0.
 #include <cstring>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -1,7 +1,7 @@
 // `sel`/`select args`: a number or symbol equal to an argument bangs that argument's outlet;
 // anything else leaves the rightmost outlet unchanged. With one argument, the right inlet
 // replaces it. Without arguments there is one argument, 0.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -1,6 +1,6 @@
 // `s`/`send name`: every message goes to the receivers of the name. "set name" changes it.
-#include "control.h"
-#include "receivers.h"
+#include "objects/control.h"
+#include "objects/receivers.h"
 
 namespace loom::rt {
 namespace {

@@ -4,7 +4,7 @@
 // is 0 to 127. The box starts at its saved initial value, or at min.
 #include <cmath>
 
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -1,7 +1,7 @@
 // `toggle`, headless: a bang flips it and sends 1 (its "nonzero" value) or 0; a number sets
 // it, on for any non-zero number, and is sent on as it came (truncated to an int); "set"
 // sets it without sending. It starts from its saved initial value, or off.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

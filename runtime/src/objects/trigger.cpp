@@ -1,7 +1,7 @@
 // `t`/`trigger` b f i l s a, and literals: one outlet per argument, sent right to left, each
 // converting the message to its type. Without arguments there are two int outlets. A number
 // reaching an `s` outlet leaves as the symbol of its text; a symbol reaching `i` or `f` gives 0.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

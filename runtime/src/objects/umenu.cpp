@@ -4,7 +4,7 @@
 // sending. "symbol name" chooses the item with that text, "setsymbol" without sending.
 // "append", "insert index", "delete index" and "clear" change the items. An empty menu sends
 // nothing. The right outlet exists for the patch's cords; nothing is ever checked headless.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

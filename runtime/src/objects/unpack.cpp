@@ -1,7 +1,7 @@
 // `unpack`: one outlet per element (two ints without arguments); a list is sent out element
 // by element, right to left, each converted to its outlet's type. Elements beyond the outlets
 // are dropped; one of the wrong kind (a symbol for a number) is refused with a message.
-#include "control.h"
+#include "objects/control.h"
 
 namespace loom::rt {
 namespace {

@@ -1,0 +1,159 @@
+// Outlets: making them, and sending messages out of them depth first, cord by cord in the
+// order the cords were made, then through every outlet they forward to.
+#include <cstring>
+
+#include "core/core.h"
+
+namespace loom::rt {
+
+void register_outlet(Outlet *o);
+
+namespace {
+
+// Deeper than this a message is taken to be going round a loop of cords.
+constexpr int kMaxDepth = 512;
+thread_local int depth = 0;
+thread_local bool overflowReported = false;
+
+bool still_connected(Outlet *o, const Connection &c) {
+  for (const Connection &k : o->connections)
+    if (k.to == c.to && k.inlet == c.inlet) return true;
+  return false;
+}
+
+bool still_forwards(Outlet *o, Outlet *f) {
+  for (Outlet *k : o->forwards)
+    if (k == f) return true;
+  return false;
+}
+
+// A copy of a list that stays put while the receivers change cords, usually on the stack.
+template <typename T, size_t N>
+struct Snapshot {
+  T inlineItems[N];
+  std::vector<T> heap;
+  T *items;
+  size_t size;
+  explicit Snapshot(const std::vector<T> &from) : items(inlineItems), size(from.size()) {
+    if (size > N) {
+      heap = from;
+      items = heap.data();
+    } else {
+      std::copy(from.begin(), from.end(), inlineItems);
+    }
+  }
+};
+
+void send(Outlet *o, t_symbol *s, long argc, t_atom *argv) {
+  if (depth >= kMaxDepth) {
+    if (!overflowReported) {
+      overflowReported = true;
+      t_symbol *cls = o->owner ? o->owner->o_class->name : nullptr;
+      log_line(LogKind::Error, std::string("loom: stack overflow: messages go round a loop") +
+                                   (cls ? std::string(" through ") + cls->s_name : std::string()));
+    }
+    return;
+  }
+  ++depth;
+  Snapshot<Connection, 8> cords(o->connections);
+  Snapshot<Outlet *, 4> forwards(o->forwards);
+  uint64_t generation = topology_generation();
+  bool alive = true;
+  for (size_t i = 0; i < cords.size && alive; ++i) {
+    // Something changed the cords: check the outlet and the cord before using them.
+    if (topology_generation() != generation) {
+      alive = outlet_alive(o);
+      if (!alive || !still_connected(o, cords.items[i]) || !object_valid(cords.items[i].to)) continue;
+    }
+    deliver(cords.items[i].to, cords.items[i].inlet, s, argc, argv);
+  }
+  for (size_t i = 0; i < forwards.size && alive; ++i) {
+    if (topology_generation() != generation) {
+      alive = outlet_alive(o);
+      if (!alive || !still_forwards(o, forwards.items[i]) || !outlet_alive(forwards.items[i])) continue;
+    }
+    send(forwards.items[i], s, argc, argv);
+  }
+  if (--depth == 0) overflowReported = false;
+}
+
+void *make_outlet(void *x, const char *type) {
+  auto *owner = static_cast<t_object *>(x);
+  ObjectData *d = nullptr;
+  if (owner && !(d = object_data(owner))) {
+    error("loom: outlet_new: not a live object");
+    return nullptr;
+  }
+  auto *o =
+      new Outlet{owner, type ? gensym(type) : nullptr, type && std::strcmp(type, "signal") == 0, {}, {}};
+  // Each outlet goes left of the ones made before, so objects make them right to left.
+  if (d) d->outlets.insert(d->outlets.begin(), o);
+  register_outlet(o);
+  topology_changed();
+  return o;
+}
+
+void send_checked(void *outlet, t_symbol *s, long argc, t_atom *argv) {
+  if (outlet && s) send(static_cast<Outlet *>(outlet), s, argc, argv);
+}
+
+}  // namespace
+
+long outlet_count(t_object *x) {
+  ObjectData *d = object_data(x);
+  return d ? static_cast<long>(d->outlets.size()) : 0;
+}
+
+Outlet *outlet_at(t_object *x, long outlet) {
+  ObjectData *d = object_data(x);
+  if (!d || outlet < 0 || outlet >= static_cast<long>(d->outlets.size())) return nullptr;
+  return d->outlets[outlet];
+}
+
+bool is_signal_outlet(t_object *x, long outlet) {
+  Outlet *o = outlet_at(x, outlet);
+  return o && o->signal;
+}
+
+}  // namespace loom::rt
+
+using namespace loom::rt;
+
+void *outlet_new(void *x, const char *type) { return make_outlet(x, type); }
+void *bangout(void *x) { return make_outlet(x, "bang"); }
+void *intout(void *x) { return make_outlet(x, "int"); }
+void *floatout(void *x) { return make_outlet(x, "float"); }
+void *listout(void *x) { return make_outlet(x, "list"); }
+
+void *outlet_bang(void *o) {
+  send_checked(o, syms().bang, 0, nullptr);
+  return nullptr;
+}
+
+void *outlet_int(void *o, t_atom_long n) {
+  t_atom a;
+  atom_setlong(&a, n);
+  send_checked(o, syms().int_, 1, &a);
+  return nullptr;
+}
+
+void *outlet_float(void *o, double f) {
+  t_atom a;
+  atom_setfloat(&a, f);
+  send_checked(o, syms().float_, 1, &a);
+  return nullptr;
+}
+
+void *outlet_list(void *o, t_symbol *, short ac, t_atom *av) {
+  send_checked(o, syms().list, av ? ac : 0, av);
+  return nullptr;
+}
+
+void *outlet_anything(void *o, t_symbol *s, short ac, t_atom *av) {
+  if (o && !s) {
+    error("loom: outlet_anything: no selector");
+    return nullptr;
+  }
+  send_checked(o, s, av ? ac : 0, av);
+  return nullptr;
+}

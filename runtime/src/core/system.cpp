@@ -1,0 +1,178 @@
+// Platform services for modules: processors, threads with a priority request, counting
+// semaphores, 32-bit atomics, random bytes from the kernel, CPUID and the SSE control register.
+#include <cpuid.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <sched.h>
+#include <sys/random.h>
+#include <unistd.h>
+#include <xmmintrin.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+#include "core/core.h"
+
+struct loom_thread {
+  pthread_t id;
+  void (*fn)(void *);
+  void *arg;
+};
+
+// A kernel semaphore: a release wakes one waiter per count, not every waiter, which keeps a
+// host's once-per-vector wake-up of its workers cheap.
+struct loom_semaphore {
+  sem_t sem;
+  long maximum;
+};
+
+namespace {
+
+std::atomic<bool> randomFailing{false};
+std::atomic<bool> sse2Disabled{false};
+
+void *thread_main(void *p) {
+  auto *t = static_cast<loom_thread *>(p);
+  t->fn(t->arg);
+  return nullptr;
+}
+
+// A real-time thread at the highest priority; fails without the privilege for it.
+bool start_time_critical(loom_thread *t) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  sched_param param{};
+  param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+  bool ok = pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED) == 0 &&
+            pthread_attr_setschedpolicy(&attr, SCHED_FIFO) == 0 &&
+            pthread_attr_setschedparam(&attr, &param) == 0 &&
+            pthread_create(&t->id, &attr, thread_main, t) == 0;
+  pthread_attr_destroy(&attr);
+  return ok;
+}
+
+}  // namespace
+
+long loom_processor_count(void) {
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? n : 1;
+}
+
+loom_thread *loom_thread_create(void (*fn)(void *), void *arg, int priority, int *granted) {
+  if (!fn) return nullptr;
+  auto *t = new loom_thread{{}, fn, arg};
+  int got = LOOM_PRIORITY_NORMAL;
+  if (priority == LOOM_PRIORITY_TIME_CRITICAL && start_time_critical(t)) {
+    got = LOOM_PRIORITY_TIME_CRITICAL;
+  } else if (pthread_create(&t->id, nullptr, thread_main, t) != 0) {
+    delete t;
+    return nullptr;
+  }
+  if (granted) *granted = got;
+  return t;
+}
+
+void loom_thread_join(loom_thread *t) {
+  if (!t) return;
+  pthread_join(t->id, nullptr);
+  delete t;
+}
+
+void loom_thread_yield(void) { sched_yield(); }
+
+void loom_sleep_ms(long ms) {
+  if (ms <= 0) return;
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+void loom_cpu_pause(void) { _mm_pause(); }
+
+loom_semaphore *loom_semaphore_create(long initial, long maximum) {
+  if (maximum < 1 || initial < 0 || initial > maximum || maximum > SEM_VALUE_MAX) return nullptr;
+  auto *s = new loom_semaphore;
+  s->maximum = maximum;
+  if (sem_init(&s->sem, 0, static_cast<unsigned>(initial)) != 0) {
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+// The count never goes past the maximum; releases beyond it are dropped.
+void loom_semaphore_release(loom_semaphore *s, long count) {
+  if (!s) return;
+  for (long i = 0; i < count; ++i) {
+    int value = 0;
+    if (sem_getvalue(&s->sem, &value) != 0 || value >= s->maximum) return;
+    sem_post(&s->sem);
+  }
+}
+
+void loom_semaphore_wait(loom_semaphore *s) {
+  if (!s) return;
+  while (sem_wait(&s->sem) != 0 && errno == EINTR) {
+  }
+}
+
+void loom_semaphore_free(loom_semaphore *s) {
+  if (!s) return;
+  sem_destroy(&s->sem);
+  delete s;
+}
+
+t_int32 loom_atomic_add32(volatile t_int32 *p, t_int32 v) {
+  return __atomic_add_fetch(p, v, __ATOMIC_SEQ_CST);
+}
+
+t_int32 loom_atomic_cas32(volatile t_int32 *p, t_int32 exchange, t_int32 comparand) {
+  t_int32 expected = comparand;
+  __atomic_compare_exchange_n(p, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return expected;
+}
+
+t_int32 loom_atomic_load32(const volatile t_int32 *p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
+void loom_atomic_store32(volatile t_int32 *p, t_int32 v) { __atomic_store_n(p, v, __ATOMIC_SEQ_CST); }
+
+long loom_random_bytes(void *buf, size_t n) {
+  if (randomFailing.load()) return 0;
+  if (!buf) return n == 0;
+  auto *out = static_cast<unsigned char *>(buf);
+  while (n > 0) {
+    ssize_t got = getrandom(out, n, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    out += got;
+    n -= static_cast<size_t>(got);
+  }
+  return 1;
+}
+
+void loom_random_set_failing(long fail) { randomFailing = fail != 0; }
+
+void loom_cpuid(t_uint32 leaf, t_uint32 regs[4]) {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid_count(leaf, 0, &a, &b, &c, &d)) a = b = c = d = 0;
+  if (leaf == 1 && sse2Disabled.load()) d &= ~(1u << 26);
+  regs[0] = a;
+  regs[1] = b;
+  regs[2] = c;
+  regs[3] = d;
+}
+
+long loom_has_sse2(void) {
+  t_uint32 regs[4];
+  loom_cpuid(0, regs);
+  if (regs[0] < 1) return 0;
+  loom_cpuid(1, regs);
+  return (regs[3] >> 26) & 1;
+}
+
+void loom_sse2_set_disabled(long off) { sse2Disabled = off != 0; }
+
+t_uint32 loom_getcsr(void) { return _mm_getcsr(); }
+void loom_setcsr(t_uint32 csr) { _mm_setcsr(csr); }

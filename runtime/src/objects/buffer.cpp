@@ -1,0 +1,238 @@
+// buffer~: a named block of interleaved 32-bit float samples that readers in other modules
+// find through the name's symbol and read directly (the t_buffer_obj record of buffer.h).
+//
+// Readers check b_valid, claim b_inuse for one vector and release it. The sample block is
+// only ever replaced on the main context, with b_valid down and no claim held; a replacement
+// asked for while a reader holds a claim is refused and reported, never waited for.
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "objects/builtins.h"
+#include "runtime.h"
+
+static_assert(offsetof(t_buffer_obj, b_obj) == 0, "readers cast the bound object to t_buffer_obj");
+
+namespace loom::rt {
+namespace {
+
+constexpr long kMaxChannels = 1024;
+
+t_class *bufferClass = nullptr;
+
+const char *name_of(const t_buffer_obj *x) { return x->b_name ? x->b_name->s_name : ""; }
+
+// A zeroed block of `frames` frames with BUFFER_GUARD_FRAMES zero frames on either side;
+// returns frame 0, or null when it cannot be had.
+float *allocate_frames(long frames, long channels) {
+  size_t count = 0, bytes = 0;
+  if (__builtin_add_overflow(static_cast<size_t>(frames), 2 * BUFFER_GUARD_FRAMES, &count) ||
+      __builtin_mul_overflow(count, static_cast<size_t>(channels) * sizeof(float), &bytes) ||
+      bytes > SIZE_MAX - 64)
+    return nullptr;
+  bytes = (bytes + 63) / 64 * 64;
+  auto *block = static_cast<float *>(std::aligned_alloc(64, bytes));
+  if (!block) return nullptr;
+  std::memset(block, 0, bytes);
+  return block + BUFFER_GUARD_FRAMES * channels;
+}
+
+void free_frames(float *samples, long channels) {
+  if (samples) std::free(samples - BUFFER_GUARD_FRAMES * channels);
+}
+
+bool in_use(const t_buffer_obj *x) { return loom_atomic_load32(&x->b_inuse) != 0; }
+
+// Swaps in a new block (main context only). Refused while a reader holds a claim.
+bool replace_frames(t_buffer_obj *x, float *samples, long frames, long channels, float sr, const char *what) {
+  if (!in_use(x)) {
+    __atomic_store_n(&x->b_valid, 0, __ATOMIC_SEQ_CST);
+    if (!in_use(x)) {
+      float *old = x->b_samples;
+      const long oldChannels = x->b_nchans;
+      x->b_samples = samples;
+      x->b_frames = frames;
+      x->b_nchans = channels;
+      x->b_sr = sr;
+      __atomic_store_n(&x->b_valid, 1, __ATOMIC_SEQ_CST);
+      free_frames(old, oldChannels);
+      return true;
+    }
+    __atomic_store_n(&x->b_valid, 1, __ATOMIC_SEQ_CST);
+  }
+  error("buffer~: %s is in use; %s refused", name_of(x), what);
+  free_frames(samples, channels);
+  return false;
+}
+
+void *buffer_new(t_symbol *name, double duration, t_atom_long channels) {
+  auto *x = static_cast<t_buffer_obj *>(object_alloc(bufferClass));
+  if (!x) return nullptr;
+  if (channels > kMaxChannels) {
+    error("buffer~: %ld channels is more than %ld; using %ld", static_cast<long>(channels), kMaxChannels,
+          kMaxChannels);
+    channels = kMaxChannels;
+  }
+  x->b_nchans = std::max<long>(1, channels);
+  x->b_sr = static_cast<float>(sys_getsr());
+  const double frames = std::max(0.0, std::round(duration * x->b_sr / 1000.0));
+  x->b_frames = frames < 1e15 ? static_cast<long>(frames) : 0;
+  x->b_samples = allocate_frames(x->b_frames, x->b_nchans);
+  if (!x->b_samples) {
+    error("buffer~: not enough memory for %ld frames", x->b_frames);
+    x->b_frames = 0;
+    x->b_samples = allocate_frames(0, x->b_nchans);
+    if (!x->b_samples) {
+      object_free(x);
+      return nullptr;
+    }
+  }
+  x->b_name = name;
+  if (!name || !*name->s_name)
+    error("buffer~: needs a name for others to find it");
+  else if (name->s_thing)
+    error("buffer~: the name %s is already taken", name->s_name);
+  else
+    name->s_thing = &x->b_obj;
+  x->b_valid = 1;
+  return x;
+}
+
+void buffer_free(t_buffer_obj *x) {
+  if (x->b_name && x->b_name->s_thing == &x->b_obj) x->b_name->s_thing = nullptr;
+  free_frames(x->b_samples, x->b_nchans);
+}
+
+// The file's full name: as given when absolute, otherwise found in the search path.
+bool find_file(const char *file, std::string &full) {
+  if (file[0] == '/') {
+    full = file;
+    return true;
+  }
+  char name[MAX_FILENAME_CHARS];
+  char path[MAX_PATH_CHARS];
+  short folder = 0;
+  t_fourcc type = 0;
+  if (std::strlen(file) >= sizeof name) return false;
+  std::strcpy(name, file);
+  if (locatefile_extended(name, &folder, &type, nullptr, 0) != 0 || path_topathname(folder, name, path) != 0)
+    return false;
+  full = path;
+  return true;
+}
+
+void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
+  t_symbol *file = argc > 0 ? atom_getsym(argv) : gensym("");
+  if (!*file->s_name) {
+    error("buffer~: read needs a file name");
+    return;
+  }
+  std::string full;
+  if (!find_file(file->s_name, full)) {
+    error("buffer~: can't find %s", file->s_name);
+    return;
+  }
+  SF_INFO info{};
+  SNDFILE *sf = sf_open(full.c_str(), SFM_READ, &info);
+  if (!sf) {
+    error("buffer~: can't read %s: %s", file->s_name, sf_strerror(nullptr));
+    return;
+  }
+  float *samples = nullptr;
+  if (info.channels < 1 || info.channels > kMaxChannels || info.frames < 0 || info.frames > (1L << 40)) {
+    error("buffer~: %s has %d channels and %lld frames, which a buffer~ cannot hold", file->s_name,
+          info.channels, static_cast<long long>(info.frames));
+  } else if (!(samples = allocate_frames(static_cast<long>(info.frames), info.channels))) {
+    error("buffer~: not enough memory to read %s", file->s_name);
+  } else {
+    const sf_count_t got = sf_readf_float(sf, samples, info.frames);
+    if (got < info.frames)
+      post("buffer~: %s ended after %lld of %lld frames", file->s_name, static_cast<long long>(got),
+           static_cast<long long>(info.frames));
+    replace_frames(x, samples, static_cast<long>(info.frames), info.channels,
+                   static_cast<float>(info.samplerate), "read");
+  }
+  sf_close(sf);
+}
+
+// Keeps the frames that fit and zeroes the new ones.
+void buffer_dosize(t_buffer_obj *x, t_symbol *, short, t_atom *argv) {
+  const long frames = atom_getlong(argv);
+  if (frames < 0) {
+    error("buffer~: sizeinsamps needs 0 or more frames, not %ld", frames);
+    return;
+  }
+  if (in_use(x)) {
+    error("buffer~: %s is in use; sizeinsamps refused", name_of(x));
+    return;
+  }
+  float *samples = allocate_frames(frames, x->b_nchans);
+  if (!samples) {
+    error("buffer~: not enough memory for %ld frames", frames);
+    return;
+  }
+  std::memcpy(samples, x->b_samples, sizeof(float) * std::min(frames, x->b_frames) * x->b_nchans);
+  replace_frames(x, samples, frames, x->b_nchans, x->b_sr, "sizeinsamps");
+}
+
+// A 32-bit float WAV, so what objects wrote can be looked at and heard.
+void buffer_dowrite(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
+  t_symbol *file = argc > 0 ? atom_getsym(argv) : gensym("");
+  if (!*file->s_name) {
+    error("buffer~: write needs a file name");
+    return;
+  }
+  SF_INFO info{};
+  info.channels = static_cast<int>(x->b_nchans);
+  info.samplerate = std::max(1, static_cast<int>(std::lround(x->b_sr)));
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE *sf = sf_open(file->s_name, SFM_WRITE, &info);
+  if (!sf) {
+    error("buffer~: can't write %s: %s", file->s_name, sf_strerror(nullptr));
+    return;
+  }
+  loom_atomic_add32(&x->b_inuse, 1);  // the block must not be replaced while it is written out
+  const sf_count_t put = sf_writef_float(sf, x->b_samples, x->b_frames);
+  loom_atomic_add32(&x->b_inuse, -1);
+  if (put != x->b_frames) error("buffer~: writing %s failed: %s", file->s_name, sf_strerror(sf));
+  sf_close(sf);
+}
+
+void buffer_doclear(t_buffer_obj *x, t_symbol *, short, t_atom *) {
+  std::memset(x->b_samples, 0, sizeof(float) * x->b_frames * x->b_nchans);
+}
+
+// Everything that touches the block runs on the main context, so no two of them overlap.
+template <void (*Fn)(t_buffer_obj *, t_symbol *, short, t_atom *)>
+void on_main(t_buffer_obj *x, t_symbol *s, long argc, t_atom *argv) {
+  defer(x, LOOM_METHOD(Fn), s, static_cast<short>(argc), argv);
+}
+
+void buffer_sizeinsamps(t_buffer_obj *x, t_atom_long frames) {
+  t_atom a;
+  atom_setlong(&a, frames);
+  on_main<buffer_dosize>(x, gensym("sizeinsamps"), 1, &a);
+}
+
+// Max tells a buffer~'s views to redraw; a headless runtime has none, so it is only accepted.
+void buffer_dirty(t_buffer_obj *) {}
+
+}  // namespace
+
+void register_buffer_class() {
+  bufferClass = class_new("buffer~", LOOM_METHOD(buffer_new), LOOM_METHOD(buffer_free), sizeof(t_buffer_obj),
+                          nullptr, A_DEFSYM, A_DEFFLOAT, A_DEFLONG, 0);
+  class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_doread>), "read", A_GIMME, 0);
+  class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_dowrite>), "write", A_GIMME, 0);
+  class_addmethod(bufferClass, LOOM_METHOD(buffer_sizeinsamps), "sizeinsamps", A_LONG, 0);
+  class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_doclear>), "clear", A_GIMME, 0);
+  class_addmethod(bufferClass, LOOM_METHOD(buffer_dirty), "dirty", 0);
+  class_register(CLASS_BOX, bufferClass);
+}
+
+}  // namespace loom::rt

@@ -1,0 +1,134 @@
+// dac~ and adc~, the chain's ends: dac~ adds each inlet into its output channel of the buses,
+// adc~ plays its input channels out of its outlets.
+#include <algorithm>
+#include <vector>
+
+#include "dsp/dsp_internal.h"
+#include "objects/builtins.h"
+
+namespace loom::rt {
+namespace {
+
+struct BusObject {
+  t_pxobject ob;
+  long count;      // channels, one per dac~ inlet or adc~ outlet
+  long *channels;  // 1-based channel numbers
+};
+
+t_class *dacClass = nullptr;
+t_class *adcClass = nullptr;
+
+// "dac~ 1 2", "adc~ 3": the channel numbers; none (or none usable) gives 1 2.
+bool parse_channels(BusObject *x, const char *cls, long argc, t_atom *argv) {
+  std::vector<long> channels;
+  for (long i = 0; i < argc; ++i) {
+    if (argv[i].a_type != A_LONG && argv[i].a_type != A_FLOAT) {
+      error("%s: channel %s is not a number", cls, atoms_text(1, argv + i).c_str());
+      continue;
+    }
+    long ch = atom_getlong(argv + i);
+    if (ch < 1 || ch > kMostBusChannels) {
+      error("%s: channel %ld out of range (1 to %ld)", cls, ch, kMostBusChannels);
+      continue;
+    }
+    channels.push_back(ch);
+  }
+  if (channels.empty()) channels = {1, 2};
+  x->channels = static_cast<long *>(sysmem_newptr(static_cast<long>(channels.size() * sizeof(long))));
+  if (!x->channels) return false;
+  std::copy(channels.begin(), channels.end(), x->channels);
+  x->count = static_cast<long>(channels.size());
+  return true;
+}
+
+// w: object, n, inlet vectors
+t_int *dac_perform(t_int *w) {
+  auto *x = reinterpret_cast<BusObject *>(w[1]);
+  const long n = static_cast<long>(w[2]);
+  for (long i = 0; i < x->count; ++i) {
+    long length = 0;
+    float *bus = output_bus(x->channels[i], &length);
+    if (!bus) continue;
+    const auto *in = reinterpret_cast<const float *>(w[3 + i]);
+    const long m = std::min(n, length);
+    for (long k = 0; k < m; ++k) bus[k] += in[k];
+  }
+  return w + 3 + x->count;
+}
+
+// w: object, n, outlet vectors
+t_int *adc_perform(t_int *w) {
+  auto *x = reinterpret_cast<BusObject *>(w[1]);
+  const long n = static_cast<long>(w[2]);
+  for (long i = 0; i < x->count; ++i) {
+    auto *out = reinterpret_cast<float *>(w[3 + i]);
+    long length = 0;
+    const float *in = input_bus(x->channels[i], &length);
+    const long m = in ? std::min(n, length) : 0;
+    std::copy(in, in + m, out);
+    std::fill(out + m, out + n, 0.0f);
+  }
+  return w + 3 + x->count;
+}
+
+void bus_dsp(BusObject *x, t_signal **sp, bool outlets) {
+  std::vector<void *> words{x, reinterpret_cast<void *>(static_cast<t_int>(sp[0]->s_n))};
+  const long first = outlets ? x->ob.z_in : 0;  // adc~'s outlets follow its (message-only) inlets
+  for (long i = 0; i < x->count; ++i) words.push_back(sp[first + i]->s_vec);
+  dsp_addv(outlets ? adc_perform : dac_perform, static_cast<int>(words.size()), words.data());
+}
+
+void *dac_new(t_symbol *, long argc, t_atom *argv) {
+  auto *x = static_cast<BusObject *>(object_alloc(dacClass));
+  if (!x) return nullptr;
+  if (!parse_channels(x, "dac~", argc, argv)) {
+    object_free(x);
+    return nullptr;
+  }
+  z_dsp_setup(&x->ob, x->count);
+  claim_output_channels(x->channels, x->count);
+  return x;
+}
+
+void *adc_new(t_symbol *, long argc, t_atom *argv) {
+  auto *x = static_cast<BusObject *>(object_alloc(adcClass));
+  if (!x) return nullptr;
+  if (!parse_channels(x, "adc~", argc, argv)) {
+    object_free(x);
+    return nullptr;
+  }
+  z_dsp_setup(&x->ob, 0);
+  for (long i = 0; i < x->count; ++i) outlet_new(x, "signal");
+  return x;
+}
+
+void adc_free(BusObject *x) {
+  z_dsp_free(&x->ob);
+  sysmem_freeptr(x->channels);
+}
+
+void dac_free(BusObject *x) {
+  if (x->channels) release_output_channels(x->channels, x->count);
+  adc_free(x);
+}
+
+void dac_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, false); }
+void adc_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, true); }
+
+}  // namespace
+
+void register_bus_classes() {
+  dacClass =
+      class_new("dac~", LOOM_METHOD(dac_new), LOOM_METHOD(dac_free), sizeof(BusObject), nullptr, A_GIMME, 0);
+  class_addmethod(dacClass, LOOM_METHOD(dac_dsp), "dsp", A_CANT, 0);
+  class_dspinit(dacClass);
+  class_register(CLASS_BOX, dacClass);
+
+  adcClass =
+      class_new("adc~", LOOM_METHOD(adc_new), LOOM_METHOD(adc_free), sizeof(BusObject), nullptr, A_GIMME, 0);
+  class_addmethod(adcClass, LOOM_METHOD(adc_dsp), "dsp", A_CANT, 0);
+  class_dspinit(adcClass);
+  class_register(CLASS_BOX, adcClass);
+}
+
+}  // namespace loom::rt

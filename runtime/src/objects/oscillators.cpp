@@ -1,0 +1,143 @@
+// sig~, phasor~ and cycle~: a constant, a ramp from 0 to 1 and a cosine. Each takes its
+// frequency (or value) from a signal when its left inlet is connected, otherwise from the
+// last number sent there.
+#include <cmath>
+#include <numbers>
+
+#include "objects/builtins.h"
+#include "runtime.h"
+
+namespace loom::rt {
+namespace {
+
+struct Sig {
+  t_pxobject ob;
+  float value;
+};
+
+// phasor~ and cycle~ share one record: cycle~ is the cosine of phasor~'s ramp plus an offset.
+struct Oscillator {
+  t_pxobject ob;
+  double frequency;
+  double phase;   // 0 .. 1, the ramp's next value
+  double offset;  // cycle~ only: added to the phase before the cosine
+  double sampleRate;
+};
+
+t_class *sigClass = nullptr;
+t_class *phasorClass = nullptr;
+t_class *cycleClass = nullptr;
+
+double wrap(double phase) { return phase - std::floor(phase); }
+
+// ---- sig~ ---------------------------------------------------------------------------
+
+void *sig_new(double value) {
+  auto *x = static_cast<Sig *>(object_alloc(sigClass));
+  if (!x) return nullptr;
+  z_dsp_setup(&x->ob, 1);
+  outlet_new(x, "signal");
+  x->value = static_cast<float>(value);
+  return x;
+}
+
+void sig_float(Sig *x, double f) { x->value = static_cast<float>(f); }
+
+t_int *sig_value_perform(t_int *w) {  // w: object, out, n
+  const float v = reinterpret_cast<Sig *>(w[1])->value;
+  auto *out = reinterpret_cast<float *>(w[2]);
+  for (t_int i = 0; i < w[3]; ++i) out[i] = v;
+  return w + 4;
+}
+
+t_int *sig_copy_perform(t_int *w) {  // w: in, out, n
+  const auto *in = reinterpret_cast<const float *>(w[1]);
+  auto *out = reinterpret_cast<float *>(w[2]);
+  for (t_int i = 0; i < w[3]; ++i) out[i] = in[i];
+  return w + 4;
+}
+
+void sig_dsp(Sig *x, t_signal **sp, short *count) {
+  if (count[0])
+    dsp_add(sig_copy_perform, 3, sp[0]->s_vec, sp[1]->s_vec, static_cast<t_int>(sp[0]->s_n));
+  else
+    dsp_add(sig_value_perform, 3, x, sp[1]->s_vec, static_cast<t_int>(sp[0]->s_n));
+}
+
+// ---- phasor~ and cycle~ -------------------------------------------------------------
+
+void *oscillator_new(t_class *c, double frequency) {
+  auto *x = static_cast<Oscillator *>(object_alloc(c));
+  if (!x) return nullptr;
+  z_dsp_setup(&x->ob, 1);
+  floatin(x, 1);
+  outlet_new(x, "signal");
+  x->frequency = frequency;
+  x->sampleRate = sys_getsr();
+  return x;
+}
+
+void *phasor_new(double frequency) { return oscillator_new(phasorClass, frequency); }
+void *cycle_new(double frequency) { return oscillator_new(cycleClass, frequency); }
+
+void oscillator_float(Oscillator *x, double f) { x->frequency = f; }
+void phasor_phase(Oscillator *x, double f) { x->phase = wrap(f); }
+void cycle_offset(Oscillator *x, double f) { x->offset = f; }
+
+// The ramp's value for this sample, then one step on at frequency f.
+inline double step(double &phase, double f, double sampleRate) {
+  const double now = phase;
+  phase = wrap(phase + f / sampleRate);
+  return now;
+}
+
+template <bool Cosine, bool SignalFrequency>
+t_int *oscillator_perform(t_int *w) {  // w: object, frequency in, out, n
+  auto *x = reinterpret_cast<Oscillator *>(w[1]);
+  const auto *in = reinterpret_cast<const float *>(w[2]);
+  auto *out = reinterpret_cast<float *>(w[3]);
+  const t_int n = w[4];
+  double phase = x->phase;
+  const double frequency = x->frequency, offset = x->offset, sr = x->sampleRate;
+  for (t_int i = 0; i < n; ++i) {
+    const double ramp = step(phase, SignalFrequency ? in[i] : frequency, sr);
+    out[i] = static_cast<float>(Cosine ? std::cos(2.0 * std::numbers::pi * (ramp + offset)) : ramp);
+  }
+  x->phase = phase;
+  return w + 5;
+}
+
+template <bool Cosine>
+void oscillator_dsp(Oscillator *x, t_signal **sp, short *count) {
+  x->sampleRate = sp[0]->s_sr;
+  t_perfroutine perform = count[0] ? oscillator_perform<Cosine, true> : oscillator_perform<Cosine, false>;
+  dsp_add(perform, 4, x, sp[0]->s_vec, sp[1]->s_vec, static_cast<t_int>(sp[0]->s_n));
+}
+
+t_class *oscillator_class(const char *name, method mnew, method phaseMethod, method dsp) {
+  t_class *c = class_new(name, mnew, LOOM_METHOD(z_dsp_free), sizeof(Oscillator), nullptr, A_DEFFLOAT, 0);
+  class_addmethod(c, LOOM_METHOD(oscillator_float), "float", A_FLOAT, 0);
+  class_addmethod(c, phaseMethod, "ft1", A_FLOAT, 0);
+  class_addmethod(c, dsp, "dsp", A_CANT, 0);
+  class_dspinit(c);
+  class_register(CLASS_BOX, c);
+  return c;
+}
+
+}  // namespace
+
+void register_oscillator_classes() {
+  sigClass =
+      class_new("sig~", LOOM_METHOD(sig_new), LOOM_METHOD(z_dsp_free), sizeof(Sig), nullptr, A_DEFFLOAT, 0);
+  class_addmethod(sigClass, LOOM_METHOD(sig_float), "float", A_FLOAT, 0);
+  class_addmethod(sigClass, LOOM_METHOD(sig_dsp), "dsp", A_CANT, 0);
+  class_dspinit(sigClass);
+  class_register(CLASS_BOX, sigClass);
+
+  phasorClass = oscillator_class("phasor~", LOOM_METHOD(phasor_new), LOOM_METHOD(phasor_phase),
+                                 LOOM_METHOD(oscillator_dsp<false>));
+  cycleClass = oscillator_class("cycle~", LOOM_METHOD(cycle_new), LOOM_METHOD(cycle_offset),
+                                LOOM_METHOD(oscillator_dsp<true>));
+}
+
+}  // namespace loom::rt

@@ -1,0 +1,81 @@
+// What the patcher files of the runtime offer one another and the Session: patcher and box
+// records, making objects in boxes, the subpatcher box and the message helpers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime.h"
+
+namespace loom::rt {
+
+// A box: the place of one object in a patcher. Boxes are the runtime's own records, linked
+// in creation order; the zeroed object header in front keeps them from passing for objects.
+struct Box {
+  t_object header{};
+  t_object *patcher = nullptr;
+  t_object *object = nullptr;
+  double x = 0, y = 0;  // position, for the left-to-right order of inlet and outlet boxes
+  Box *prev = nullptr, *next = nullptr;
+};
+
+struct PatcherData {
+  Box *first = nullptr, *last = nullptr;
+  std::string title;
+  std::string fileName;  // empty for patchers made in memory
+  short path = 0;
+  bool open = false;  // the headless window's state
+  long noedit = 0;
+  t_object *assoc = nullptr;
+  std::vector<t_atom> args;  // what #1..#9 stood for
+};
+
+// ---- patchers (patcher.cpp) -------------------------------------------------------
+t_object *patcher_new(const std::string &title);
+PatcherData *patcher_data(t_object *patcher);  // null when `patcher` is none
+// Puts `object` in a new box at the end of `patcher`; returns the box.
+Box *box_add(t_object *patcher, t_object *object, double x, double y);
+Box *box_of(t_object *object);  // the box an object sits in, or null
+// Sends "loadbang" to every object of `patcher` and of its subpatcher boxes that has the method.
+void patcher_loadbang(t_object *patcher);
+// Counts loads that asked for processing to restart (z_dsp_setloadupdate on).
+long patcher_restart_requests();
+void patcher_request_restart();
+
+// While one lives, "#P" names `patcher`; the earlier binding comes back afterwards.
+class PatcherBinding {
+ public:
+  explicit PatcherBinding(t_object *patcher);
+  ~PatcherBinding();
+  PatcherBinding(const PatcherBinding &) = delete;
+  PatcherBinding &operator=(const PatcherBinding &) = delete;
+
+ private:
+  t_object *previous_;
+};
+
+// Makes the object that box atoms describe (class name first) inside `patcher`, as typing
+// them into an object box would, and puts it in a box at (x, y). An unknown class (logged as
+// "loom: no such object: NAME") or a failed creation gives null, or, with `inert`, an inert
+// box of inlets and outlets that takes every message and does nothing.
+struct InertShape {
+  long inlets = 1, outlets = 0;
+};
+t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, double x, double y,
+                      const InertShape *inert);
+
+// ---- patcher box classes ------------------------------------------------------------
+void register_subpatcher_classes();  // p, inlet, outlet
+
+// A subpatcher box around `inner` (which it then owns): one inlet per `inlet` box and one
+// outlet per `outlet` box inside, in left-to-right order of their positions.
+t_object *subpatcher_box_new(t_object *inner);
+t_object *subpatcher_inner(t_object *x);  // the patcher inside a subpatcher box, else null
+t_object *inert_box_new(const InertShape &shape);
+t_object *comment_new();
+
+// Sends a message out of an outlet with the call its selector calls for (bang, int, float,
+// list, or anything).
+void outlet_message(void *outlet, t_symbol *s, long argc, t_atom *argv);
+
+}  // namespace loom::rt
