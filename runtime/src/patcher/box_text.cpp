@@ -79,6 +79,7 @@ void substitute(std::vector<t_atom> &atoms, char marker, long argc, const t_atom
 }  // namespace
 
 t_symbol *comma_symbol() { return gensym(","); }
+t_symbol *semicolon_symbol() { return gensym(";"); }
 
 bool parse_atoms(const std::string &text, std::vector<t_atom> &out, std::string *why) {
   out.clear();
@@ -89,16 +90,17 @@ bool parse_atoms(const std::string &text, std::vector<t_atom> &out, std::string 
       continue;
     }
     t_atom a;
-    if (text[i] == ',') {
-      atom_setsym(&a, comma_symbol());
+    if (text[i] == ',' || text[i] == ';') {
+      atom_setsym(&a, text[i] == ',' ? comma_symbol() : semicolon_symbol());
       out.push_back(a);
       ++i;
       continue;
     }
     std::string token;
     bool quoted = false;
-    // A token runs to whitespace or a bare comma; quotes may open and close inside it.
-    while (i < n && !is_space(text[i]) && text[i] != ',') {
+    // A token runs to whitespace or a bare comma or semicolon; quotes may open and close
+    // inside it.
+    while (i < n && !is_space(text[i]) && text[i] != ',' && text[i] != ';') {
       char c = text[i];
       if (c == '\\') {
         if (i + 1 >= n) {
