@@ -39,6 +39,9 @@ std::vector<std::string> builtin_class_names(); // sorted
 // Finds a registered class, loading its module when it is not yet known. Null (with
 // "loom: no such object: NAME" in the log) when there is none.
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name);
+// The same; `report` says whether a missing class is logged.
+t_class *find_class_loading(t_symbol *name_space, t_symbol *name, bool report);
+bool class_creation_takes_gimme(const t_class *c);  // creation takes any arguments (A_GIMME)
 
 // ---- objects, inlets, outlets (core) ------------------------------------------
 struct Connection {

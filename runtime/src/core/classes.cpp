@@ -81,6 +81,8 @@ bool prepare_method(MethodEntry &m, std::string *why) {
   return true;
 }
 
+bool class_creation_takes_gimme(const t_class *c) { return c && c->creator.gimme; }
+
 std::vector<std::string> builtin_class_names() {
   ClassRegistry &r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);

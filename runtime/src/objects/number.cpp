@@ -1,7 +1,7 @@
 // Number boxes, `number` (ints) and `flonum` (floats), headless: a number is clipped to the
 // box's minimum and maximum, kept and sent; a bang sends the kept number; "set" keeps one
 // without sending; "min" and "max" change the limits. The box starts at its saved initial
-// value, or 0. The right outlet exists for the patch's cords; headless, nothing is typed
+// value (sent when the patch has loaded), or 0. The right outlet exists for the patch's cords; headless, nothing is typed
 // into the box, so it never sends.
 #include <cmath>
 #include <limits>
@@ -15,6 +15,7 @@ struct t_number {
   t_object n_ob;
   long n_float;
   double n_value, n_min, n_max;
+  long n_initial;  // whether it has a saved initial value
   void *n_out;
 };
 
@@ -35,7 +36,10 @@ void *number_create(t_symbol *classname, long argc, t_atom *argv) {
   x->n_min = args.number("minimum", -kUnlimited);
   x->n_max = args.number("maximum", kUnlimited);
   const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0])) number_set(x, atom_getfloat(&(*initial)[0]));
+  if (initial && is_number((*initial)[0])) {
+    number_set(x, atom_getfloat(&(*initial)[0]));
+    x->n_initial = 1;
+  }
   outlet_new(x, nullptr);
   x->n_out = outlet_new(x, nullptr);
   return x;
@@ -46,6 +50,10 @@ void number_bang(t_number *x) {
     outlet_float(x->n_out, x->n_value);
   else
     outlet_int(x->n_out, static_cast<t_atom_long>(x->n_value));
+}
+
+void number_loadbang(t_number *x) {
+  if (x->n_initial) number_bang(x);
 }
 
 void number_float(t_number *x, double v) {
@@ -71,6 +79,7 @@ void number_max(t_number *x, double v) {
 
 void number_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(number_bang), "bang", 0);
+  class_addmethod(c, LOOM_METHOD(number_loadbang), "loadbang", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(number_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(number_float), "float", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(number_list), "list", A_GIMME, 0);

@@ -1,7 +1,8 @@
 // `slider` and `dial`, headless, one frame: a number is clipped to the box's range, min to
 // min + (size - 1) * mult, kept and sent (as a float with "floatoutput", otherwise an int);
 // a bang sends the kept value; "set" keeps one without sending. Without settings the range
-// is 0 to 127. The box starts at its saved initial value, or at min.
+// is 0 to 127. The box starts at its saved initial value (sent when the patch has loaded), or
+// at min.
 #include <cmath>
 
 #include "objects/control.h"
@@ -15,6 +16,7 @@ struct t_slider {
   t_object s_ob;
   long s_float;
   double s_value, s_min, s_max;
+  long s_initial;  // whether it has a saved initial value
   void *s_out;
 };
 
@@ -36,7 +38,10 @@ void *slider_create(t_symbol *classname, long argc, t_atom *argv) {
   x->s_max = x->s_min + (size - 1) * args.number("mult", 1);
   x->s_value = x->s_min;
   const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0])) slider_set(x, atom_getfloat(&(*initial)[0]));
+  if (initial && is_number((*initial)[0])) {
+    slider_set(x, atom_getfloat(&(*initial)[0]));
+    x->s_initial = 1;
+  }
   x->s_out = outlet_new(x, nullptr);
   return x;
 }
@@ -48,6 +53,10 @@ void slider_bang(t_slider *x) {
     outlet_int(x->s_out, static_cast<t_atom_long>(x->s_value));
 }
 
+void slider_loadbang(t_slider *x) {
+  if (x->s_initial) slider_bang(x);
+}
+
 void slider_float(t_slider *x, double v) {
   slider_set(x, v);
   slider_bang(x);
@@ -57,6 +66,7 @@ void slider_int(t_slider *x, t_atom_long n) { slider_float(x, double(n)); }
 
 void slider_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(slider_bang), "bang", 0);
+  class_addmethod(c, LOOM_METHOD(slider_loadbang), "loadbang", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(slider_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(slider_float), "float", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(slider_set), "set", A_FLOAT, 0);

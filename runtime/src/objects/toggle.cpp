@@ -1,6 +1,7 @@
 // `toggle`, headless: a bang flips it and sends 1 (its "nonzero" value) or 0; a number sets
 // it, on for any non-zero number, and is sent on as it came (truncated to an int); "set"
-// sets it without sending. It starts from its saved initial value, or off.
+// sets it without sending. It starts from its saved initial value (sent when the patch has
+// loaded), or off.
 #include "objects/control.h"
 
 namespace loom::rt {
@@ -9,6 +10,7 @@ namespace {
 struct t_toggle {
   t_object t_ob;
   t_atom_long t_value, t_nonzero;
+  long t_initial;  // whether it has a saved initial value
   void *t_out;
 };
 
@@ -19,7 +21,10 @@ void *toggle_create(t_symbol *classname, long argc, t_atom *argv) {
   x->t_nonzero = loom_float_to_long(args.number("nonzero", 1));
   if (x->t_nonzero == 0) x->t_nonzero = 1;
   const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0])) x->t_value = atom_getlong(&(*initial)[0]);
+  if (initial && is_number((*initial)[0])) {
+    x->t_value = atom_getlong(&(*initial)[0]);
+    x->t_initial = 1;
+  }
   x->t_out = intout(x);
   return x;
 }
@@ -34,10 +39,15 @@ void toggle_int(t_toggle *x, t_atom_long n) {
   outlet_int(x->t_out, n);
 }
 
+void toggle_loadbang(t_toggle *x) {
+  if (x->t_initial) outlet_int(x->t_out, x->t_value);
+}
+
 void toggle_set(t_toggle *x, t_atom_long n) { x->t_value = n; }
 
 void toggle_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(toggle_bang), "bang", 0);
+  class_addmethod(c, LOOM_METHOD(toggle_loadbang), "loadbang", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(toggle_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(toggle_set), "set", A_LONG, 0);
 }

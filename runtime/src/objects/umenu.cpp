@@ -3,7 +3,8 @@
 // index from the left one; a bang sends the chosen item again; "set" chooses without
 // sending. "symbol name" chooses the item with that text, "setsymbol" without sending.
 // "append", "insert index", "delete index" and "clear" change the items. An empty menu sends
-// nothing. The right outlet exists for the patch's cords; nothing is ever checked headless.
+// nothing. A saved initial choice is sent when the patch has loaded. The right outlet exists
+// for the patch's cords; nothing is ever checked headless.
 #include "objects/control.h"
 
 namespace loom::rt {
@@ -15,6 +16,7 @@ struct t_umenu {
   t_object u_ob;
   std::vector<Item> *u_items;
   long u_chosen;
+  long u_initial;  // whether it has a saved initial choice
   void *u_index, *u_text;
 };
 
@@ -43,7 +45,10 @@ void *umenu_create(t_symbol *classname, long argc, t_atom *argv) {
   const std::vector<t_atom> *items = args.find("items");
   x->u_items = new std::vector<Item>(items ? split_items(*items) : std::vector<Item>{});
   const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0])) umenu_choose(x, atom_getlong(&(*initial)[0]));
+  if (initial && is_number((*initial)[0])) {
+    umenu_choose(x, atom_getlong(&(*initial)[0]));
+    x->u_initial = 1;
+  }
   outlet_new(x, nullptr);
   x->u_text = outlet_new(x, nullptr);
   x->u_index = intout(x);
@@ -58,6 +63,10 @@ void umenu_bang(t_umenu *x) {
   long chosen = x->u_chosen;
   outlet_atoms(x->u_text, item);
   outlet_int(x->u_index, chosen);
+}
+
+void umenu_loadbang(t_umenu *x) {
+  if (x->u_initial) umenu_bang(x);
 }
 
 void umenu_int(t_umenu *x, t_atom_long n) {
@@ -108,6 +117,7 @@ void umenu_clear(t_umenu *x) {
 
 void umenu_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(umenu_bang), "bang", 0);
+  class_addmethod(c, LOOM_METHOD(umenu_loadbang), "loadbang", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(umenu_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(umenu_set), "set", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(umenu_symbol), "symbol", A_SYM, 0);
