@@ -50,6 +50,25 @@ void outlet_atoms(void *outlet, long argc, const t_atom *argv);
 inline void outlet_atoms(void *outlet, const std::vector<t_atom> &atoms) {
   outlet_atoms(outlet, static_cast<long>(atoms.size()), atoms.data());
 }
+// For classes that treat a number as a list of one: "int", "float" and "list" all reach
+// `List` (a method taking A_GIMME arguments).
+template <typename T, void (*List)(T *, t_symbol *, long, t_atom *)>
+void numbers_as_list_int(T *x, t_atom_long n) {
+  t_atom a = long_atom(n);
+  List(x, gensym("list"), 1, &a);
+}
+template <typename T, void (*List)(T *, t_symbol *, long, t_atom *)>
+void numbers_as_list_float(T *x, double f) {
+  t_atom a = float_atom(f);
+  List(x, gensym("list"), 1, &a);
+}
+template <typename T, void (*List)(T *, t_symbol *, long, t_atom *)>
+void add_numbers_as_list(t_class *c) {
+  class_addmethod(c, LOOM_METHOD((numbers_as_list_int<T, List>)), "int", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD((numbers_as_list_float<T, List>)), "float", A_FLOAT, 0);
+  class_addmethod(c, LOOM_METHOD(List), "list", A_GIMME, 0);
+}
+
 // A message as one list of atoms: the selector first, except for "list", "int", "float" and
 // "symbol" (and "bang", which is no atoms at all).
 std::vector<t_atom> message_atoms(t_symbol *s, long argc, const t_atom *argv);

@@ -4,30 +4,51 @@ target_sources(loomrt PRIVATE
   bangbang.cpp
   button.cpp
   change.cpp
+  clip.cpp
   control.cpp
   control_objects.cpp
+  counter.cpp
+  defer.cpp
   delay.cpp
+  drunk.cpp
   function.cpp
   gate.cpp
+  ggate.cpp
+  iter.cpp
+  join.cpp
   kslider.cpp
   line.cpp
   loadmess.cpp
+  makenote.cpp
+  minimum.cpp
   number.cpp
   number_store.cpp
   operators.cpp
   pack.cpp
   pipe.cpp
   prepend.cpp
+  qmetro.cpp
   random.cpp
   receive.cpp
   receivers.cpp
   route.cpp
+  scale.cpp
   select.cpp
   send.cpp
   slider.cpp
+  speedlim.cpp
+  split.cpp
+  stripnote.cpp
+  swap.cpp
+  switch.cpp
+  timer.cpp
   toggle.cpp
+  tosymbol.cpp
   trigger.cpp
   umenu.cpp
   unary_math.cpp
   unpack.cpp
+  urn.cpp
+  uzi.cpp
+  value.cpp
 )

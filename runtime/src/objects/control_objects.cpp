@@ -30,6 +30,27 @@ void register_control_objects() {
   register_kslider_class();
   register_umenu_class();
   register_function_class();
+  register_counter_class();
+  register_uzi_class();
+  register_iter_class();
+  register_join_class();
+  register_split_class();
+  register_swap_class();
+  register_minimum_classes();
+  register_scale_class();
+  register_clip_class();
+  register_value_class();
+  register_timer_class();
+  register_speedlim_classes();
+  register_defer_classes();
+  register_qmetro_class();
+  register_drunk_class();
+  register_urn_class();
+  register_makenote_class();
+  register_stripnote_class();
+  register_tosymbol_classes();
+  register_switch_classes();
+  register_ggate_class();
 }
 
 }  // namespace loom::rt

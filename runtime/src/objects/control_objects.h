@@ -32,5 +32,26 @@ void register_slider_classes();       // slider dial
 void register_kslider_class();
 void register_umenu_class();
 void register_function_class();
+void register_counter_class();
+void register_uzi_class();
+void register_iter_class();
+void register_join_class();
+void register_split_class();
+void register_swap_class();
+void register_minimum_classes();      // minimum maximum
+void register_scale_class();
+void register_clip_class();
+void register_value_class();          // v value
+void register_timer_class();
+void register_speedlim_classes();     // speedlim qlim
+void register_defer_classes();        // defer deferlow
+void register_qmetro_class();
+void register_drunk_class();
+void register_urn_class();
+void register_makenote_class();
+void register_stripnote_class();
+void register_tosymbol_classes();     // tosymbol fromsymbol
+void register_switch_classes();       // switch gswitch
+void register_ggate_class();
 
 }  // namespace loom::rt

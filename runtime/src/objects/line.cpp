@@ -95,16 +95,6 @@ void line_list(t_line *x, t_symbol *, long argc, t_atom *argv) {
   line_go(x, v, argc > 1 && is_number(argv[1]) ? sane_ms(atom_getfloat(argv + 1)) : x->l_nextTime);
 }
 
-void line_float(t_line *x, double f) {
-  t_atom a = float_atom(f);
-  line_list(x, nullptr, 1, &a);
-}
-
-void line_int(t_line *x, t_atom_long n) {
-  t_atom a = long_atom(n);
-  line_list(x, nullptr, 1, &a);
-}
-
 void line_stop(t_line *x) { clock_unset(x->l_clock); }
 
 void line_set(t_line *x, double v) {
@@ -113,9 +103,7 @@ void line_set(t_line *x, double v) {
 }
 
 void line_setup(t_class *c) {
-  class_addmethod(c, LOOM_METHOD(line_int), "int", A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(line_float), "float", A_FLOAT, 0);
-  class_addmethod(c, LOOM_METHOD(line_list), "list", A_GIMME, 0);
+  add_numbers_as_list<t_line, line_list>(c);
   class_addmethod(c, LOOM_METHOD(line_stop), "stop", 0);
   class_addmethod(c, LOOM_METHOD(line_set), "set", A_FLOAT, 0);
 }

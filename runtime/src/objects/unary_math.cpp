@@ -72,20 +72,8 @@ void unary_list(t_unary *x, t_symbol *, long argc, t_atom *argv) {
   outlet_atoms(x->u_outlet, out);
 }
 
-void unary_int(t_unary *x, t_atom_long n) {
-  t_atom a = long_atom(n);
-  unary_list(x, nullptr, 1, &a);
-}
-
-void unary_float(t_unary *x, double f) {
-  t_atom a = float_atom(f);
-  unary_list(x, nullptr, 1, &a);
-}
-
 void unary_setup(t_class *c) {
-  class_addmethod(c, LOOM_METHOD(unary_int), "int", A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(unary_float), "float", A_FLOAT, 0);
-  class_addmethod(c, LOOM_METHOD(unary_list), "list", A_GIMME, 0);
+  add_numbers_as_list<t_unary, unary_list>(c);
 }
 
 }  // namespace
