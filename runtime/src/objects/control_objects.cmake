@@ -5,12 +5,15 @@ target_sources(loomrt PRIVATE
   button.cpp
   change.cpp
   clip.cpp
+  coll.cpp
   control.cpp
   control_objects.cpp
   counter.cpp
   defer.cpp
   delay.cpp
   drunk.cpp
+  expr.cpp
+  expr_parser.cpp
   function.cpp
   gate.cpp
   ggate.cpp
@@ -38,9 +41,11 @@ target_sources(loomrt PRIVATE
   slider.cpp
   speedlim.cpp
   split.cpp
+  sprintf.cpp
   stripnote.cpp
   swap.cpp
   switch.cpp
+  table.cpp
   timer.cpp
   toggle.cpp
   tosymbol.cpp
@@ -51,4 +56,5 @@ target_sources(loomrt PRIVATE
   urn.cpp
   uzi.cpp
   value.cpp
+  zl.cpp
 )

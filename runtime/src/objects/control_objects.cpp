@@ -51,6 +51,11 @@ void register_control_objects() {
   register_tosymbol_classes();
   register_switch_classes();
   register_ggate_class();
+  register_zl_class();
+  register_coll_class();
+  register_expr_class();
+  register_table_class();
+  register_sprintf_class();
 }
 
 }  // namespace loom::rt

@@ -53,5 +53,10 @@ void register_stripnote_class();
 void register_tosymbol_classes();     // tosymbol fromsymbol
 void register_switch_classes();       // switch gswitch
 void register_ggate_class();
+void register_zl_class();
+void register_coll_class();
+void register_expr_class();
+void register_table_class();
+void register_sprintf_class();
 
 }  // namespace loom::rt
