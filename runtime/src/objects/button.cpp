@@ -1,4 +1,4 @@
-// `button`, headless: any message makes it send a bang.
+// `button` and `live.button`, headless: any message makes it send a bang.
 #include "objects/control.h"
 
 namespace loom::rt {
@@ -21,8 +21,8 @@ void button_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(button_anything),
 
 }  // namespace
 
-void register_button_class() {
-  register_control_class({"button"}, LOOM_METHOD(button_create), nullptr, sizeof(t_button), button_setup);
+void register_button_classes() {
+  register_control_class({"button", "live.button"}, LOOM_METHOD(button_create), nullptr, sizeof(t_button), button_setup);
 }
 
 }  // namespace loom::rt

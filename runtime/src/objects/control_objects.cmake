@@ -21,9 +21,12 @@ target_sources(loomrt PRIVATE
   join.cpp
   kslider.cpp
   line.cpp
+  live.dial.cpp
+  live.toggle.cpp
   loadmess.cpp
   makenote.cpp
   minimum.cpp
+  multislider.cpp
   number.cpp
   number_store.cpp
   operators.cpp
@@ -31,6 +34,7 @@ target_sources(loomrt PRIVATE
   pipe.cpp
   prepend.cpp
   qmetro.cpp
+  radiogroup.cpp
   random.cpp
   receive.cpp
   receivers.cpp
@@ -46,6 +50,7 @@ target_sources(loomrt PRIVATE
   swap.cpp
   switch.cpp
   table.cpp
+  textbutton.cpp
   timer.cpp
   toggle.cpp
   tosymbol.cpp

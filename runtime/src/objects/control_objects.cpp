@@ -25,7 +25,7 @@ void register_control_objects() {
   register_line_class();
   register_number_classes();
   register_toggle_class();
-  register_button_class();
+  register_button_classes();
   register_slider_classes();
   register_kslider_class();
   register_umenu_class();
@@ -56,6 +56,11 @@ void register_control_objects() {
   register_expr_class();
   register_table_class();
   register_sprintf_class();
+  register_live_dial_classes();
+  register_live_toggle_classes();
+  register_multislider_class();
+  register_radiogroup_class();
+  register_textbutton_class();
 }
 
 }  // namespace loom::rt

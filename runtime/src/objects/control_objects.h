@@ -27,7 +27,7 @@ void register_pipe_class();
 void register_line_class();
 void register_number_classes();       // number flonum
 void register_toggle_class();
-void register_button_class();
+void register_button_classes();       // button live.button
 void register_slider_classes();       // slider dial
 void register_kslider_class();
 void register_umenu_class();
@@ -58,5 +58,10 @@ void register_coll_class();
 void register_expr_class();
 void register_table_class();
 void register_sprintf_class();
+void register_live_dial_classes();    // live.dial live.numbox live.slider
+void register_live_toggle_classes();  // live.toggle live.text
+void register_multislider_class();
+void register_radiogroup_class();
+void register_textbutton_class();
 
 }  // namespace loom::rt
