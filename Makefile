@@ -1,6 +1,7 @@
 # Thin wrapper over CMake; see README.md.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 SECONDS_ ?= 8
 
 .PHONY: all deps build demo test test-asan test-tsan bench install clean
@@ -16,7 +17,9 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# The demo needs only the tool and the modules, not the tests or the benchmarks.
+demo: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target loom loom_modules
 	$(BUILD)/bin/loom render examples/demo.maxpat --seconds $(SECONDS_) -o demo.wav
 	@echo "wrote demo.wav"
 
@@ -33,8 +36,9 @@ bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && echo "== $$(basename $$b)" && "$$b" --benchmark_min_time=0.2; done
 
-install: build
-	cmake --install $(BUILD)
+install: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target loom loom_modules
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf build build-asan build-tsan

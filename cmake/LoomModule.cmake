@@ -1,7 +1,9 @@
+include(${CMAKE_CURRENT_LIST_DIR}/LoomAddModule.cmake)
+
 # loom_module(CLASS SOURCES file... [COMMON file...] [LIBS target...])
 #
-# Builds one plug-in for one class: CLASS.so (with its ~) in the modules folder, linked against
-# the runtime library and compiling in the named files of common/. No module links another.
+# One of Loom's own plug-ins: loom_add_module() built into the modules folder, compiling in the
+# named files of common/. No module links another.
 function(loom_module class)
   cmake_parse_arguments(M "" "" "SOURCES;COMMON;LIBS" ${ARGN})
   string(REPLACE "~" "_tilde" target "${class}")
@@ -9,13 +11,10 @@ function(loom_module class)
   foreach(file ${M_COMMON})
     list(APPEND common_sources ${CMAKE_SOURCE_DIR}/common/${file})
   endforeach()
-  add_library(${target} MODULE ${M_SOURCES} ${common_sources})
+  loom_add_module(${class} SOURCES ${M_SOURCES} ${common_sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/common)
-  target_link_libraries(${target} PRIVATE loomrt ${M_LIBS})
-  set_target_properties(${target} PROPERTIES
-    PREFIX "" OUTPUT_NAME "${class}" SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY ${LOOM_MODULE_DIR}
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${target} PRIVATE ${M_LIBS})
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${LOOM_MODULE_DIR})
   set_property(GLOBAL APPEND PROPERTY LOOM_MODULE_TARGETS ${target})
 endfunction()
 

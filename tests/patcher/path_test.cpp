@@ -2,6 +2,7 @@
 // both ways, folder listings in name order, and names too long for the callers' buffers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -175,6 +176,36 @@ TEST(FolderListing, GivesEntriesInNameOrderWithTheirTypes) {
   EXPECT_EQ(path_extendedfileinfo("sub", path, &type, nullptr, 0), 0);
   EXPECT_EQ(type, kFold);
   EXPECT_EQ(path_extendedfileinfo("absent.txt", path, &type, nullptr, 0), 1);
+}
+
+TEST(PathResolvefile, FollowsLinksToTheRealFolderOrFile) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  std::filesystem::create_directory(dir + "/real");
+  touch(dir + "/real/f.txt");
+  std::filesystem::create_directory_symlink(dir + "/real", dir + "/alias");
+  std::filesystem::create_symlink(dir + "/real/f.txt", dir + "/link.txt");
+  std::filesystem::create_symlink(dir + "/absent", dir + "/dangling");
+  short path = 0, real = 0, realFolder = 0, out = 0;
+  ASSERT_EQ(path_frompathname(dir.c_str(), &path, nullptr), 0);
+  ASSERT_EQ(path_frompathname((dir + "/real").c_str(), &realFolder, nullptr), 0);
+  char name[MAX_FILENAME_CHARS] = "alias";
+  ASSERT_EQ(path_resolvefile(name, path, &real), 0);
+  EXPECT_EQ(real, realFolder);
+  EXPECT_STREQ(name, "");
+  std::strcpy(name, "link.txt");
+  ASSERT_EQ(path_resolvefile(name, path, &out), 0);
+  EXPECT_EQ(out, realFolder);
+  EXPECT_STREQ(name, "f.txt");
+  name[0] = '\0';  // the folder itself
+  ASSERT_EQ(path_resolvefile(name, realFolder, &out), 0);
+  EXPECT_EQ(out, realFolder);
+  std::strcpy(name, "dangling");
+  EXPECT_EQ(path_resolvefile(name, path, &out), 1);
+  std::memset(name, 'n', sizeof name);  // no end within the buffer
+  EXPECT_EQ(path_resolvefile(name, path, &out), 1);
+  std::strcpy(name, "alias");
+  EXPECT_EQ(path_resolvefile(name, 30000, &out), 1);
 }
 
 }  // namespace

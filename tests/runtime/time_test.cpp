@@ -1,5 +1,5 @@
 // Logical time and contexts: clock order, defer and defer_low, isr(), schedule_fdelay's copy
-// of the atoms, and pending work dropped with its object.
+// of the atoms, cancelled deliveries, and pending work dropped with its object.
 #include <thread>
 
 #include "runtime_fixture.h"
@@ -91,6 +91,20 @@ TEST_F(TimeTest, FreeingTheOwnerDropsItsPendingWork) {
   advance(5);
   rt::run_main_queue();
   EXPECT_TRUE(events.empty());
+}
+
+TEST_F(TimeTest, ScheduleCancelDropsOnlyThatObjectsDeliveries) {
+  Ticker *a = make_ticker("a");
+  static char other[] = "o";
+  clock_fdelay(a->clock, 1);
+  schedule_fdelay(a, LOOM_METHOD(note), 1, gensym("dropped"), 0, nullptr);
+  schedule_fdelay(other, LOOM_METHOD(note), 1, gensym("kept"), 0, nullptr);
+  schedule_cancel(a);
+  advance(5);
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].rfind("a@", 0), 0u);  // its clock still fires
+  EXPECT_EQ(events[1], "o kept isr");
+  object_free(a);
 }
 
 TEST_F(TimeTest, DeferRunsAtOnceOnTheMainContextDeferLowAlwaysQueues) {

@@ -28,5 +28,9 @@ short path_foldernextfile(void *folder, t_fourcc *filetype, char *name, short de
 void path_closefolder(void *folder);
 // The type of `name` in `path`, from its extension, if it is one of the listed types. 0 on success.
 short path_extendedfileinfo(const char *name, short path, t_fourcc *outtype, const t_fourcc *typelist, short numtypes);
+// Follows symbolic links from `name` (MAX_FILENAME_CHARS; empty for the folder itself) in
+// folder `path` to the real file: `outpath` receives the real folder holding it and `name` its
+// real name, or, when it is a folder, that folder and an empty name. 0 on success.
+short path_resolvefile(char *name, short path, short *outpath);
 
 LOOM_C_END

@@ -26,6 +26,9 @@ void clock_getftime(double *ms); // the same, unrounded
 typedef void (*deferred_fn)(void *obj, t_symbol *s, short argc, t_atom *argv);
 void *schedule_fdelay(void *obj, method fn, double delay, t_symbol *s, short argc, t_atom *argv);
 void *schedule_delay(void *obj, method fn, long delay, t_symbol *s, short argc, t_atom *argv);
+// Drops every delivery for obj set by schedule_fdelay or schedule_delay that has not run yet,
+// so an object can retire its own pending work when it is freed.
+void schedule_cancel(void *obj);
 // Runs fn at once when called on the main context, otherwise queues it to the main context.
 void *defer(void *obj, method fn, t_symbol *s, short argc, t_atom *argv);
 // Always queues fn to the main context.

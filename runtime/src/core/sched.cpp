@@ -222,6 +222,12 @@ void *schedule_delay(void *obj, method fn, long delay, t_symbol *s, short argc, 
   return schedule_fdelay(obj, fn, static_cast<double>(delay), s, argc, argv);
 }
 
+void schedule_cancel(void *obj) {
+  Scheduler &sc = sched();
+  std::lock_guard<std::mutex> lock(sc.mutex);
+  std::erase_if(sc.due, [obj](const auto &entry) { return !entry.second.clock && entry.second.obj == obj; });
+}
+
 void *defer(void *obj, method fn, t_symbol *s, short argc, t_atom *argv) {
   if (!fn) return nullptr;
   if (context == Context::Main) {

@@ -15,7 +15,7 @@ namespace {
 std::vector<std::vector<float>> outputBus;
 std::vector<std::vector<float>> inputBus;  // held until replaced
 
-// The output channels of every live dac~, a channel once per use.
+// The output channels of the live dac~ objects, each once for every dac~ that uses it.
 std::mutex claimsLock;
 std::multiset<long> &claims() {
   static auto *channels = new std::multiset<long>;  // outlives objects freed while the process ends

@@ -273,3 +273,23 @@ short path_extendedfileinfo(const char *name, short path, t_fourcc *outtype, con
   if (outtype) *outtype = type;
   return 0;
 }
+
+short path_resolvefile(char *name, short path, short *outpath) {
+  std::string folder;
+  long length = bounded_length(name, MAX_FILENAME_CHARS);
+  if (length < 0 || !outpath || !folder_of(path, folder)) return 1;
+  std::error_code ec;
+  fs::path real = fs::canonical(join(folder, std::string(name, length)), ec);
+  if (ec) return 1;
+  short id = 0;
+  std::string last;
+  if (is_folder(real.string())) {
+    id = folder_id(real.string());
+  } else if (!split(real.string(), &id, last) || last.size() + 1 > MAX_FILENAME_CHARS) {
+    return 1;
+  }
+  if (!id) return 1;
+  *outpath = id;
+  copy_out(last, name, MAX_FILENAME_CHARS);
+  return 0;
+}

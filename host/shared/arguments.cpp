@@ -1,4 +1,4 @@
-#include "hostargs.h"
+#include "arguments.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // (patchchain~ has no thread count).
 #pragma once
 
-#include "hostcommon.h"
+#include "common.h"
 
 struct HostArgs {
   t_symbol *patchName = nullptr;  // null: load nothing at creation

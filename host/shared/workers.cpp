@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "poolhost.h"
+#include "pool_records.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ bool take_work(WorkerRecord &self, PoolHost *x, long others) {
     // gives the same results whichever thread runs it.
     const t_uint32 csr = static_cast<t_uint32>(word_get(x->cycleCsr));
     if (loom_getcsr() != csr) loom_setcsr(csr);
-    pool_run_slots(x, r.outputs, r.scratch, r.scratchSize, r.index, word_get(x->cycleThreads), r.vectorSize);
+    patchpool_run_slots(x, r.outputs, r.scratch, r.scratchSize, r.index, word_get(x->cycleThreads),
+                        r.vectorSize);
     word_set(r.state, kWorkDone);
     took = true;
   }
@@ -61,7 +62,7 @@ void free_outputs(WorkerRecord &r, long outputs) {
 
 }  // namespace
 
-bool pool_workers_start(PoolHost *x, long threads) {
+bool patchpool_workers_start(PoolHost *x, long threads) {
   x->threadCount = 1;
   x->workers = static_cast<WorkerRecord *>(host_aligned_alloc(sizeof(WorkerRecord) * threads));
   if (!x->workers) return false;
@@ -94,7 +95,7 @@ bool pool_workers_start(PoolHost *x, long threads) {
   return true;
 }
 
-void pool_workers_stop(PoolHost *x) {
+void patchpool_workers_stop(PoolHost *x) {
   if (!x->workers) return;
   long n = x->threadCount;
   for (long j = 1; j < n; ++j) word_set(x->workers[j].quit, 1);
@@ -107,12 +108,12 @@ void pool_workers_stop(PoolHost *x) {
   x->workers = nullptr;
 }
 
-void pool_dispatch(PoolHost *x, long n, long v) {
+void patchpool_dispatch(PoolHost *x, long n, long v) {
   WorkerRecord *w = x->workers;
   word_set(x->cycleCsr, static_cast<t_int32>(loom_getcsr()));
   for (long j = 1; j < n; ++j) word_set(w[j].state, kWorkWaiting);
   loom_semaphore_release(x->wakeSemaphore, n - 1);
-  pool_run_slots(x, w[0].outputs, w[0].scratch, w[0].scratchSize, 0, n, v);
+  patchpool_run_slots(x, w[0].outputs, w[0].scratch, w[0].scratchSize, 0, n, v);
   for (long j = 1; j < n; ++j)
     while (word_get(w[j].state) != kWorkDone) loom_cpu_pause();
   for (long k = 0; k < x->sigOutCount; ++k) {

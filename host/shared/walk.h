@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "hostcommon.h"
+#include "common.h"
 
 using WalkStep = void (*)(t_object *host, t_object *patcher, void *arg);
 

@@ -1,4 +1,4 @@
-#include "hostcommon.h"
+#include "common.h"
 
 #include <cstdarg>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // questions about hosted patchers, message routing and window requests.
 #pragma once
 
-#include "hostqueries.h"
-#include "hostrouting.h"
+#include "queries.h"
+#include "routing.h"
 
-template <class Host>
+template <HostRecord Host>
 void host_add_common_methods(t_class *c) {
   class_addmethod(c, LOOM_METHOD(host_deletepatch<Host>), "deletepatch", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(host_clear<Host>), "clear", 0);
@@ -27,7 +27,7 @@ void host_add_common_methods(t_class *c) {
 
 // "assist" for both hosts: every inlet carries a signal and a message input; signal outlets
 // come first, then message outlets.
-template <class Host>
+template <HostRecord Host>
 void host_assist(Host *x, void *, long which, long index, char *text) {
   if (which == ASSIST_INLET)
     std::snprintf(text, ASSIST_STRING_MAX, "Signal / Message In %ld", index + 1);
@@ -41,7 +41,7 @@ void host_assist(Host *x, void *, long which, long index, char *text) {
 // outlets (rightmost made first, so msgOutlets[0] is the leftmost), the unattached outlets
 // that feed the hosted `in` objects, then the signal outlets left of the message outlets.
 // False when the arrays cannot be allocated.
-template <class Host>
+template <HostRecord Host>
 bool host_make_ports(Host *x) {
   x->inletCount = x->sigInCount > x->msgInCount ? x->sigInCount : x->msgInCount;
   z_dsp_setup(&x->ob, x->inletCount);
@@ -57,7 +57,7 @@ bool host_make_ports(Host *x) {
   return true;
 }
 
-template <class Host>
+template <HostRecord Host>
 void host_free_ports(Host *x) {
   host_aligned_free(x->sigIns);
   host_aligned_free(x->sigOuts);
@@ -70,7 +70,7 @@ void host_free_ports(Host *x) {
 
 // The vector size and sample rate of a "dsp" call; a host declared without any signal inlet
 // or outlet has no signal record to ask and takes the system's.
-template <class Host>
+template <HostRecord Host>
 void host_dsp_format(Host *x, t_signal **sp, long *n, long *sr) {
   bool hasSignals = x->inletCount + x->sigOutCount > 0;
   *n = hasSignals ? sp[0]->s_n : sys_getblksize();
@@ -80,7 +80,7 @@ void host_dsp_format(Host *x, t_signal **sp, long *n, long *sr) {
 }
 
 // Recompiles the chain of every ready slot for a new vector size and sample rate.
-template <class Host>
+template <HostRecord Host>
 void host_recompile_slots(Host *x, long n, long sr) {
   long count = word_get(x->slotCount);
   for (long i = 0; i < count; ++i) {

@@ -1,4 +1,4 @@
-#include "patchwalk.h"
+#include "walk.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "hostcommon.h"
-#include "scratchstore.h"
+#include "common.h"
+#include "scratch_store.h"
 
 struct PoolHost;
 
@@ -87,11 +87,11 @@ static_assert(std::is_standard_layout_v<PatchSlot> && std::is_standard_layout_v<
 
 t_symbol *host_class(const PoolHost *);
 
-// Worker threads (poolworkers.cpp).
-bool pool_workers_start(PoolHost *x, long threadCount);  // false when records cannot be made
-void pool_workers_stop(PoolHost *x);
-void pool_dispatch(PoolHost *x, long threads, long vectorSize);
+// Worker threads (workers.cpp).
+bool patchpool_workers_start(PoolHost *x, long threadCount);  // false when records cannot be made
+void patchpool_workers_stop(PoolHost *x);
+void patchpool_dispatch(PoolHost *x, long threads, long vectorSize);
 
 // Runs the eligible slots that fall to thread b of n, into `outputs` (patchpool.cpp).
-void pool_run_slots(PoolHost *x, t_sample **outputs, void *scratch, t_int32 scratchSize, long b, long n,
-                    long vectorSize);
+void patchpool_run_slots(PoolHost *x, t_sample **outputs, void *scratch, t_int32 scratchSize, long b, long n,
+                         long vectorSize);

@@ -7,45 +7,45 @@
 
 #include <cstdint>
 
-#include "hostslots.h"
-#include "scratchstore.h"
+#include "scratch_store.h"
+#include "slots.h"
 
-template <class Host>
+template <HostRecord Host>
 Host *host_of(t_object *x) {
   return reinterpret_cast<Host *>(x);
 }
 
-template <class Host>
+template <HostRecord Host>
 t_int host_get_outptrs_ptr(t_object *xo, t_int n) {
   SlotOf<Host> *slot = host_slot(host_of<Host>(xo), n);
   return slot ? reinterpret_cast<t_int>(&slot->outputs) : 0;
 }
 
-template <class Host>
+template <HostRecord Host>
 t_int host_get_temp_mem(t_object *xo, t_int n) {
   SlotOf<Host> *slot = host_slot(host_of<Host>(xo), n);
   return slot ? reinterpret_cast<t_int>(&slot->scratch) : 0;
 }
 
-template <class Host>
+template <HostRecord Host>
 t_int host_get_patch_on(t_object *xo, t_int n) {
   SlotOf<Host> *slot = host_slot(host_of<Host>(xo), n);
   return slot ? flag_get(slot->on) : 0;
 }
 
-template <class Host>
+template <HostRecord Host>
 t_int host_get_patch_busy(t_object *xo, t_int n) {
   SlotOf<Host> *slot = host_slot(host_of<Host>(xo), n);
   return slot ? flag_get(slot->busy) : 0;
 }
 
-template <class Host>
+template <HostRecord Host>
 t_int host_set_patch_on(t_object *xo, t_int n, t_int flag) {
   if (SlotOf<Host> *slot = host_slot(host_of<Host>(xo), n)) flag_set(slot->on, flag != 0);
   return 0;
 }
 
-template <class Host>
+template <HostRecord Host>
 t_int host_set_patch_busy(t_object *xo, t_int n, t_int flag) {
   if (SlotOf<Host> *slot = host_slot(host_of<Host>(xo), n)) flag_set(slot->busy, flag != 0);
   return 0;
@@ -55,7 +55,7 @@ t_int host_set_patch_busy(t_object *xo, t_int n, t_int flag) {
 // is passed over by processing until a block that large is in place. A slot keeps the largest
 // request of its objects: they share the slot's scratch, so a smaller request made after a larger
 // one must not let the slot run on a block too small for the first object.
-template <class Host>
+template <HostRecord Host>
 t_int host_temp_mem_resize(Host *x, t_int n, t_int bytes, long regions) {
   scratch_request(x->scratchStore, bytes, regions);
   if (SlotOf<Host> *slot = host_slot(x, n)) {
@@ -65,7 +65,7 @@ t_int host_temp_mem_resize(Host *x, t_int n, t_int bytes, long regions) {
   return 1;
 }
 
-template <class Host>
+template <HostRecord Host>
 void host_add_slot_queries(t_class *c) {
   class_addmethod(c, LOOM_METHOD(host_get_outptrs_ptr<Host>), "get_outptrs_ptr", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(host_get_temp_mem<Host>), "get_temp_mem", A_CANT, 0);

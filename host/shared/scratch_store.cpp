@@ -1,4 +1,4 @@
-#include "scratchstore.h"
+#include "scratch_store.h"
 
 #include <cstdint>
 

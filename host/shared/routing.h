@@ -3,10 +3,10 @@
 // "targetfree", and the window requests "open", "dblclick" and "wclose".
 #pragma once
 
-#include "hostslots.h"
+#include "slots.h"
 
 // Routes selector `s` with its atoms from the inlet it arrived at.
-template <class Host>
+template <HostRecord Host>
 void host_route(Host *x, t_symbol *s, long argc, t_atom *argv) {
   const HostSymbols &sy = host_symbols();
   long inlet = proxy_getinlet(host_self(x));
@@ -39,36 +39,36 @@ void host_route(Host *x, t_symbol *s, long argc, t_atom *argv) {
   }
 }
 
-template <class Host>
+template <HostRecord Host>
 void host_bang(Host *x) {
   host_route(x, host_symbols().bang, 0, nullptr);
 }
-template <class Host>
+template <HostRecord Host>
 void host_int(Host *x, t_atom_long n) {
   t_atom a;
   atom_setlong(&a, n);
   host_route(x, host_symbols().int_, 1, &a);
 }
-template <class Host>
+template <HostRecord Host>
 void host_float(Host *x, double f) {
   t_atom a;
   atom_setfloat(&a, f);
   host_route(x, host_symbols().float_, 1, &a);
 }
-template <class Host>
+template <HostRecord Host>
 void host_anything(Host *x, t_symbol *s, long argc, t_atom *argv) {
   host_route(x, s, argc, argv);
 }
 
 // "target" n: 0 all slots, a slot number that slot only, anything else nowhere.
-template <class Host>
+template <HostRecord Host>
 void host_target(Host *x, t_atom_long n) {
   word_set(x->target, n);
 }
 
 // "targetfree" [a] [b]: the first ready slot that is not busy in 1 ... slotCount (no
 // arguments), 1 ... a (one), max(a, 1) ... b (two); nowhere (-1) when there is none.
-template <class Host>
+template <HostRecord Host>
 void host_targetfree(Host *x, t_atom_long a, t_atom_long b) {
   long count = word_get(x->slotCount);
   long first = a < count ? a : count;
@@ -91,7 +91,7 @@ void host_targetfree(Host *x, t_atom_long a, t_atom_long b) {
 }
 
 // Window steps, deferred to the main thread; argv[0] is the slot index.
-template <class Host>
+template <HostRecord Host>
 void host_front_step(Host *x, t_symbol *, short argc, t_atom *argv) {
   if (!object_valid(x) || object_classname(x) != host_class(x) || argc < 1) return;
   SlotOf<Host> *slot = host_slot(x, atom_getlong(argv) + 1);
@@ -100,14 +100,14 @@ void host_front_step(Host *x, t_symbol *, short argc, t_atom *argv) {
     reinterpret_cast<void *(*)(t_object *)>(reinterpret_cast<void (*)(void)>(front))(slot->patcher);
 }
 
-template <class Host>
+template <HostRecord Host>
 void host_close_step(Host *x, t_symbol *, short argc, t_atom *argv) {
   if (!object_valid(x) || object_classname(x) != host_class(x) || argc < 1) return;
   SlotOf<Host> *slot = host_slot(x, atom_getlong(argv) + 1);
   if (slot && flag_get(slot->ready) && slot->patcher) object_method(slot->patcher, host_symbols().wclose, x);
 }
 
-template <class Host>
+template <HostRecord Host>
 void host_defer_window(Host *x, void (*step)(Host *, t_symbol *, short, t_atom *), long index) {
   t_atom a;
   atom_setlong(&a, static_cast<t_atom_long>(index));
@@ -115,14 +115,14 @@ void host_defer_window(Host *x, void (*step)(Host *, t_symbol *, short, t_atom *
 }
 
 // "open" n
-template <class Host>
+template <HostRecord Host>
 void host_open(Host *x, t_atom_long n) {
   SlotOf<Host> *slot = host_slot(x, n);
   if (slot && flag_get(slot->ready)) host_defer_window(x, host_front_step<Host>, n - 1);
 }
 
 // "dblclick": the first occupied slot, if it is ready.
-template <class Host>
+template <HostRecord Host>
 void host_dblclick(Host *x) {
   long count = word_get(x->slotCount);
   for (long i = 0; i < count; ++i) {
@@ -134,7 +134,7 @@ void host_dblclick(Host *x) {
 }
 
 // "wclose" n
-template <class Host>
+template <HostRecord Host>
 void host_wclose(Host *x, t_atom_long n) {
   host_defer_window(x, host_close_step<Host>, static_cast<long>(n) - 1);
 }

@@ -3,7 +3,7 @@
 // and the audio thread swaps a new block in at the start of a cycle without waiting.
 #pragma once
 
-#include "hostcommon.h"
+#include "common.h"
 
 struct ScratchStore {
   t_int32 lock;         // 0 free, 1 held; taken and released by compare-and-exchange

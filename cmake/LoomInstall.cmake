@@ -1,0 +1,23 @@
+# `make install PREFIX=...`: the tool, the runtime library, the modules, and the SDK for objects
+# built outside the tree: the interface headers, loom.pc for pkg-config and the Loom CMake
+# package (find_package(Loom) gives Loom::loomrt and loom_add_module()).
+include(CMakePackageConfigHelpers)
+set(LOOM_INSTALL_MODULE_DIR lib/loom)
+set(LOOM_INSTALL_CMAKE_DIR lib/cmake/Loom)
+
+install(TARGETS loom RUNTIME DESTINATION bin)
+install(TARGETS loomrt EXPORT LoomTargets LIBRARY DESTINATION lib)
+install(DIRECTORY ${LOOM_MODULE_DIR}/ DESTINATION ${LOOM_INSTALL_MODULE_DIR} FILES_MATCHING PATTERN "*.so")
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/runtime/include/loom DESTINATION include)
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/loom.pc.in ${CMAKE_BINARY_DIR}/loom.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/loom.pc DESTINATION lib/pkgconfig)
+
+install(EXPORT LoomTargets NAMESPACE Loom:: DESTINATION ${LOOM_INSTALL_CMAKE_DIR})
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/LoomConfig.cmake.in ${CMAKE_BINARY_DIR}/LoomConfig.cmake
+                              INSTALL_DESTINATION ${LOOM_INSTALL_CMAKE_DIR}
+                              PATH_VARS LOOM_INSTALL_MODULE_DIR)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/LoomConfigVersion.cmake COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/LoomConfig.cmake ${CMAKE_BINARY_DIR}/LoomConfigVersion.cmake
+              ${CMAKE_SOURCE_DIR}/cmake/LoomAddModule.cmake
+        DESTINATION ${LOOM_INSTALL_CMAKE_DIR})
