@@ -12,10 +12,7 @@
 // "key, message;" per line.
 #include <cstdio>
 #include <fstream>
-#include <memory>
-#include <mutex>
 #include <sstream>
-#include <unordered_map>
 
 #include "loom/path.h"
 #include "objects/control.h"
@@ -33,16 +30,6 @@ struct Entry {
 struct Collection {
   std::vector<Entry> entries;
 };
-
-struct NamedCollections {
-  std::mutex mutex;
-  std::unordered_map<t_symbol *, std::weak_ptr<Collection>> byName;
-};
-
-NamedCollections &named() {
-  static NamedCollections *n = new NamedCollections;
-  return *n;
-}
 
 struct t_coll {
   t_object c_ob;
@@ -167,18 +154,9 @@ void *coll_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_coll *>(control_alloc(classname));
   if (!x) return nullptr;
   t_symbol *name = argc > 0 && argv[0].a_type == A_SYM ? argv[0].a_w.w_sym : nullptr;
-  std::shared_ptr<Collection> data;
+  auto make = [] { return std::make_shared<Collection>(); };
   bool fresh = true;
-  if (name) {
-    NamedCollections &n = named();
-    std::lock_guard<std::mutex> lock(n.mutex);
-    data = n.byName[name].lock();
-    fresh = !data;
-    if (fresh) n.byName[name] = data = std::make_shared<Collection>();
-  } else {
-    data = std::make_shared<Collection>();
-  }
-  x->c_data = new std::shared_ptr<Collection>(std::move(data));
+  x->c_data = new std::shared_ptr<Collection>(name ? shared_by_name<Collection>(name, make, &fresh) : make());
   x->c_done = bangout(x);
   x->c_symbol = outlet_new(x, nullptr);
   x->c_number = intout(x);

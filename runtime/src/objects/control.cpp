@@ -132,9 +132,11 @@ double CreationArgs::number(const char *name, double fallback) const {
   return v && !v->empty() && is_number((*v)[0]) ? atom_getfloat(&(*v)[0]) : fallback;
 }
 
-const std::vector<t_atom> *CreationArgs::initial() const {
+bool CreationArgs::initial(double *value) const {
   const std::vector<t_atom> *v = find("parameter_initial");
-  return v && !v->empty() && number("parameter_initial_enable", 0) != 0 ? v : nullptr;
+  if (!v || v->empty() || !is_number((*v)[0]) || number("parameter_initial_enable", 0) == 0) return false;
+  *value = atom_getfloat(&(*v)[0]);
+  return true;
 }
 
 void ControlRandom::seed_from_system() {

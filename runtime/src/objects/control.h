@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "patcher/box_text.h"
@@ -81,14 +84,28 @@ class CreationArgs {
   const std::vector<t_atom> &plain() const { return plain_; }
   const std::vector<t_atom> *find(const char *name) const;  // null when not given
   double number(const char *name, double fallback) const;   // its first atom, when a number
-  // The value the box starts with: "parameter_initial" when "parameter_initial_enable" is
-  // on, otherwise null.
-  const std::vector<t_atom> *initial() const;
+  // The value the box starts with: "parameter_initial" (its first number) when
+  // "parameter_initial_enable" is on. False, with *value untouched, otherwise.
+  bool initial(double *value) const;
 
  private:
   std::vector<t_atom> plain_;
   std::vector<std::pair<t_symbol *, std::vector<t_atom>>> settings_;
 };
+
+// What a name stands for among objects that share their contents by name (colls, tables):
+// the first to ask makes it with `make()` (and finds *fresh set), the others share it; it
+// lasts while any of them holds it. Names are global for the run, as send names are.
+template <typename T, typename Make>
+std::shared_ptr<T> shared_by_name(t_symbol *name, Make make, bool *fresh) {
+  static std::mutex mutex;
+  static auto *byName = new std::unordered_map<t_symbol *, std::weak_ptr<T>>;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::shared_ptr<T> found = (*byName)[name].lock();
+  *fresh = !found;
+  if (!found) (*byName)[name] = found = make();
+  return found;
+}
 
 // The generator of random, drunk and urn: seeded from the system's random source unless a
 // seed is given, so a patch can ask for a repeatable sequence.

@@ -16,8 +16,8 @@ void *kslider_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_kslider *>(control_alloc(classname));
   if (!x) return nullptr;
   CreationArgs args(argc, argv);
-  const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0])) x->k_note = atom_getlong(&(*initial)[0]);
+  double initial = 0;
+  if (args.initial(&initial)) x->k_note = loom_float_to_long(initial);
   intin(x, 1);
   x->k_velocityOut = intout(x);
   x->k_noteOut = intout(x);

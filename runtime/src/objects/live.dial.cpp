@@ -35,9 +35,9 @@ void *livedial_create(t_symbol *classname, long argc, t_atom *argv) {
   x->l_min = args.number("parameter_mmin", 0);
   x->l_max = args.number("parameter_mmax", 127);
   livedial_set(x, x->l_min);
-  const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0])) {
-    livedial_set(x, atom_getfloat(&(*initial)[0]));
+  double initial = 0;
+  if (args.initial(&initial)) {
+    livedial_set(x, initial);
     x->l_initial = 1;
   }
   x->l_fraction = floatout(x);

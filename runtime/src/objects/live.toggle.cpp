@@ -23,9 +23,9 @@ void *livetoggle_create(t_symbol *classname, long argc, t_atom *argv) {
   if (!x) return nullptr;
   CreationArgs args(argc, argv);
   x->l_button = std::strcmp(classname->s_name, "live.text") == 0 && args.number("mode", 0) == 0;
-  const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0]) && !x->l_button) {
-    x->l_value = atom_getfloat(&(*initial)[0]) != 0;
+  double initial = 0;
+  if (args.initial(&initial) && !x->l_button) {
+    x->l_value = initial != 0;
     x->l_initial = 1;
   }
   if (std::strcmp(classname->s_name, "live.text") == 0) outlet_new(x, nullptr);

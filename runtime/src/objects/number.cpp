@@ -35,9 +35,9 @@ void *number_create(t_symbol *classname, long argc, t_atom *argv) {
   constexpr double kUnlimited = std::numeric_limits<double>::infinity();
   x->n_min = args.number("minimum", -kUnlimited);
   x->n_max = args.number("maximum", kUnlimited);
-  const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0])) {
-    number_set(x, atom_getfloat(&(*initial)[0]));
+  double initial = 0;
+  if (args.initial(&initial)) {
+    number_set(x, initial);
     x->n_initial = 1;
   }
   outlet_new(x, nullptr);

@@ -25,9 +25,9 @@ void *radiogroup_create(t_symbol *classname, long argc, t_atom *argv) {
   x->r_count = std::clamp<long>(loom_float_to_long(args.number("itemcount", 2)), 1, kMostItems);
   x->r_checkboxes = args.number("mode", 0) != 0;
   x->r_checked = new std::vector<t_atom_long>(x->r_count, 0);
-  const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0]) && !x->r_checkboxes) {
-    x->r_chosen = std::clamp<long>(atom_getlong(&(*initial)[0]), 0, x->r_count - 1);
+  double initial = 0;
+  if (args.initial(&initial) && !x->r_checkboxes) {
+    x->r_chosen = std::clamp<long>(loom_float_to_long(initial), 0, x->r_count - 1);
     x->r_initial = 1;
   }
   x->r_out = outlet_new(x, nullptr);

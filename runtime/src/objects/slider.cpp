@@ -37,9 +37,9 @@ void *slider_create(t_symbol *classname, long argc, t_atom *argv) {
   x->s_min = args.number("min", 0);
   x->s_max = x->s_min + (size - 1) * args.number("mult", 1);
   x->s_value = x->s_min;
-  const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0])) {
-    slider_set(x, atom_getfloat(&(*initial)[0]));
+  double initial = 0;
+  if (args.initial(&initial)) {
+    slider_set(x, initial);
     x->s_initial = 1;
   }
   x->s_out = outlet_new(x, nullptr);

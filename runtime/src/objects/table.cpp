@@ -4,10 +4,6 @@
 // "set index values..." stores a run; "const v" fills the row, "clear" zeroes it. Tables with
 // the same name share one row. The right outlet exists for the patch's cords; headless,
 // nothing is drawn into the table, so it never sends.
-#include <memory>
-#include <mutex>
-#include <unordered_map>
-
 #include "objects/control.h"
 
 namespace loom::rt {
@@ -17,16 +13,6 @@ constexpr long kDefaultSize = 128;
 constexpr long kLargestTable = 1 << 24;
 
 using Row = std::vector<t_atom_long>;
-
-struct NamedRows {
-  std::mutex mutex;
-  std::unordered_map<t_symbol *, std::weak_ptr<Row>> byName;
-};
-
-NamedRows &named() {
-  static NamedRows *n = new NamedRows;
-  return *n;
-}
 
 struct t_table {
   t_object t_ob;
@@ -44,16 +30,9 @@ void *table_create(t_symbol *classname, long argc, t_atom *argv) {
   CreationArgs args(argc, argv);
   long size = std::clamp<long>(loom_float_to_long(args.number("size", kDefaultSize)), 1, kLargestTable);
   t_symbol *name = !args.plain().empty() && args.plain()[0].a_type == A_SYM ? args.plain()[0].a_w.w_sym : nullptr;
-  std::shared_ptr<Row> data;
-  if (name) {
-    NamedRows &n = named();
-    std::lock_guard<std::mutex> lock(n.mutex);
-    data = n.byName[name].lock();
-    if (!data) n.byName[name] = data = std::make_shared<Row>(size, 0);
-  } else {
-    data = std::make_shared<Row>(size, 0);
-  }
-  x->t_row = new std::shared_ptr<Row>(std::move(data));
+  auto make = [size] { return std::make_shared<Row>(size, 0); };
+  bool fresh = true;
+  x->t_row = new std::shared_ptr<Row>(name ? shared_by_name<Row>(name, make, &fresh) : make());
   intin(x, 1);
   outlet_new(x, nullptr);
   x->t_out = intout(x);

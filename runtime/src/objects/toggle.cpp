@@ -20,9 +20,9 @@ void *toggle_create(t_symbol *classname, long argc, t_atom *argv) {
   CreationArgs args(argc, argv);
   x->t_nonzero = loom_float_to_long(args.number("nonzero", 1));
   if (x->t_nonzero == 0) x->t_nonzero = 1;
-  const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0])) {
-    x->t_value = atom_getlong(&(*initial)[0]);
+  double initial = 0;
+  if (args.initial(&initial)) {
+    x->t_value = loom_float_to_long(initial);
     x->t_initial = 1;
   }
   x->t_out = intout(x);

@@ -44,9 +44,9 @@ void *umenu_create(t_symbol *classname, long argc, t_atom *argv) {
   CreationArgs args(argc, argv);
   const std::vector<t_atom> *items = args.find("items");
   x->u_items = new std::vector<Item>(items ? split_items(*items) : std::vector<Item>{});
-  const std::vector<t_atom> *initial = args.initial();
-  if (initial && is_number((*initial)[0])) {
-    umenu_choose(x, atom_getlong(&(*initial)[0]));
+  double initial = 0;
+  if (args.initial(&initial)) {
+    umenu_choose(x, loom_float_to_long(initial));
     x->u_initial = 1;
   }
   outlet_new(x, nullptr);
