@@ -33,6 +33,7 @@ target_sources(loomrt PRIVATE
   pack.cpp
   pipe.cpp
   prepend.cpp
+  preset.cpp
   qmetro.cpp
   radiogroup.cpp
   random.cpp

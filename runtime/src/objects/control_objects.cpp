@@ -61,6 +61,7 @@ void register_control_objects() {
   register_multislider_class();
   register_radiogroup_class();
   register_textbutton_class();
+  register_preset_class();
 }
 
 }  // namespace loom::rt

@@ -63,5 +63,6 @@ void register_live_toggle_classes();  // live.toggle live.text
 void register_multislider_class();
 void register_radiogroup_class();
 void register_textbutton_class();
+void register_preset_class();
 
 }  // namespace loom::rt

@@ -16,6 +16,7 @@ struct Box {
   t_object *patcher = nullptr;
   t_object *object = nullptr;
   double x = 0, y = 0;  // position, for the left-to-right order of inlet and outlet boxes
+  std::string id;       // the patch file's id for the box ("obj-3"), empty for boxes made otherwise
   Box *prev = nullptr, *next = nullptr;
 };
 

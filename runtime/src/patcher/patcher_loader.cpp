@@ -77,13 +77,37 @@ bool setting_atoms(const json &v, std::vector<t_atom> &out) {
   return true;
 }
 
+// A preset box's slots, [{"number": n, "data": [...]}...], as "@preset_data" followed by
+// each slot's number, the count of its data and the data.
+void read_preset_data(const json &b, std::vector<t_atom> &out) {
+  auto slots = b.find("preset_data");
+  if (slots == b.end() || !slots->is_array()) return;
+  std::vector<t_atom> flat;
+  for (const json &slot : *slots) {
+    std::vector<t_atom> data;
+    if (!slot.is_object() || !slot.contains("number") || !slot["number"].is_number_integer() ||
+        !slot.contains("data") || !setting_atoms(slot["data"], data))
+      continue;
+    t_atom number, count;
+    atom_setlong(&number, static_cast<t_atom_long>(slot["number"].get<long long>()));
+    atom_setlong(&count, static_cast<t_atom_long>(data.size()));
+    flat.push_back(number);
+    flat.push_back(count);
+    flat.insert(flat.end(), data.begin(), data.end());
+  }
+  t_atom name;
+  atom_setsym(&name, gensym("@preset_data"));
+  out.push_back(name);
+  out.insert(out.end(), flat.begin(), flat.end());
+}
+
 // An interface box's saved attributes, and the parameter values saved with them ("valueof",
 // where "parameter_initial" lives), as "@name values..." creation arguments.
 void read_settings(const json &b, std::vector<t_atom> &out) {
   static const std::set<std::string> kLayout = {"id",         "maxclass",      "numinlets",
                                                 "numoutlets", "outlettype",    "patching_rect",
                                                 "patcher",    "presentation_rect", "saved_attribute_attributes",
-                                                "text"};
+                                                "text",       "preset_data"};
   auto add = [&out](const std::string &key, const json &v) {
     std::vector<t_atom> values;
     if (!setting_atoms(v, values)) return;
@@ -94,6 +118,7 @@ void read_settings(const json &b, std::vector<t_atom> &out) {
   };
   for (const auto &[key, v] : b.items())
     if (!kLayout.count(key)) add(key, v);
+  read_preset_data(b, out);
   auto saved = b.find("saved_attribute_attributes");
   if (saved == b.end() || !saved->is_object()) return;
   auto valueof = saved->find("valueof");
@@ -295,8 +320,9 @@ t_object *make_box(t_object *patcher, const PatcherPlan &plan, size_t index, con
 t_object *build_box(t_object *patcher, const PatcherPlan &plan, size_t index, const std::string &fileName,
                     InertReport &inert) {
   t_object *object = make_box(patcher, plan, index, fileName, inert);
+  const BoxPlan &box = plan.boxes[index];
+  if (Box *b = object ? box_of(object) : nullptr) b->id = box.id;
   if (object && object_classname(object) == gensym("newobj")) {
-    const BoxPlan &box = plan.boxes[index];
     bool named = box.maxclass == "newobj" && !box.atoms.empty();
     inert[named ? atoms_text(1, box.atoms.data()) : box.maxclass].push_back(box.id);
   }
