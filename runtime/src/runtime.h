@@ -41,7 +41,11 @@ std::vector<std::string> builtin_class_names(); // sorted
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name);
 // The same; `report` says whether a missing class is logged.
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name, bool report);
-bool class_creation_takes_gimme(const t_class *c);  // creation takes any arguments (A_GIMME)
+// Whether a box of class c is given what a patch file saved for it as "@name value"
+// arguments: built-in classes whose creation takes any arguments (A_GIMME). Module classes
+// are made with none, as they were before: Max hands saved attributes to an object through
+// its box's dictionary, not as arguments, so a module's attribute parser would refuse them.
+bool class_reads_saved_settings(const t_class *c);
 
 // ---- objects, inlets, outlets (core) ------------------------------------------
 struct Connection {

@@ -146,7 +146,7 @@ t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, doubl
     BoxClass found = resolve_box_class(name);
     switch (found.kind) {
       case BoxClass::Kind::Class:
-        if (settings && class_creation_takes_gimme(class_findbyname(CLASS_BOX, name)))
+        if (settings && class_reads_saved_settings(class_findbyname(CLASS_BOX, name)))
           args.insert(args.end(), settings->begin(), settings->end());
         object = static_cast<t_object *>(
             object_new_typed(CLASS_BOX, name, static_cast<long>(args.size()), args.data()));

@@ -63,7 +63,7 @@ struct InertShape {
   long inlets = 1, outlets = 0;
 };
 // `settings` ("@name values..." that a patch file saved for an interface box) follow the
-// arguments when the class takes any arguments (A_GIMME); other classes are made without them.
+// arguments when the class reads them (class_reads_saved_settings); others are made without.
 t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, double x, double y,
                       const InertShape *inert, const std::vector<t_atom> *settings = nullptr);
 
