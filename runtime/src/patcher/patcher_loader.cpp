@@ -454,7 +454,7 @@ bool refuse_cycle(const std::string &absolute, const std::string &fileName) {
 
 }  // namespace
 
-t_object *load_patcher_file(const std::string &fileName, short path, long argc, const t_atom *argv) {
+t_object *load_patcher_file(const std::string &fileName, short path, long argc, const t_atom *argv, bool loadbang) {
   char full[MAX_PATH_CHARS];
   if (fileName.empty() || path_topathname(path, fileName.c_str(), full) != 0) {
     error("loom: %s: no such file", fileName.c_str());
@@ -480,12 +480,13 @@ t_object *load_patcher_file(const std::string &fileName, short path, long argc, 
   d->fileName = fileName;
   d->path = path;
   d->args.assign(argv, argv + argc);
-  if (loadingFiles.empty()) patcher_loadbang(patcher);
+  if (loadbang) patcher_loadbang(patcher);
   return patcher;
 }
 
+// Inside a file being loaded, the abstraction is sent "loadbang" with the rest of that file.
 t_object *abstraction_box_new(const std::string &file, short path, long argc, const t_atom *argv) {
-  t_object *inner = load_patcher_file(file, path, argc, argv);
+  t_object *inner = load_patcher_file(file, path, argc, argv, loadingFiles.empty());
   return inner ? subpatcher_box_new(inner) : nullptr;
 }
 
@@ -494,7 +495,7 @@ t_object *abstraction_box_new(const std::string &file, short path, long argc, co
 using namespace loom::rt;
 
 void *intload(const char *name, short path, t_symbol *, short argc, t_atom *argv, short couldedit) {
-  t_object *patcher = load_patcher_file(name ? name : "", path, argc, argv);
+  t_object *patcher = load_patcher_file(name ? name : "", path, argc, argv, true);
   PatcherData *d = patcher_data(patcher);
   if (!d) return nullptr;
   d->noedit = couldedit ? 0 : 1;

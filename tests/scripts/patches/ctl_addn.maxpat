@@ -89,6 +89,36 @@
 						22.0
 					]
 				}
+			},
+			{
+				"box": {
+					"id": "lm",
+					"maxclass": "newobj",
+					"numinlets": 1,
+					"numoutlets": 1,
+					"patching_rect": [
+						220.0,
+						20.0,
+						60.0,
+						22.0
+					],
+					"text": "loadmess #2"
+				}
+			},
+			{
+				"box": {
+					"id": "rs",
+					"maxclass": "newobj",
+					"numinlets": 1,
+					"numoutlets": 0,
+					"patching_rect": [
+						220.0,
+						60.0,
+						60.0,
+						22.0
+					],
+					"text": "s ctl-ready"
+				}
 			}
 		],
 		"lines": [
@@ -136,6 +166,18 @@
 					],
 					"destination": [
 						"out",
+						0
+					]
+				}
+			},
+			{
+				"patchline": {
+					"source": [
+						"lm",
+						0
+					],
+					"destination": [
+						"rs",
 						0
 					]
 				}
