@@ -1,7 +1,7 @@
 // `change [initial]`: a number different from the last one is sent out of the left outlet;
 // the middle outlet sends 1 when the number goes from zero to non-zero, the right one 0 when it
 // goes from non-zero to zero. A float argument makes it compare floats; otherwise numbers are
-// truncated first. "set" changes the stored number without sending; "mode" is not kept.
+// truncated first. "set" changes the stored number without sending.
 #include "objects/control.h"
 
 namespace loom::rt {

@@ -16,8 +16,8 @@ struct UnaryKernel {
   const char *name;
   double (*convert)(double);
   bool keepsInt;
-  const char *refuses;  // what an input is refused for (then null or `accepts` decides)
-  bool (*accepts)(double);
+  const char *refuses;      // the message for an input `accepts` turns down
+  bool (*accepts)(double);  // null: every input is converted
 };
 
 constexpr UnaryKernel kKernels[] = {
