@@ -117,6 +117,9 @@ std::string format_one(const Piece &p, const t_atom &value) {
   if (std::strchr("feEgG", p.conversion)) {
     spec += p.conversion;
     std::snprintf(buffer, sizeof buffer, spec.c_str(), value.a_type == A_SYM ? 0.0 : atom_getfloat(&value));
+  } else if (p.conversion == 'c') {
+    spec += 'c';
+    std::snprintf(buffer, sizeof buffer, spec.c_str(), value.a_type == A_SYM ? 0 : int(atom_getlong(&value)));
   } else {
     spec += "ll";
     spec += p.conversion;
