@@ -2,7 +2,7 @@
 // first element) matches an argument leaves that argument's outlet, `route` without the
 // matched part (a bang when nothing is left), `routepass` whole. Anything else leaves the
 // rightmost outlet unchanged. Numbers match numerically (1 matches 1.0). Without arguments
-// there is one argument, 0.
+// there is one argument, 0. The inlets right of the left one replace the arguments, one each.
 #include <cstring>
 
 #include "objects/control.h"
@@ -17,6 +17,8 @@ struct t_route {
   long r_pass;  // routepass
   std::vector<t_atom> *r_args;
   std::vector<void *> *r_outlets;  // one per argument, then the rejects, left to right
+  std::vector<void *> *r_proxies;
+  long r_inlet;
 };
 
 void *route_create(t_symbol *classname, long argc, t_atom *argv) {
@@ -25,12 +27,16 @@ void *route_create(t_symbol *classname, long argc, t_atom *argv) {
   x->r_pass = std::strcmp(classname->s_name, "routepass") == 0;
   x->r_args = new std::vector<t_atom>(argv, argv + std::min(argc, kMostArguments));
   if (x->r_args->empty()) x->r_args->push_back(long_atom(0));
+  x->r_proxies = new std::vector<void *>;
+  for (long i = static_cast<long>(x->r_args->size()); i >= 1; --i) x->r_proxies->push_back(proxy_new(x, i, &x->r_inlet));
   x->r_outlets = new std::vector<void *>(x->r_args->size() + 1);
   for (long i = static_cast<long>(x->r_outlets->size()) - 1; i >= 0; --i) (*x->r_outlets)[i] = outlet_new(x, nullptr);
   return x;
 }
 
 void route_free(t_route *x) {
+  for (void *p : *x->r_proxies) object_free(p);
+  delete x->r_proxies;
   delete x->r_outlets;
   delete x->r_args;
 }
@@ -38,6 +44,11 @@ void route_free(t_route *x) {
 // The head of a message is its first element for numbers and lists, its selector otherwise
 // ("bang" and "symbol" included).
 void route_anything(t_route *x, t_symbol *s, long argc, t_atom *argv) {
+  if (long inlet = proxy_getinlet(&x->r_ob); inlet > 0) {
+    std::vector<t_atom> atoms = message_atoms(s, argc, argv);
+    if (!atoms.empty()) (*x->r_args)[inlet - 1] = atoms[0];
+    return;
+  }
   bool numeric = s == gensym("list") || s == gensym("int") || s == gensym("float");
   if (numeric && argc == 0) return;
   t_atom head = numeric ? argv[0] : sym_atom(s);
