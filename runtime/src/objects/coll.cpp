@@ -8,8 +8,8 @@
 // Entries leave with their key first (numbers from the second outlet, symbols from the
 // third), then the message from the left one; the right outlet bangs when a dump, read or
 // write is done. Colls with the same name share one collection, read at creation from the
-// file of that name when there is one. "read" and "write" use Max's text format, one
-// "key, message;" per line.
+// file of that name when there is one, or from the entries the patch embedded in the box.
+// "read" and "write" use Max's text format, one "key, message;" per line.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -153,7 +153,8 @@ bool coll_read_file(t_coll *x, t_symbol *name, bool quietWhenMissing) {
 void *coll_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_coll *>(control_alloc(classname));
   if (!x) return nullptr;
-  t_symbol *name = argc > 0 && argv[0].a_type == A_SYM ? argv[0].a_w.w_sym : nullptr;
+  CreationArgs args(argc, argv);
+  t_symbol *name = !args.plain().empty() && args.plain()[0].a_type == A_SYM ? args.plain()[0].a_w.w_sym : nullptr;
   auto make = [] { return std::make_shared<Collection>(); };
   bool fresh = true;
   x->c_data = new std::shared_ptr<Collection>(name ? shared_by_name<Collection>(name, make, &fresh) : make());
@@ -161,7 +162,16 @@ void *coll_create(t_symbol *classname, long argc, t_atom *argv) {
   x->c_symbol = outlet_new(x, nullptr);
   x->c_number = intout(x);
   x->c_message = outlet_new(x, nullptr);
-  if (name && fresh) coll_read_file(x, name, true);
+  if (const std::vector<t_atom> *embedded = args.find("coll_data")) {
+    const std::vector<t_atom> &e = *embedded;
+    for (size_t i = 0; i + 1 < e.size();) {
+      long count = std::clamp<long>(atom_getlong(&e[i + 1]), 0, static_cast<long>(e.size() - i - 2));
+      coll_store_entry(x, e[i], Atoms(e.begin() + i + 2, e.begin() + i + 2 + count));
+      i += 2 + count;
+    }
+  } else if (name && fresh) {
+    coll_read_file(x, name, true);
+  }
   return x;
 }
 

@@ -32,7 +32,7 @@ struct BoxPlan {
   double x = 0, y = 0;
   long inlets = -1, outlets = -1;           // as the file states them, -1 when absent
   std::unique_ptr<PatcherPlan> subpatcher;  // for `p` boxes and embedded bpatchers
-  std::vector<t_atom> settings;             // what an interface box saved, as "@name values..."
+  std::vector<t_atom> settings;  // what an interface box (or a coll) saved, as "@name values..."
   std::string bpatcherFile;                 // the "name" of a bpatcher that is not embedded
   std::vector<t_atom> bpatcherArgs;         // its "args"
 };
@@ -97,6 +97,29 @@ void read_preset_data(const json &b, std::vector<t_atom> &out) {
   }
   t_atom name;
   atom_setsym(&name, gensym("@preset_data"));
+  out.push_back(name);
+  out.insert(out.end(), flat.begin(), flat.end());
+}
+
+// A coll's embedded entries, {"data": [{"key": k, "value": [...]}...]}, as "@coll_data"
+// followed by each entry's key, the count of its values and the values.
+void read_coll_data(const json &b, std::vector<t_atom> &out) {
+  auto saved = b.find("coll_data");
+  if (saved == b.end() || !saved->is_object() || !saved->contains("data") || !(*saved)["data"].is_array()) return;
+  std::vector<t_atom> flat;
+  for (const json &entry : (*saved)["data"]) {
+    std::vector<t_atom> key, values;
+    if (!entry.is_object() || !entry.contains("key") || !setting_atoms(entry["key"], key) || key.size() != 1 ||
+        !entry.contains("value") || !setting_atoms(entry["value"], values))
+      continue;
+    t_atom count;
+    atom_setlong(&count, static_cast<t_atom_long>(values.size()));
+    flat.push_back(key[0]);
+    flat.push_back(count);
+    flat.insert(flat.end(), values.begin(), values.end());
+  }
+  t_atom name;
+  atom_setsym(&name, gensym("@coll_data"));
   out.push_back(name);
   out.insert(out.end(), flat.begin(), flat.end());
 }
@@ -173,6 +196,7 @@ struct Reader {
     static const std::set<std::string> kNotInterface = {"newobj", "message", "comment", "inlet", "outlet",
                                                         "bpatcher"};
     if (!kNotInterface.count(box.maxclass)) read_settings(b, box.settings);
+    if (box.maxclass == "newobj") read_coll_data(b, box.settings);
     if (box.maxclass == "bpatcher" && !read_bpatcher(b, box, depth)) {
       why = where + ": " + why;
       return false;
@@ -287,7 +311,7 @@ t_object *make_box(t_object *patcher, const PatcherPlan &plan, size_t index, con
     t_object *inner = build_patcher(*box.subpatcher, title, fileName, inert);
     object = inner ? subpatcher_box_new(inner) : nullptr;
   } else if (box.maxclass == "newobj") {
-    return make_in_box(patcher, box.atoms, box.x, box.y, &shape);
+    return make_in_box(patcher, box.atoms, box.x, box.y, &shape, &box.settings);
   } else if (box.maxclass == "message") {
     std::vector<t_atom> atoms{t_atom{}};
     atom_setsym(&atoms[0], gensym("message"));

@@ -147,6 +147,73 @@
 					],
 					"text": "s ctl-menu"
 				}
+			},
+			{
+				"box": {
+					"id": "cin",
+					"maxclass": "newobj",
+					"numinlets": 0,
+					"numoutlets": 1,
+					"patching_rect": [
+						400,
+						20,
+						60.0,
+						22.0
+					],
+					"text": "r ctl-coll"
+				}
+			},
+			{
+				"box": {
+					"id": "coll",
+					"maxclass": "newobj",
+					"numinlets": 1,
+					"numoutlets": 4,
+					"patching_rect": [
+						400,
+						60,
+						60.0,
+						22.0
+					],
+					"text": "coll",
+					"saved_object_attributes": {
+						"embed": 1
+					},
+					"coll_data": {
+						"count": 2,
+						"data": [
+							{
+								"key": 1,
+								"value": [
+									440,
+									0.5
+								]
+							},
+							{
+								"key": "name",
+								"value": [
+									"two",
+									"words"
+								]
+							}
+						]
+					}
+				}
+			},
+			{
+				"box": {
+					"id": "cout",
+					"maxclass": "newobj",
+					"numinlets": 1,
+					"numoutlets": 0,
+					"patching_rect": [
+						400,
+						100,
+						60.0,
+						22.0
+					],
+					"text": "s ctl-collout"
+				}
 			}
 		],
 		"lines": [
@@ -194,6 +261,30 @@
 					],
 					"destination": [
 						"ms",
+						0
+					]
+				}
+			},
+			{
+				"patchline": {
+					"source": [
+						"cin",
+						0
+					],
+					"destination": [
+						"coll",
+						0
+					]
+				}
+			},
+			{
+				"patchline": {
+					"source": [
+						"coll",
+						0
+					],
+					"destination": [
+						"cout",
 						0
 					]
 				}
