@@ -25,7 +25,9 @@ void bangbang_anything(t_bangbang *x, t_symbol *, long, t_atom *) {
   for (long i = x->b_count - 1; i >= 0; --i) outlet_bang(x->b_outlets[i]);
 }
 
-void bangbang_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(bangbang_anything), "anything", A_GIMME, 0); }
+void bangbang_setup(t_class *c) {
+  class_addmethod(c, LOOM_METHOD(bangbang_anything), "anything", A_GIMME, 0);
+}
 
 }  // namespace
 

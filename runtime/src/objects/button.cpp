@@ -22,7 +22,8 @@ void button_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(button_anything),
 }  // namespace
 
 void register_button_classes() {
-  register_control_class({"button", "live.button"}, LOOM_METHOD(button_create), nullptr, sizeof(t_button), button_setup);
+  register_control_class({"button", "live.button"}, LOOM_METHOD(button_create), nullptr, sizeof(t_button),
+                         button_setup);
 }
 
 }  // namespace loom::rt

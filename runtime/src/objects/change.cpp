@@ -14,7 +14,9 @@ struct t_change {
   void *c_out, *c_rise, *c_fall;
 };
 
-double change_operand(t_change *x, double v) { return x->c_float ? double(float(v)) : double(loom_float_to_long(v)); }
+double change_operand(t_change *x, double v) {
+  return x->c_float ? double(float(v)) : double(loom_float_to_long(v));
+}
 
 void *change_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_change *>(control_alloc(classname));

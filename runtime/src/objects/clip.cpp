@@ -49,14 +49,13 @@ void clip_list(t_clip *x, t_symbol *, long argc, t_atom *argv) {
   outlet_atoms(x->c_out, out);
 }
 
-void clip_setup(t_class *c) {
-  add_numbers_as_list<t_clip, clip_list>(c);
-}
+void clip_setup(t_class *c) { add_numbers_as_list<t_clip, clip_list>(c); }
 
 }  // namespace
 
 void register_clip_class() {
-  register_control_class({"clip"}, LOOM_METHOD(clip_create), LOOM_METHOD(clip_free), sizeof(t_clip), clip_setup);
+  register_control_class({"clip"}, LOOM_METHOD(clip_create), LOOM_METHOD(clip_free), sizeof(t_clip),
+                         clip_setup);
 }
 
 }  // namespace loom::rt

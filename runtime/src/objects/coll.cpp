@@ -124,7 +124,8 @@ std::string file_name_for_reading(t_symbol *name) {
   buffer[given.size()] = '\0';
   short path = 0;
   char full[MAX_PATH_CHARS];
-  if (locatefile_extended(buffer, &path, nullptr, nullptr, 0) == 0 && path_topathname(path, buffer, full) == 0)
+  if (locatefile_extended(buffer, &path, nullptr, nullptr, 0) == 0 &&
+      path_topathname(path, buffer, full) == 0)
     return full;
   return given;
 }
@@ -154,7 +155,8 @@ void *coll_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_coll *>(control_alloc(classname));
   if (!x) return nullptr;
   CreationArgs args(argc, argv);
-  t_symbol *name = !args.plain().empty() && args.plain()[0].a_type == A_SYM ? args.plain()[0].a_w.w_sym : nullptr;
+  t_symbol *name =
+      !args.plain().empty() && args.plain()[0].a_type == A_SYM ? args.plain()[0].a_w.w_sym : nullptr;
   auto make = [] { return std::make_shared<Collection>(); };
   bool fresh = true;
   x->c_data = new std::shared_ptr<Collection>(name ? shared_by_name<Collection>(name, make, &fresh) : make());
@@ -312,7 +314,8 @@ void coll_setup(t_class *c) {
 }  // namespace
 
 void register_coll_class() {
-  register_control_class({"coll"}, LOOM_METHOD(coll_create), LOOM_METHOD(coll_free), sizeof(t_coll), coll_setup);
+  register_control_class({"coll"}, LOOM_METHOD(coll_create), LOOM_METHOD(coll_free), sizeof(t_coll),
+                         coll_setup);
 }
 
 }  // namespace loom::rt

@@ -147,7 +147,8 @@ void ControlRandom::seed_from_system() {
 
 t_atom_long ControlRandom::below(t_atom_long n) {
   if (n < 1) return 0;
-  return static_cast<t_atom_long>(std::uniform_int_distribution<uint32_t>(0, static_cast<uint32_t>(n - 1))(engine_));
+  return static_cast<t_atom_long>(
+      std::uniform_int_distribution<uint32_t>(0, static_cast<uint32_t>(n - 1))(engine_));
 }
 
 }  // namespace loom::rt

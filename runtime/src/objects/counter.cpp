@@ -95,13 +95,19 @@ void counter_jam(t_counter *x, t_atom_long n) {
 
 void counter_int(t_counter *x, t_atom_long n) {
   switch (proxy_getinlet(&x->c_ob)) {
-    case 0: counter_jam(x, n); break;
+    case 0:
+      counter_jam(x, n);
+      break;
     case 1:
       x->c_direction = std::clamp<long>(n, kUp, kUpDown);
       x->c_rising = x->c_direction != kDown;
       break;
-    case 2: counter_set(x, n); break;
-    case 3: counter_jam(x, n); break;
+    case 2:
+      counter_set(x, n);
+      break;
+    case 3:
+      counter_jam(x, n);
+      break;
     case 4:
       x->c_max = n;
       counter_limits(x);
@@ -137,8 +143,8 @@ void counter_setup(t_class *c) {
 }  // namespace
 
 void register_counter_class() {
-  register_control_class({"counter"}, LOOM_METHOD(counter_create), LOOM_METHOD(counter_free), sizeof(t_counter),
-                         counter_setup);
+  register_control_class({"counter"}, LOOM_METHOD(counter_create), LOOM_METHOD(counter_free),
+                         sizeof(t_counter), counter_setup);
 }
 
 }  // namespace loom::rt

@@ -22,7 +22,9 @@ void *defer_create(t_symbol *classname, long, t_atom *) {
   return x;
 }
 
-void defer_deliver(t_defer *x, t_symbol *s, short argc, t_atom *argv) { outlet_message(x->d_out, s, argc, argv); }
+void defer_deliver(t_defer *x, t_symbol *s, short argc, t_atom *argv) {
+  outlet_message(x->d_out, s, argc, argv);
+}
 
 void defer_anything(t_defer *x, t_symbol *s, long argc, t_atom *argv) {
   (x->d_low ? defer_low : defer)(x, LOOM_METHOD(defer_deliver), s, static_cast<short>(argc), argv);
@@ -33,7 +35,8 @@ void defer_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(defer_anything), "
 }  // namespace
 
 void register_defer_classes() {
-  register_control_class({"defer", "deferlow"}, LOOM_METHOD(defer_create), nullptr, sizeof(t_defer), defer_setup);
+  register_control_class({"defer", "deferlow"}, LOOM_METHOD(defer_create), nullptr, sizeof(t_defer),
+                         defer_setup);
 }
 
 }  // namespace loom::rt

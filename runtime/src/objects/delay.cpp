@@ -48,8 +48,8 @@ void delay_setup(t_class *c) {
 }  // namespace
 
 void register_delay_class() {
-  register_control_class({"del", "delay"}, LOOM_METHOD(delay_create), LOOM_METHOD(delay_free), sizeof(t_delay),
-                         delay_setup);
+  register_control_class({"del", "delay"}, LOOM_METHOD(delay_create), LOOM_METHOD(delay_free),
+                         sizeof(t_delay), delay_setup);
 }
 
 }  // namespace loom::rt

@@ -14,7 +14,9 @@ struct t_drunk {
   void *d_out;
 };
 
-t_atom_long drunk_clip(const t_drunk *x, int64_t n) { return static_cast<t_atom_long>(std::clamp<int64_t>(n, 0, x->d_range - 1)); }
+t_atom_long drunk_clip(const t_drunk *x, int64_t n) {
+  return static_cast<t_atom_long>(std::clamp<int64_t>(n, 0, x->d_range - 1));
+}
 
 void *drunk_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_drunk *>(control_alloc(classname));
@@ -65,7 +67,8 @@ void drunk_setup(t_class *c) {
 }  // namespace
 
 void register_drunk_class() {
-  register_control_class({"drunk"}, LOOM_METHOD(drunk_create), LOOM_METHOD(drunk_free), sizeof(t_drunk), drunk_setup);
+  register_control_class({"drunk"}, LOOM_METHOD(drunk_create), LOOM_METHOD(drunk_free), sizeof(t_drunk),
+                         drunk_setup);
 }
 
 }  // namespace loom::rt

@@ -88,7 +88,8 @@ void expr_list(t_expr *x, t_symbol *, long argc, t_atom *argv) {
   long inlet = proxy_getinlet(&x->e_ob);
   for (long i = 0; i < argc && inlet + i < static_cast<long>(st.inlets.size()); ++i) {
     if (!is_number(argv[i])) {
-      object_error(&x->e_ob, "inlet %ld takes numbers, not %s", inlet + i + 1, atoms_text(1, argv + i).c_str());
+      object_error(&x->e_ob, "inlet %ld takes numbers, not %s", inlet + i + 1,
+                   atoms_text(1, argv + i).c_str());
       return;
     }
     st.inlets[inlet + i] = atom_getfloat(argv + i);
@@ -108,7 +109,8 @@ void expr_setup(t_class *c) {
 }  // namespace
 
 void register_expr_class() {
-  register_control_class({"expr"}, LOOM_METHOD(expr_create), LOOM_METHOD(expr_free), sizeof(t_expr), expr_setup);
+  register_control_class({"expr"}, LOOM_METHOD(expr_create), LOOM_METHOD(expr_free), sizeof(t_expr),
+                         expr_setup);
 }
 
 }  // namespace loom::rt

@@ -14,10 +14,10 @@ namespace loom::rt {
 
 struct ExprNode {
   enum class Kind { Number, Inlet, Unary, Binary, Call } kind;
-  ExprValue number;    // Number
-  int inlet = 0;       // Inlet: 1..9
+  ExprValue number;  // Number
+  int inlet = 0;     // Inlet: 1..9
   bool inletFloat = false;
-  std::string op;      // Unary, Binary: the operator; Call: the function
+  std::string op;  // Unary, Binary: the operator; Call: the function
   std::vector<std::shared_ptr<const ExprNode>> args;
 };
 
@@ -50,10 +50,10 @@ struct FunctionInfo {
 };
 
 constexpr FunctionInfo kFunctions[] = {
-    {"abs", 1},  {"min", 2},  {"max", 2},   {"int", 1},   {"float", 1}, {"rint", 1},  {"floor", 1},
-    {"ceil", 1}, {"sqrt", 1}, {"exp", 1},   {"log", 1},   {"ln", 1},    {"log10", 1}, {"pow", 2},
-    {"fmod", 2}, {"sin", 1},  {"cos", 1},   {"tan", 1},   {"asin", 1},  {"acos", 1},  {"atan", 1},
-    {"atan2", 2}, {"sinh", 1}, {"cosh", 1}, {"tanh", 1},  {"if", 3},
+    {"abs", 1},   {"min", 2},  {"max", 2},  {"int", 1},  {"float", 1}, {"rint", 1},  {"floor", 1},
+    {"ceil", 1},  {"sqrt", 1}, {"exp", 1},  {"log", 1},  {"ln", 1},    {"log10", 1}, {"pow", 2},
+    {"fmod", 2},  {"sin", 1},  {"cos", 1},  {"tan", 1},  {"asin", 1},  {"acos", 1},  {"atan", 1},
+    {"atan2", 2}, {"sinh", 1}, {"cosh", 1}, {"tanh", 1}, {"if", 3},
 };
 
 class Parser {
@@ -108,8 +108,8 @@ class Parser {
   // Binary operators by precedence, lowest first.
   static const std::vector<std::vector<const char *>> &levels() {
     static const std::vector<std::vector<const char *>> l = {
-        {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<=", ">=", "<", ">"}, {"<<", ">>"}, {"+", "-"},
-        {"*", "/", "%"}};
+        {"||"},       {"&&"},     {"|"},          {"^"}, {"&"}, {"==", "!="}, {"<=", ">=", "<", ">"},
+        {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
     return l;
   }
 
@@ -169,7 +169,8 @@ class Parser {
     ++i_;
     if (i_ >= s_.size()) return fail("$ without a type and number");
     char type = static_cast<char>(std::tolower(static_cast<unsigned char>(s_[i_])));
-    if (type != 'i' && type != 'f') return fail(type == 's' ? "symbol inlets ($s) are not supported" : "$ needs i or f");
+    if (type != 'i' && type != 'f')
+      return fail(type == 's' ? "symbol inlets ($s) are not supported" : "$ needs i or f");
     ++i_;
     if (i_ >= s_.size() || s_[i_] < '1' || s_[i_] > '9') return fail("an inlet is numbered 1 to 9");
     auto n = std::make_shared<ExprNode>();
@@ -245,7 +246,12 @@ ExprValue arithmetic(const std::string &op, const ExprValue &a, const ExprValue 
 
 ExprValue compare(const std::string &op, const ExprValue &a, const ExprValue &b) {
   double x = a.real(), y = b.real();
-  bool r = op == "==" ? x == y : op == "!=" ? x != y : op == "<" ? x < y : op == ">" ? x > y : op == "<=" ? x <= y : x >= y;
+  bool r = op == "=="   ? x == y
+           : op == "!=" ? x != y
+           : op == "<"  ? x < y
+           : op == ">"  ? x > y
+           : op == "<=" ? x <= y
+                        : x >= y;
   return int_value(r);
 }
 
@@ -263,7 +269,8 @@ ExprValue bits(const std::string &op, const ExprValue &a, const ExprValue &b) {
 
 ExprValue function(const std::string &name, const std::vector<ExprValue> &v) {
   auto real = [&](int k) { return v[k].real(); };
-  if (name == "abs") return v[0].isFloat ? float_value(std::fabs(v[0].f)) : int_value(v[0].i < 0 ? -v[0].i : v[0].i);
+  if (name == "abs")
+    return v[0].isFloat ? float_value(std::fabs(v[0].f)) : int_value(v[0].i < 0 ? -v[0].i : v[0].i);
   if (name == "min" || name == "max") {
     bool first = name == "min" ? real(0) <= real(1) : real(0) >= real(1);
     ExprValue r = first ? v[0] : v[1];
@@ -291,7 +298,8 @@ ExprValue function(const std::string &name, const std::vector<ExprValue> &v) {
 
 ExprValue eval(const ExprNode &n, const std::vector<double> &inlets, std::vector<std::string> *problems) {
   switch (n.kind) {
-    case ExprNode::Kind::Number: return n.number;
+    case ExprNode::Kind::Number:
+      return n.number;
     case ExprNode::Kind::Inlet: {
       double v = static_cast<size_t>(n.inlet) <= inlets.size() ? inlets[n.inlet - 1] : 0;
       return n.inletFloat ? float_value(v) : int_value(truncated(float_value(v)));
@@ -310,7 +318,8 @@ ExprValue eval(const ExprNode &n, const std::vector<double> &inlets, std::vector
       if (n.op == "||") return int_value(a.real() != 0 || eval(*n.args[1], inlets, problems).real() != 0);
       ExprValue b = eval(*n.args[1], inlets, problems);
       const std::string &op = n.op;
-      if (op == "+" || op == "-" || op == "*" || op == "/" || op == "%") return arithmetic(op, a, b, problems);
+      if (op == "+" || op == "-" || op == "*" || op == "/" || op == "%")
+        return arithmetic(op, a, b, problems);
       if (op == "&" || op == "|" || op == "^" || op == "<<" || op == ">>") return bits(op, a, b);
       return compare(op, a, b);
     }

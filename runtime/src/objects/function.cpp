@@ -30,7 +30,8 @@ void function_add(t_function *x, double px, double py) {
     object_error(&x->f_ob, "at most %ld points", kMostPoints);
     return;
   }
-  auto at = std::upper_bound(points.begin(), points.end(), px, [](double v, const Point &p) { return v < p.x; });
+  auto at =
+      std::upper_bound(points.begin(), points.end(), px, [](double v, const Point &p) { return v < p.x; });
   points.insert(at, {px, py});
 }
 

@@ -19,7 +19,8 @@ struct t_gate {
 void *gate_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_gate *>(control_alloc(classname));
   if (!x) return nullptr;
-  x->g_count = std::clamp(argc > 0 && is_number(argv[0]) ? long(atom_getlong(&argv[0])) : 1L, 1L, kMostOutlets);
+  x->g_count =
+      std::clamp(argc > 0 && is_number(argv[0]) ? long(atom_getlong(&argv[0])) : 1L, 1L, kMostOutlets);
   x->g_open = std::clamp(argc > 1 && is_number(argv[1]) ? long(atom_getlong(&argv[1])) : 0L, 0L, x->g_count);
   x->g_proxy = proxy_new(x, 1, &x->g_inlet);
   x->g_outlets = new std::vector<void *>(x->g_count);
@@ -51,7 +52,8 @@ void gate_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(gate_anything), "an
 }  // namespace
 
 void register_gate_class() {
-  register_control_class({"gate"}, LOOM_METHOD(gate_create), LOOM_METHOD(gate_free), sizeof(t_gate), gate_setup);
+  register_control_class({"gate"}, LOOM_METHOD(gate_create), LOOM_METHOD(gate_free), sizeof(t_gate),
+                         gate_setup);
 }
 
 }  // namespace loom::rt

@@ -47,7 +47,8 @@ void ggate_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(ggate_anything), "
 }  // namespace
 
 void register_ggate_class() {
-  register_control_class({"ggate"}, LOOM_METHOD(ggate_create), LOOM_METHOD(ggate_free), sizeof(t_ggate), ggate_setup);
+  register_control_class({"ggate"}, LOOM_METHOD(ggate_create), LOOM_METHOD(ggate_free), sizeof(t_ggate),
+                         ggate_setup);
 }
 
 }  // namespace loom::rt

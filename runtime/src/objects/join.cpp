@@ -79,7 +79,8 @@ void join_setup(t_class *c) {
 }  // namespace
 
 void register_join_class() {
-  register_control_class({"join"}, LOOM_METHOD(join_create), LOOM_METHOD(join_free), sizeof(t_join), join_setup);
+  register_control_class({"join"}, LOOM_METHOD(join_create), LOOM_METHOD(join_free), sizeof(t_join),
+                         join_setup);
 }
 
 }  // namespace loom::rt

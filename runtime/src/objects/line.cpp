@@ -25,7 +25,9 @@ struct t_line {
 };
 
 double sane_ms(double ms) { return std::isnan(ms) || ms < 0 ? 0 : ms; }
-void line_grain(t_line *x, double ms) { x->l_grain = std::max(std::isnan(ms) ? kDefaultGrain : ms, kShortestGrain); }
+void line_grain(t_line *x, double ms) {
+  x->l_grain = std::max(std::isnan(ms) ? kDefaultGrain : ms, kShortestGrain);
+}
 
 void line_send(t_line *x) {
   if (x->l_float)
@@ -88,8 +90,12 @@ void line_list(t_line *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !is_number(argv[0])) return;
   double v = atom_getfloat(argv);
   switch (proxy_getinlet(&x->l_ob)) {
-    case 1: x->l_nextTime = sane_ms(v); return;
-    case 2: line_grain(x, v); return;
+    case 1:
+      x->l_nextTime = sane_ms(v);
+      return;
+    case 2:
+      line_grain(x, v);
+      return;
   }
   if (argc > 2 && is_number(argv[2])) line_grain(x, atom_getfloat(argv + 2));
   line_go(x, v, argc > 1 && is_number(argv[1]) ? sane_ms(atom_getfloat(argv + 1)) : x->l_nextTime);
@@ -111,7 +117,8 @@ void line_setup(t_class *c) {
 }  // namespace
 
 void register_line_class() {
-  register_control_class({"line"}, LOOM_METHOD(line_create), LOOM_METHOD(line_free), sizeof(t_line), line_setup);
+  register_control_class({"line"}, LOOM_METHOD(line_create), LOOM_METHOD(line_free), sizeof(t_line),
+                         line_setup);
 }
 
 }  // namespace loom::rt

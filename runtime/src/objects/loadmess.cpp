@@ -29,7 +29,9 @@ void loadmess_bang(t_loadmess *x) {
     outlet_atoms(x->l_outlet, message);
 }
 
-void loadmess_set(t_loadmess *x, t_symbol *, long argc, t_atom *argv) { x->l_message->assign(argv, argv + argc); }
+void loadmess_set(t_loadmess *x, t_symbol *, long argc, t_atom *argv) {
+  x->l_message->assign(argv, argv + argc);
+}
 
 void loadmess_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(loadmess_bang), "loadbang", A_CANT, 0);

@@ -68,8 +68,12 @@ void makenote_free(t_makenote *x) {
 void makenote_list(t_makenote *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !is_number(argv[0])) return;
   switch (proxy_getinlet(&x->m_ob)) {
-    case 1: x->m_velocity = atom_getlong(argv); return;
-    case 2: x->m_duration = makenote_ms(atom_getfloat(argv)); return;
+    case 1:
+      x->m_velocity = atom_getlong(argv);
+      return;
+    case 2:
+      x->m_duration = makenote_ms(atom_getfloat(argv));
+      return;
   }
   if (argc > 1 && is_number(argv[1])) x->m_velocity = atom_getlong(argv + 1);
   if (argc > 2 && is_number(argv[2])) x->m_duration = makenote_ms(atom_getfloat(argv + 2));

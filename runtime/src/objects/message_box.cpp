@@ -96,7 +96,8 @@ void message_output(t_messagebox *x, long argc, const t_atom *argv) {
     if (name[0].a_type == A_SYM) {
       receiver = name[0].a_w.w_sym;
     } else {
-      object_error(&x->m_ob, "a line after \";\" needs a receiver name, not %s", atoms_text(1, name.data()).c_str());
+      object_error(&x->m_ob, "a line after \";\" needs a receiver name, not %s",
+                   atoms_text(1, name.data()).c_str());
       return;
     }
   }
@@ -140,7 +141,8 @@ void message_append(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
 }
 
 void message_prepend(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
-  if (!set_from_right_inlet(x, s, argc, argv)) x->m_contents->insert(x->m_contents->begin(), argv, argv + argc);
+  if (!set_from_right_inlet(x, s, argc, argv))
+    x->m_contents->insert(x->m_contents->begin(), argv, argv + argc);
 }
 
 }  // namespace

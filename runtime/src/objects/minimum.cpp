@@ -17,7 +17,9 @@ struct t_extreme {
   long e_inlet;
 };
 
-double extreme_operand(const t_extreme *x, double v) { return x->e_float ? v : double(loom_float_to_long(v)); }
+double extreme_operand(const t_extreme *x, double v) {
+  return x->e_float ? v : double(loom_float_to_long(v));
+}
 
 void *extreme_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_extreme *>(control_alloc(classname));
@@ -44,12 +46,11 @@ void extreme_list(t_extreme *x, t_symbol *, long argc, t_atom *argv) {
     double v = extreme_operand(x, atom_getfloat(argv + i));
     best = x->e_max ? std::max(best, v) : std::min(best, v);
   }
-  x->e_float ? (void)outlet_float(x->e_out, best) : (void)outlet_int(x->e_out, static_cast<t_atom_long>(best));
+  x->e_float ? (void)outlet_float(x->e_out, best)
+             : (void)outlet_int(x->e_out, static_cast<t_atom_long>(best));
 }
 
-void extreme_setup(t_class *c) {
-  add_numbers_as_list<t_extreme, extreme_list>(c);
-}
+void extreme_setup(t_class *c) { add_numbers_as_list<t_extreme, extreme_list>(c); }
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // Number boxes, `number` (ints) and `flonum` (floats), headless: a number is clipped to the
 // box's minimum and maximum, kept and sent; a bang sends the kept number; "set" keeps one
 // without sending; "min" and "max" change the limits. The box starts at its saved initial
-// value (sent when the patch has loaded), or 0. The right outlet exists for the patch's cords; headless, nothing is typed
-// into the box, so it never sends.
+// value (sent when the patch has loaded), or 0. The right outlet exists for the patch's cords; headless,
+// nothing is typed into the box, so it never sends.
 #include <cmath>
 #include <limits>
 
@@ -91,7 +91,8 @@ void number_setup(t_class *c) {
 }  // namespace
 
 void register_number_classes() {
-  register_control_class({"number", "flonum"}, LOOM_METHOD(number_create), nullptr, sizeof(t_number), number_setup);
+  register_control_class({"number", "flonum"}, LOOM_METHOD(number_create), nullptr, sizeof(t_number),
+                         number_setup);
 }
 
 }  // namespace loom::rt

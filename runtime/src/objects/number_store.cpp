@@ -17,7 +17,9 @@ struct t_store {
   long s_inlet;
 };
 
-void store_set(t_store *x, double v) { x->s_value = x->s_float ? double(float(v)) : double(loom_float_to_long(v)); }
+void store_set(t_store *x, double v) {
+  x->s_value = x->s_float ? double(float(v)) : double(loom_float_to_long(v));
+}
 
 void *store_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_store *>(control_alloc(classname));

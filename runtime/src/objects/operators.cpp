@@ -17,29 +17,39 @@ enum class Result { Arithmetic, Truth, Bits };
 struct OperatorKernel {
   const char *name;
   Result result;
-  double (*real)(double a, double b);         // null for the bitwise operators
-  int64_t (*integer)(int64_t a, int64_t b);   // on 32-bit operands; wraps to 32 bits
+  double (*real)(double a, double b);        // null for the bitwise operators
+  int64_t (*integer)(int64_t a, int64_t b);  // on 32-bit operands; wraps to 32 bits
 };
 
 int64_t shift_count(int64_t b) { return b < 0 ? -1 : b; }
 
 constexpr OperatorKernel kKernels[] = {
-    {"+", Result::Arithmetic, [](double a, double b) { return a + b; }, [](int64_t a, int64_t b) { return a + b; }},
-    {"-", Result::Arithmetic, [](double a, double b) { return a - b; }, [](int64_t a, int64_t b) { return a - b; }},
-    {"*", Result::Arithmetic, [](double a, double b) { return a * b; }, [](int64_t a, int64_t b) { return a * b; }},
+    {"+", Result::Arithmetic, [](double a, double b) { return a + b; },
+     [](int64_t a, int64_t b) { return a + b; }},
+    {"-", Result::Arithmetic, [](double a, double b) { return a - b; },
+     [](int64_t a, int64_t b) { return a - b; }},
+    {"*", Result::Arithmetic, [](double a, double b) { return a * b; },
+     [](int64_t a, int64_t b) { return a * b; }},
     {"/", Result::Arithmetic, [](double a, double b) { return b == 0 ? 0.0 : a / b; },
      [](int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }},
     {"%", Result::Arithmetic, [](double a, double b) { return b == 0 ? 0.0 : std::fmod(a, b); },
      [](int64_t a, int64_t b) { return b == 0 ? 0 : a % b; }},
-    {"!-", Result::Arithmetic, [](double a, double b) { return b - a; }, [](int64_t a, int64_t b) { return b - a; }},
+    {"!-", Result::Arithmetic, [](double a, double b) { return b - a; },
+     [](int64_t a, int64_t b) { return b - a; }},
     {"!/", Result::Arithmetic, [](double a, double b) { return a == 0 ? 0.0 : b / a; },
      [](int64_t a, int64_t b) { return a == 0 ? 0 : b / a; }},
-    {"==", Result::Truth, [](double a, double b) { return double(a == b); }, [](int64_t a, int64_t b) { return int64_t(a == b); }},
-    {"!=", Result::Truth, [](double a, double b) { return double(a != b); }, [](int64_t a, int64_t b) { return int64_t(a != b); }},
-    {">", Result::Truth, [](double a, double b) { return double(a > b); }, [](int64_t a, int64_t b) { return int64_t(a > b); }},
-    {"<", Result::Truth, [](double a, double b) { return double(a < b); }, [](int64_t a, int64_t b) { return int64_t(a < b); }},
-    {">=", Result::Truth, [](double a, double b) { return double(a >= b); }, [](int64_t a, int64_t b) { return int64_t(a >= b); }},
-    {"<=", Result::Truth, [](double a, double b) { return double(a <= b); }, [](int64_t a, int64_t b) { return int64_t(a <= b); }},
+    {"==", Result::Truth, [](double a, double b) { return double(a == b); },
+     [](int64_t a, int64_t b) { return int64_t(a == b); }},
+    {"!=", Result::Truth, [](double a, double b) { return double(a != b); },
+     [](int64_t a, int64_t b) { return int64_t(a != b); }},
+    {">", Result::Truth, [](double a, double b) { return double(a > b); },
+     [](int64_t a, int64_t b) { return int64_t(a > b); }},
+    {"<", Result::Truth, [](double a, double b) { return double(a < b); },
+     [](int64_t a, int64_t b) { return int64_t(a < b); }},
+    {">=", Result::Truth, [](double a, double b) { return double(a >= b); },
+     [](int64_t a, int64_t b) { return int64_t(a >= b); }},
+    {"<=", Result::Truth, [](double a, double b) { return double(a <= b); },
+     [](int64_t a, int64_t b) { return int64_t(a <= b); }},
     {"&&", Result::Truth, [](double a, double b) { return double(a != 0 && b != 0); },
      [](int64_t a, int64_t b) { return int64_t(a != 0 && b != 0); }},
     {"||", Result::Truth, [](double a, double b) { return double(a != 0 || b != 0); },
@@ -51,7 +61,9 @@ constexpr OperatorKernel kKernels[] = {
     {"<<", Result::Bits, nullptr,
      [](int64_t a, int64_t b) { return shift_count(b) < 0 || b > 31 ? 0 : int64_t(uint32_t(a) << b); }},
     {">>", Result::Bits, nullptr,
-     [](int64_t a, int64_t b) { return shift_count(b) < 0 ? 0 : b > 31 ? (a < 0 ? -1 : 0) : a >> b; }},
+     [](int64_t a, int64_t b) { return shift_count(b) < 0 ? 0
+                                       : b > 31           ? (a < 0 ? -1 : 0)
+                                                          : a >> b; }},
 };
 
 struct t_operator {
@@ -116,7 +128,8 @@ void operator_bang(t_operator *x) {
 }
 
 void operator_list(t_operator *x, t_symbol *, long argc, t_atom *argv) {
-  if (argc >= 2 && is_number(argv[1]) && proxy_getinlet(&x->o_ob) == 0) x->o_right = operand(x, atom_getfloat(&argv[1]));
+  if (argc >= 2 && is_number(argv[1]) && proxy_getinlet(&x->o_ob) == 0)
+    x->o_right = operand(x, atom_getfloat(&argv[1]));
   if (argc >= 1 && is_number(argv[0])) operator_number(x, atom_getfloat(&argv[0]));
 }
 
@@ -134,8 +147,8 @@ void operator_setup(t_class *c) {
 
 void register_operator_classes() {
   for (const OperatorKernel &k : kKernels)
-    register_control_class({k.name}, LOOM_METHOD(operator_create), LOOM_METHOD(operator_free), sizeof(t_operator),
-                           operator_setup);
+    register_control_class({k.name}, LOOM_METHOD(operator_create), LOOM_METHOD(operator_free),
+                           sizeof(t_operator), operator_setup);
 }
 
 }  // namespace loom::rt

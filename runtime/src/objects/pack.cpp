@@ -64,7 +64,8 @@ void pack_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(pack_anything), "an
 }  // namespace
 
 void register_pack_classes() {
-  register_control_class({"pack", "pak"}, LOOM_METHOD(pack_create), LOOM_METHOD(pack_free), sizeof(t_pack), pack_setup);
+  register_control_class({"pack", "pak"}, LOOM_METHOD(pack_create), LOOM_METHOD(pack_free), sizeof(t_pack),
+                         pack_setup);
 }
 
 }  // namespace loom::rt

@@ -118,7 +118,8 @@ void pipe_setup(t_class *c) {
 }  // namespace
 
 void register_pipe_class() {
-  register_control_class({"pipe"}, LOOM_METHOD(pipe_create), LOOM_METHOD(pipe_free), sizeof(t_pipe), pipe_setup);
+  register_control_class({"pipe"}, LOOM_METHOD(pipe_create), LOOM_METHOD(pipe_free), sizeof(t_pipe),
+                         pipe_setup);
 }
 
 }  // namespace loom::rt

@@ -38,7 +38,8 @@ void qmetro_tick(t_qmetro *x) {
 void *qmetro_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_qmetro *>(control_alloc(classname));
   if (!x) return nullptr;
-  qmetro_interval(x, argc > 0 && is_number(argv[0]) && atom_getfloat(argv) > 0 ? atom_getfloat(argv) : kDefaultInterval);
+  qmetro_interval(
+      x, argc > 0 && is_number(argv[0]) && atom_getfloat(argv) > 0 ? atom_getfloat(argv) : kDefaultInterval);
   x->q_clock = clock_new(x, LOOM_METHOD(qmetro_tick));
   floatin(x, 1);
   x->q_out = bangout(x);

@@ -28,9 +28,11 @@ void *route_create(t_symbol *classname, long argc, t_atom *argv) {
   x->r_args = new std::vector<t_atom>(argv, argv + std::min(argc, kMostArguments));
   if (x->r_args->empty()) x->r_args->push_back(long_atom(0));
   x->r_proxies = new std::vector<void *>;
-  for (long i = static_cast<long>(x->r_args->size()); i >= 1; --i) x->r_proxies->push_back(proxy_new(x, i, &x->r_inlet));
+  for (long i = static_cast<long>(x->r_args->size()); i >= 1; --i)
+    x->r_proxies->push_back(proxy_new(x, i, &x->r_inlet));
   x->r_outlets = new std::vector<void *>(x->r_args->size() + 1);
-  for (long i = static_cast<long>(x->r_outlets->size()) - 1; i >= 0; --i) (*x->r_outlets)[i] = outlet_new(x, nullptr);
+  for (long i = static_cast<long>(x->r_outlets->size()) - 1; i >= 0; --i)
+    (*x->r_outlets)[i] = outlet_new(x, nullptr);
   return x;
 }
 

@@ -58,14 +58,13 @@ void scale_list(t_scale *x, t_symbol *, long argc, t_atom *argv) {
   outlet_atoms(x->s_out, out);
 }
 
-void scale_setup(t_class *c) {
-  add_numbers_as_list<t_scale, scale_list>(c);
-}
+void scale_setup(t_class *c) { add_numbers_as_list<t_scale, scale_list>(c); }
 
 }  // namespace
 
 void register_scale_class() {
-  register_control_class({"scale"}, LOOM_METHOD(scale_create), LOOM_METHOD(scale_free), sizeof(t_scale), scale_setup);
+  register_control_class({"scale"}, LOOM_METHOD(scale_create), LOOM_METHOD(scale_free), sizeof(t_scale),
+                         scale_setup);
 }
 
 }  // namespace loom::rt

@@ -23,7 +23,8 @@ void *select_create(t_symbol *classname, long argc, t_atom *argv) {
   if (x->s_args->empty()) x->s_args->push_back(long_atom(0));
   if (x->s_args->size() == 1) x->s_proxy = proxy_new(x, 1, &x->s_inlet);
   x->s_outlets = new std::vector<void *>(x->s_args->size() + 1);
-  for (long i = static_cast<long>(x->s_outlets->size()) - 1; i >= 0; --i) (*x->s_outlets)[i] = outlet_new(x, nullptr);
+  for (long i = static_cast<long>(x->s_outlets->size()) - 1; i >= 0; --i)
+    (*x->s_outlets)[i] = outlet_new(x, nullptr);
   return x;
 }
 
@@ -54,8 +55,8 @@ void select_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(select_anything),
 }  // namespace
 
 void register_select_class() {
-  register_control_class({"sel", "select"}, LOOM_METHOD(select_create), LOOM_METHOD(select_free), sizeof(t_select),
-                         select_setup);
+  register_control_class({"sel", "select"}, LOOM_METHOD(select_create), LOOM_METHOD(select_free),
+                         sizeof(t_select), select_setup);
 }
 
 }  // namespace loom::rt

@@ -75,7 +75,8 @@ void slider_setup(t_class *c) {
 }  // namespace
 
 void register_slider_classes() {
-  register_control_class({"slider", "dial"}, LOOM_METHOD(slider_create), nullptr, sizeof(t_slider), slider_setup);
+  register_control_class({"slider", "dial"}, LOOM_METHOD(slider_create), nullptr, sizeof(t_slider),
+                         slider_setup);
 }
 
 }  // namespace loom::rt

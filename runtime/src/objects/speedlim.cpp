@@ -29,7 +29,9 @@ struct t_speedlim {
 
 void speedlim_time(t_speedlim *x, double ms) { x->s_ms = std::isnan(ms) || ms < 0 ? 0 : ms; }
 
-void speedlim_deliver(t_speedlim *x, t_symbol *s, short argc, t_atom *argv) { outlet_message(x->s_out, s, argc, argv); }
+void speedlim_deliver(t_speedlim *x, t_symbol *s, short argc, t_atom *argv) {
+  outlet_message(x->s_out, s, argc, argv);
+}
 
 void speedlim_pass(t_speedlim *x, t_symbol *s, long argc, t_atom *argv) {
   x->s_closed = 1;
@@ -79,7 +81,9 @@ void speedlim_anything(t_speedlim *x, t_symbol *s, long argc, t_atom *argv) {
   x->s_held->args.assign(argv, argv + argc);
 }
 
-void speedlim_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(speedlim_anything), "anything", A_GIMME, 0); }
+void speedlim_setup(t_class *c) {
+  class_addmethod(c, LOOM_METHOD(speedlim_anything), "anything", A_GIMME, 0);
+}
 
 }  // namespace
 

@@ -56,7 +56,8 @@ bool read_format(const std::string &format, std::vector<Piece> &pieces, std::str
       precision = j > p ? std::atol(format.substr(p, j - p).c_str()) : 0;
     }
     size_t spec = j;
-    while (j < format.size() && std::strchr("hlLqjzt", format[j])) ++j;  // length letters are Loom's to choose
+    while (j < format.size() && std::strchr("hlLqjzt", format[j]))
+      ++j;  // length letters are Loom's to choose
     if (j >= format.size() || !std::strchr("diuxXocfeEgGs", format[j])) {
       why = "conversion " + format.substr(i, j - i + 1) + " is not one sprintf knows";
       return false;
@@ -162,8 +163,8 @@ void sprintf_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(sprintf_anything
 }  // namespace
 
 void register_sprintf_class() {
-  register_control_class({"sprintf"}, LOOM_METHOD(sprintf_create), LOOM_METHOD(sprintf_free), sizeof(t_sprintf),
-                         sprintf_setup);
+  register_control_class({"sprintf"}, LOOM_METHOD(sprintf_create), LOOM_METHOD(sprintf_free),
+                         sizeof(t_sprintf), sprintf_setup);
 }
 
 }  // namespace loom::rt

@@ -57,7 +57,8 @@ void swap_setup(t_class *c) {
 }  // namespace
 
 void register_swap_class() {
-  register_control_class({"swap"}, LOOM_METHOD(swap_create), LOOM_METHOD(swap_free), sizeof(t_swap), swap_setup);
+  register_control_class({"swap"}, LOOM_METHOD(swap_create), LOOM_METHOD(swap_free), sizeof(t_swap),
+                         swap_setup);
 }
 
 }  // namespace loom::rt

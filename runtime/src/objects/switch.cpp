@@ -25,8 +25,12 @@ void *switch_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_switch *>(control_alloc(classname));
   if (!x) return nullptr;
   x->s_graphic = std::strcmp(classname->s_name, "gswitch") == 0;
-  x->s_count = x->s_graphic ? 2 : std::clamp(argc > 0 && is_number(argv[0]) ? long(atom_getlong(argv)) : 2L, 1L, kMostInlets);
-  x->s_open = x->s_graphic ? 1 : std::clamp(argc > 1 && is_number(argv[1]) ? long(atom_getlong(argv + 1)) : 0L, 0L, x->s_count);
+  x->s_count = x->s_graphic ? 2
+                            : std::clamp(argc > 0 && is_number(argv[0]) ? long(atom_getlong(argv)) : 2L, 1L,
+                                         kMostInlets);
+  x->s_open = x->s_graphic ? 1
+                           : std::clamp(argc > 1 && is_number(argv[1]) ? long(atom_getlong(argv + 1)) : 0L,
+                                        0L, x->s_count);
   x->s_proxies = new std::vector<void *>;
   for (long i = x->s_count; i >= 1; --i) x->s_proxies->push_back(proxy_new(x, i, &x->s_inlet));
   x->s_out = outlet_new(x, nullptr);

@@ -29,7 +29,8 @@ void *table_create(t_symbol *classname, long argc, t_atom *argv) {
   if (!x) return nullptr;
   CreationArgs args(argc, argv);
   long size = std::clamp<long>(loom_float_to_long(args.number("size", kDefaultSize)), 1, kLargestTable);
-  t_symbol *name = !args.plain().empty() && args.plain()[0].a_type == A_SYM ? args.plain()[0].a_w.w_sym : nullptr;
+  t_symbol *name =
+      !args.plain().empty() && args.plain()[0].a_type == A_SYM ? args.plain()[0].a_w.w_sym : nullptr;
   auto make = [size] { return std::make_shared<Row>(size, 0); };
   bool fresh = true;
   x->t_row = new std::shared_ptr<Row>(name ? shared_by_name<Row>(name, make, &fresh) : make());
@@ -41,7 +42,9 @@ void *table_create(t_symbol *classname, long argc, t_atom *argv) {
 
 void table_free(t_table *x) { delete x->t_row; }
 
-long table_index(t_table *x, t_atom_long i) { return std::clamp<long>(i, 0, static_cast<long>(row(x).size()) - 1); }
+long table_index(t_table *x, t_atom_long i) {
+  return std::clamp<long>(i, 0, static_cast<long>(row(x).size()) - 1);
+}
 
 void table_int(t_table *x, t_atom_long i) {
   if (x->t_pending) {
@@ -86,7 +89,8 @@ void table_setup(t_class *c) {
 }  // namespace
 
 void register_table_class() {
-  register_control_class({"table"}, LOOM_METHOD(table_create), LOOM_METHOD(table_free), sizeof(t_table), table_setup);
+  register_control_class({"table"}, LOOM_METHOD(table_create), LOOM_METHOD(table_free), sizeof(t_table),
+                         table_setup);
 }
 
 }  // namespace loom::rt

@@ -38,7 +38,8 @@ void timer_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(timer_bang), "bang
 }  // namespace
 
 void register_timer_class() {
-  register_control_class({"timer"}, LOOM_METHOD(timer_create), LOOM_METHOD(timer_free), sizeof(t_timer), timer_setup);
+  register_control_class({"timer"}, LOOM_METHOD(timer_create), LOOM_METHOD(timer_free), sizeof(t_timer),
+                         timer_setup);
 }
 
 }  // namespace loom::rt

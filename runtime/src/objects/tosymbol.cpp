@@ -41,13 +41,15 @@ void tosymbol_anything(t_tosymbol *x, t_symbol *s, long argc, t_atom *argv) {
   outlet_anything(x->t_out, gensym("symbol"), 1, &text);
 }
 
-void tosymbol_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(tosymbol_anything), "anything", A_GIMME, 0); }
+void tosymbol_setup(t_class *c) {
+  class_addmethod(c, LOOM_METHOD(tosymbol_anything), "anything", A_GIMME, 0);
+}
 
 }  // namespace
 
 void register_tosymbol_classes() {
-  register_control_class({"tosymbol", "fromsymbol"}, LOOM_METHOD(tosymbol_create), nullptr, sizeof(t_tosymbol),
-                         tosymbol_setup);
+  register_control_class({"tosymbol", "fromsymbol"}, LOOM_METHOD(tosymbol_create), nullptr,
+                         sizeof(t_tosymbol), tosymbol_setup);
 }
 
 }  // namespace loom::rt

@@ -45,23 +45,34 @@ void *trigger_create(t_symbol *classname, long argc, t_atom *argv) {
 void trigger_free(t_trigger *x) { delete x->t_outs; }
 
 // `l` and `a` pass the message on as it came (a list stays a list, a number stays a number).
-void trigger_out(const TriggerOut &o, t_symbol *s, long argc, t_atom *argv, const std::vector<t_atom> &atoms) {
+void trigger_out(const TriggerOut &o, t_symbol *s, long argc, t_atom *argv,
+                 const std::vector<t_atom> &atoms) {
   const t_atom *first = atoms.empty() ? nullptr : &atoms[0];
   switch (o.kind) {
-    case Kind::Bang: outlet_bang(o.outlet); break;
-    case Kind::Float: outlet_float(o.outlet, first ? atom_getfloat(first) : 0.0); break;
-    case Kind::Int: outlet_int(o.outlet, first ? atom_getlong(first) : 0); break;
+    case Kind::Bang:
+      outlet_bang(o.outlet);
+      break;
+    case Kind::Float:
+      outlet_float(o.outlet, first ? atom_getfloat(first) : 0.0);
+      break;
+    case Kind::Int:
+      outlet_int(o.outlet, first ? atom_getlong(first) : 0);
+      break;
     case Kind::List:
-    case Kind::Anything: outlet_message(o.outlet, s, argc, argv); break;
+    case Kind::Anything:
+      outlet_message(o.outlet, s, argc, argv);
+      break;
     case Kind::Symbol: {
-      t_symbol *sym = !first ? gensym("bang")
+      t_symbol *sym = !first                   ? gensym("bang")
                       : first->a_type == A_SYM ? first->a_w.w_sym
                                                : gensym(atoms_text(1, first).c_str());
       t_atom a = sym_atom(sym);
       outlet_anything(o.outlet, gensym("symbol"), 1, &a);
       break;
     }
-    case Kind::Literal: outlet_atom(o.outlet, o.literal); break;
+    case Kind::Literal:
+      outlet_atom(o.outlet, o.literal);
+      break;
   }
 }
 
@@ -76,8 +87,8 @@ void trigger_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(trigger_anything
 }  // namespace
 
 void register_trigger_class() {
-  register_control_class({"t", "trigger"}, LOOM_METHOD(trigger_create), LOOM_METHOD(trigger_free), sizeof(t_trigger),
-                         trigger_setup);
+  register_control_class({"t", "trigger"}, LOOM_METHOD(trigger_create), LOOM_METHOD(trigger_free),
+                         sizeof(t_trigger), trigger_setup);
 }
 
 }  // namespace loom::rt

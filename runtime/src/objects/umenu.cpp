@@ -131,7 +131,8 @@ void umenu_setup(t_class *c) {
 }  // namespace
 
 void register_umenu_class() {
-  register_control_class({"umenu"}, LOOM_METHOD(umenu_create), LOOM_METHOD(umenu_free), sizeof(t_umenu), umenu_setup);
+  register_control_class({"umenu"}, LOOM_METHOD(umenu_create), LOOM_METHOD(umenu_free), sizeof(t_umenu),
+                         umenu_setup);
 }
 
 }  // namespace loom::rt

@@ -23,8 +23,8 @@ struct UnaryKernel {
 constexpr UnaryKernel kKernels[] = {
     {"mtof", [](double m) { return 440.0 * std::exp2((m - 69.0) / 12.0); }, false, nullptr, nullptr},
     // A frequency of zero or below has no pitch; it is refused with a message.
-    {"ftom", [](double f) { return 69.0 + 12.0 * std::log2(f / 440.0); }, false, "a frequency must be above 0",
-     [](double f) { return f > 0; }},
+    {"ftom", [](double f) { return 69.0 + 12.0 * std::log2(f / 440.0); }, false,
+     "a frequency must be above 0", [](double f) { return f > 0; }},
     {"dbtoa", [](double db) { return std::pow(10.0, db / 20.0); }, false, nullptr, nullptr},
     {"atodb", [](double a) { return a > 0 ? std::max(20.0 * std::log10(a), kSilenceDb) : kSilenceDb; }, false,
      nullptr, nullptr},
@@ -72,9 +72,7 @@ void unary_list(t_unary *x, t_symbol *, long argc, t_atom *argv) {
   outlet_atoms(x->u_outlet, out);
 }
 
-void unary_setup(t_class *c) {
-  add_numbers_as_list<t_unary, unary_list>(c);
-}
+void unary_setup(t_class *c) { add_numbers_as_list<t_unary, unary_list>(c); }
 
 }  // namespace
 

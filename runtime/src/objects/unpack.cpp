@@ -19,7 +19,8 @@ void *unpack_create(t_symbol *classname, long argc, t_atom *argv) {
   if (!x) return nullptr;
   x->u_slots = new std::vector<TypedSlot>(typed_slots(std::min(argc, kMostElements), argv));
   x->u_outlets = new std::vector<void *>(x->u_slots->size());
-  for (long i = static_cast<long>(x->u_slots->size()) - 1; i >= 0; --i) (*x->u_outlets)[i] = outlet_new(x, nullptr);
+  for (long i = static_cast<long>(x->u_slots->size()) - 1; i >= 0; --i)
+    (*x->u_outlets)[i] = outlet_new(x, nullptr);
   return x;
 }
 
@@ -34,7 +35,8 @@ void unpack_anything(t_unpack *x, t_symbol *s, long argc, t_atom *argv) {
   for (long i = n - 1; i >= 0; --i) {
     TypedSlot slot = (*x->u_slots)[i];
     if (!typed_slot_store(slot, atoms[i])) {
-      object_error(&x->u_ob, "element %ld: wrong type of value (%s)", i + 1, atoms_text(1, &atoms[i]).c_str());
+      object_error(&x->u_ob, "element %ld: wrong type of value (%s)", i + 1,
+                   atoms_text(1, &atoms[i]).c_str());
       continue;
     }
     outlet_atom((*x->u_outlets)[i], slot.value);

@@ -51,7 +51,9 @@ void value_bang(t_value *x) {
   outlet_atoms(x->v_out, atoms);
 }
 
-void value_anything(t_value *x, t_symbol *s, long argc, t_atom *argv) { value_store(x, message_atoms(s, argc, argv)); }
+void value_anything(t_value *x, t_symbol *s, long argc, t_atom *argv) {
+  value_store(x, message_atoms(s, argc, argv));
+}
 
 void value_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(value_bang), "bang", 0);

@@ -30,11 +30,20 @@ struct ModeName {
 };
 
 constexpr ModeName kModes[] = {
-    {"group", Mode::Group, kMostElements}, {"iter", Mode::Iter, 1},   {"join", Mode::Join, 0},
-    {"len", Mode::Len, 0},                 {"nth", Mode::Nth, 1},     {"reg", Mode::Reg, 0},
-    {"rev", Mode::Rev, 0},                 {"rot", Mode::Rot, 0},     {"sect", Mode::Sect, 0},
-    {"slice", Mode::Slice, 0},             {"sort", Mode::Sort, 1},   {"stream", Mode::Stream, 1},
-    {"sum", Mode::Sum, 0},                 {"union", Mode::Union, 0},
+    {"group", Mode::Group, kMostElements},
+    {"iter", Mode::Iter, 1},
+    {"join", Mode::Join, 0},
+    {"len", Mode::Len, 0},
+    {"nth", Mode::Nth, 1},
+    {"reg", Mode::Reg, 0},
+    {"rev", Mode::Rev, 0},
+    {"rot", Mode::Rot, 0},
+    {"sect", Mode::Sect, 0},
+    {"slice", Mode::Slice, 0},
+    {"sort", Mode::Sort, 1},
+    {"stream", Mode::Stream, 1},
+    {"sum", Mode::Sum, 0},
+    {"union", Mode::Union, 0},
 };
 
 struct ZlState {
@@ -122,8 +131,12 @@ void zl_process(t_zl *x, Atoms in) {
   ZlState &st = *x->z_state;
   long n = static_cast<long>(in.size());
   switch (st.mode) {
-    case Mode::Group: zl_group(x, in); break;
-    case Mode::Stream: zl_stream(x, in); break;
+    case Mode::Group:
+      zl_group(x, in);
+      break;
+    case Mode::Stream:
+      zl_stream(x, in);
+      break;
     case Mode::Iter: {
       long size = std::clamp<long>(st.number, 1, kMostElements);
       for (long i = 0; i < n; i += size)
@@ -134,7 +147,9 @@ void zl_process(t_zl *x, Atoms in) {
       in.insert(in.end(), st.right.begin(), st.right.end());
       outlet_atoms(x->z_left, in);
       break;
-    case Mode::Len: outlet_int(x->z_left, static_cast<t_atom_long>(n)); break;
+    case Mode::Len:
+      outlet_int(x->z_left, static_cast<t_atom_long>(n));
+      break;
     case Mode::Nth:
       if (st.number >= 1 && st.number <= n)
         outlet_atom(x->z_left, in[st.number - 1]);

@@ -20,7 +20,8 @@ bool locate(const std::string &name, std::string &file, short &path) {
   name.copy(buffer, name.size());
   buffer[name.size()] = '\0';
   t_fourcc type = 0;
-  if (locatefile_extended(buffer, &path, &type, nullptr, 0) != 0 || type == FOUR_CHAR_CODE("fold")) return false;
+  if (locatefile_extended(buffer, &path, &type, nullptr, 0) != 0 || type == FOUR_CHAR_CODE("fold"))
+    return false;
   file = buffer;
   return true;
 }

@@ -12,8 +12,8 @@ namespace loom::rt {
 // Reads `text` as Max does: whitespace separates atoms; integers and floats become numbers,
 // everything else a symbol; "double quotes" make one symbol of text with spaces, and a
 // backslash takes the next character as it is. A bare comma is its own atom, the symbol ",",
-// and so is a bare semicolon, ";", so message boxes can split on them. False (with the reason in *why) for an unterminated quote
-// or a trailing backslash; *out is then left empty.
+// and so is a bare semicolon, ";", so message boxes can split on them. False (with the reason
+// in *why) for an unterminated quote or a trailing backslash; *out is then left empty.
 bool parse_atoms(const std::string &text, std::vector<t_atom> &out, std::string *why);
 
 // The symbol that a bare comma becomes.

@@ -86,7 +86,8 @@ bool find_patcher_file(const std::string &name, std::string &file, short &path);
 // this load. A file already being loaded on this thread (a patch that contains itself) is
 // refused with the chain of files named. With `loadbang`, its objects are sent "loadbang"
 // once it is built. Null (the reason logged) when the file cannot be loaded.
-t_object *load_patcher_file(const std::string &file, short path, long argc, const t_atom *argv, bool loadbang);
+t_object *load_patcher_file(const std::string &file, short path, long argc, const t_atom *argv,
+                            bool loadbang);
 // A subpatcher box around a patcher file loaded as above (an abstraction or a bpatcher); its
 // objects are sent "loadbang" at once unless a file around it is loading, which sends it to
 // all of its boxes at the end.

@@ -32,7 +32,7 @@ struct BoxPlan {
   double x = 0, y = 0;
   long inlets = -1, outlets = -1;           // as the file states them, -1 when absent
   std::unique_ptr<PatcherPlan> subpatcher;  // for `p` boxes and embedded bpatchers
-  std::vector<t_atom> settings;  // what an interface box (or a coll) saved, as "@name values..."
+  std::vector<t_atom> settings;             // what an interface box (or a coll) saved, as "@name values..."
   std::string bpatcherFile;                 // the "name" of a bpatcher that is not embedded
   std::vector<t_atom> bpatcherArgs;         // its "args"
 };
@@ -105,12 +105,13 @@ void read_preset_data(const json &b, std::vector<t_atom> &out) {
 // followed by each entry's key, the count of its values and the values.
 void read_coll_data(const json &b, std::vector<t_atom> &out) {
   auto saved = b.find("coll_data");
-  if (saved == b.end() || !saved->is_object() || !saved->contains("data") || !(*saved)["data"].is_array()) return;
+  if (saved == b.end() || !saved->is_object() || !saved->contains("data") || !(*saved)["data"].is_array())
+    return;
   std::vector<t_atom> flat;
   for (const json &entry : (*saved)["data"]) {
     std::vector<t_atom> key, values;
-    if (!entry.is_object() || !entry.contains("key") || !setting_atoms(entry["key"], key) || key.size() != 1 ||
-        !entry.contains("value") || !setting_atoms(entry["value"], values))
+    if (!entry.is_object() || !entry.contains("key") || !setting_atoms(entry["key"], key) ||
+        key.size() != 1 || !entry.contains("value") || !setting_atoms(entry["value"], values))
       continue;
     t_atom count;
     atom_setlong(&count, static_cast<t_atom_long>(values.size()));
@@ -127,10 +128,11 @@ void read_coll_data(const json &b, std::vector<t_atom> &out) {
 // An interface box's saved attributes, and the parameter values saved with them ("valueof",
 // where "parameter_initial" lives), as "@name values..." creation arguments.
 void read_settings(const json &b, std::vector<t_atom> &out) {
-  static const std::set<std::string> kLayout = {"id",         "maxclass",      "numinlets",
-                                                "numoutlets", "outlettype",    "patching_rect",
-                                                "patcher",    "presentation_rect", "saved_attribute_attributes",
-                                                "text",       "preset_data"};
+  static const std::set<std::string> kLayout = {
+      "id",         "maxclass",          "numinlets",
+      "numoutlets", "outlettype",        "patching_rect",
+      "patcher",    "presentation_rect", "saved_attribute_attributes",
+      "text",       "preset_data"};
   auto add = [&out](const std::string &key, const json &v) {
     std::vector<t_atom> values;
     if (!setting_atoms(v, values)) return;
@@ -193,8 +195,8 @@ struct Reader {
       if (!parse_atoms(box.text, box.atoms, &reason)) return fail(where + ": " + reason);
       substitute_patcher_args(box.atoms, argc, argv, instance);
     }
-    static const std::set<std::string> kNotInterface = {"newobj", "message", "comment", "inlet", "outlet",
-                                                        "bpatcher"};
+    static const std::set<std::string> kNotInterface = {"newobj", "message", "comment",
+                                                        "inlet",  "outlet",  "bpatcher"};
     if (!kNotInterface.count(box.maxclass)) read_settings(b, box.settings);
     if (box.maxclass == "newobj") read_coll_data(b, box.settings);
     if (box.maxclass == "bpatcher" && !read_bpatcher(b, box, depth)) {
@@ -223,7 +225,8 @@ struct Reader {
   // A bpatcher loads the file its "name" gives, with its "args"; an embedded one carries its
   // patcher in the box and is read here, with its own #0.
   bool read_bpatcher(const json &b, BoxPlan &box, int depth) {
-    if (b.contains("args") && !setting_atoms(b["args"], box.bpatcherArgs)) return fail("bad bpatcher \"args\"");
+    if (b.contains("args") && !setting_atoms(b["args"], box.bpatcherArgs))
+      return fail("bad bpatcher \"args\"");
     substitute_patcher_args(box.bpatcherArgs, argc, argv, instance);
     if (b.contains("name")) {
       if (!b["name"].is_string()) return fail("bpatcher \"name\" is not a string");
@@ -232,7 +235,8 @@ struct Reader {
     bool embedded = b.contains("embed") && b["embed"].is_number() && b["embed"].get<double>() != 0;
     if (!b.contains("patcher") || (!embedded && !box.bpatcherFile.empty())) return true;
     box.subpatcher = std::make_unique<PatcherPlan>();
-    Reader inner{static_cast<long>(box.bpatcherArgs.size()), box.bpatcherArgs.data(), new_instance_name(), {}};
+    Reader inner{
+        static_cast<long>(box.bpatcherArgs.size()), box.bpatcherArgs.data(), new_instance_name(), {}};
     if (inner.read_patcher(b["patcher"], *box.subpatcher, depth + 1)) return true;
     return fail(inner.why);
   }
@@ -305,9 +309,10 @@ t_object *make_box(t_object *patcher, const PatcherPlan &plan, size_t index, con
   InertShape shape = inert_shape(plan, index);
   t_object *object = nullptr;
   if (box.subpatcher) {
-    std::string title = box.maxclass == "bpatcher" ? (box.bpatcherFile.empty() ? "bpatcher" : box.bpatcherFile)
-                        : box.atoms.size() > 1 ? atoms_text(static_cast<long>(box.atoms.size()) - 1, &box.atoms[1])
-                                               : "p";
+    std::string title =
+        box.maxclass == "bpatcher" ? (box.bpatcherFile.empty() ? "bpatcher" : box.bpatcherFile)
+        : box.atoms.size() > 1     ? atoms_text(static_cast<long>(box.atoms.size()) - 1, &box.atoms[1])
+                                   : "p";
     t_object *inner = build_patcher(*box.subpatcher, title, fileName, inert);
     object = inner ? subpatcher_box_new(inner) : nullptr;
   } else if (box.maxclass == "newobj") {
@@ -323,7 +328,8 @@ t_object *make_box(t_object *patcher, const PatcherPlan &plan, size_t index, con
     std::string file;
     short path = 0;
     if (find_patcher_file(box.bpatcherFile, file, path))
-      object = abstraction_box_new(file, path, static_cast<long>(box.bpatcherArgs.size()), box.bpatcherArgs.data());
+      object = abstraction_box_new(file, path, static_cast<long>(box.bpatcherArgs.size()),
+                                   box.bpatcherArgs.data());
     else
       error("loom: %s: bpatcher %s: no patcher file \"%s\"", fileName.c_str(), box.id.c_str(),
             box.bpatcherFile.c_str());
@@ -460,7 +466,9 @@ thread_local std::vector<LoadingFile> loadingFiles;
 
 class LoadingScope {
  public:
-  LoadingScope(const std::string &absolute, const std::string &name) { loadingFiles.push_back({absolute, name}); }
+  LoadingScope(const std::string &absolute, const std::string &name) {
+    loadingFiles.push_back({absolute, name});
+  }
   ~LoadingScope() { loadingFiles.pop_back(); }
   LoadingScope(const LoadingScope &) = delete;
   LoadingScope &operator=(const LoadingScope &) = delete;
@@ -478,7 +486,8 @@ bool refuse_cycle(const std::string &absolute, const std::string &fileName) {
 
 }  // namespace
 
-t_object *load_patcher_file(const std::string &fileName, short path, long argc, const t_atom *argv, bool loadbang) {
+t_object *load_patcher_file(const std::string &fileName, short path, long argc, const t_atom *argv,
+                            bool loadbang) {
   char full[MAX_PATH_CHARS];
   if (fileName.empty() || path_topathname(path, fileName.c_str(), full) != 0) {
     error("loom: %s: no such file", fileName.c_str());
