@@ -144,6 +144,10 @@ void substitute_patcher_args(std::vector<t_atom> &atoms, long argc, const t_atom
   t_atom zero;
   if (instance) atom_setsym(&zero, instance);
   substitute(atoms, '#', argc, argv, instance ? &zero : nullptr);
+  if (!instance) return;
+  for (t_atom &a : atoms)
+    if (a.a_type == A_SYM && a.a_w.w_sym && std::string(a.a_w.w_sym->s_name).rfind("---", 0) == 0)
+      atom_setsym(&a, gensym((std::string(instance->s_name) + (a.a_w.w_sym->s_name + 3)).c_str()));
 }
 
 void substitute_message_args(std::vector<t_atom> &atoms, long argc, const t_atom *argv) {

@@ -23,7 +23,8 @@ t_symbol *semicolon_symbol();  // the symbol that a bare semicolon becomes
 // Replaces "#1".."#9" with args[0..8] ("#N" without an argument becomes 0). A symbol that is
 // exactly "#N" takes the argument atom as it is; one that contains "#N" among other text gets
 // the argument's text in its place and stays a symbol. With `instance`, "#0" is replaced by it
-// the same way: the name unique to one loaded patch file, for its private send names.
+// the same way, and so are three dashes starting a symbol ("---name"): the name unique to one
+// loaded patch file, for its private send and buffer names.
 void substitute_patcher_args(std::vector<t_atom> &atoms, long argc, const t_atom *argv,
                              t_symbol *instance = nullptr);
 
