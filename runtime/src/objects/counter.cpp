@@ -63,7 +63,7 @@ void counter_advance(t_counter *x) {
   } else if (x->c_direction == kUp) {
     if (c >= x->c_max) {
       x->c_count = x->c_min;
-      ++x->c_carry;
+      x->c_carry = static_cast<t_atom_long>(static_cast<uint32_t>(x->c_carry) + 1);  // wraps, never overflows
     } else {
       x->c_count = static_cast<t_atom_long>(c + 1);
     }
