@@ -40,6 +40,13 @@ std::string module_file(const std::string &className);  // the loaded module's f
 // Finds a registered class, loading its module when it is not yet known. Null (with
 // "loom: no such object: NAME" in the log) when there is none.
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name);
+// The same; `report` says whether a missing class is logged.
+t_class *find_class_loading(t_symbol *name_space, t_symbol *name, bool report);
+// Whether a box of class c is given what a patch file saved for it as "@name value"
+// arguments: built-in classes whose creation takes any arguments (A_GIMME). Module classes
+// are made with none, as they were before: Max hands saved attributes to an object through
+// its box's dictionary, not as arguments, so a module's attribute parser would refuse them.
+bool class_reads_saved_settings(const t_class *c);
 
 // What `loom help` shows of a class: its creation arguments, messages and attributes from
 // its tables, and the inlets and outlets (with their assist texts) of an instance made with
@@ -156,5 +163,8 @@ struct PatchFileBoxes {
 // One entry for the file of `patcher` (a patcher, or a subpatcher box around one), then one for
 // each other file loaded inside it (abstractions, bpatchers), each file once.
 std::vector<PatchFileBoxes> inert_boxes(t_object *patcher);
+// "FILE: 12 boxes, none inert" or "FILE: 12 boxes, 3 inert: ezdac~ (obj-12), gain~ ×2 (obj-3,
+// obj-7)", as the loader and the tool tell it.
+std::string patch_file_report(const PatchFileBoxes &file);
 
 }  // namespace loom::rt

@@ -183,7 +183,7 @@ TEST(Report, InertBoxesAreNamedAndStrictMakesThemAnError) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r.err, "error: loom: inert.maxpat: nosuch~ 0.5 ... couldn't create (box b1)")) << r.err;
   EXPECT_TRUE(
-      has(r.err, "post: loom: inert.maxpat: 5 boxes, 3 inert: nosuch~ \u00d72 (b1, b3), notathing (b4)"))
+      has(r.err, "error: loom: inert.maxpat: 5 boxes, 3 inert: nosuch~ \u00d72 (b1, b3), notathing (b4)"))
       << r.err;
   EXPECT_TRUE(has(r.err, "every sample written to")) << "the inert box passes nothing on: " << r.err;
 

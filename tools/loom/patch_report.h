@@ -6,10 +6,10 @@
 
 namespace loom::tool {
 
-// Logs "loom: FILE: 12 boxes, none inert" or "loom: FILE: 12 boxes, 3 inert: ezdac~ (obj-12),
-// gain~ ×2 (obj-3, obj-7)" for the file of `patcher` (or of the subpatcher box it is) and
-// each file loaded inside it; with
-// `strict` a file with inert boxes is an error line. Returns whether any box is inert.
-bool report_patch_files(t_object *patcher, bool strict);
+// Logs "loom: FILE: 12 boxes, none inert" for the file of `patcher` (or of the subpatcher box
+// it is) and each file loaded inside it that has no inert box; the loader has logged the
+// others ("loom: FILE: 12 boxes, 3 inert: ezdac~ (obj-12), gain~ ×2 (obj-3, obj-7)") as errors
+// while loading them. Returns whether any box is inert.
+bool report_patch_files(t_object *patcher);
 
 }  // namespace loom::tool

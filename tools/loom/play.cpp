@@ -328,7 +328,7 @@ int play(const PlayOptions &o) {
     std::cerr << "loom: cannot load " << o.patch << '\n';
     return 1;
   }
-  report_patch_files(session.top(), false);
+  report_patch_files(session.top());
   TimedSends sends(session, std::move(parsed));
   for (const TimedSend &send : sends.sends())
     if (std::string missing = sends.missing(send); !missing.empty()) {

@@ -186,7 +186,7 @@ int render(const RenderOptions &o) {
   Input input;
   if (!o.input.empty() && !input.open(o.input, o.sampleRate, why)) return cannot(why);
   if (!session.loadTop(o.patch, {})) return cannot("cannot load " + o.patch);
-  if (report_patch_files(session.top(), o.strict) && o.strict)
+  if (report_patch_files(session.top()) && o.strict)
     return cannot(o.patch + " has inert boxes (--strict)");
   TimedSends sends(session, std::move(parsed));
   for (const TimedSend &send : sends.sends())

@@ -244,7 +244,7 @@ class ScriptRunner::Commands {
     if (!rt::parse_atoms(text_after(line, 3), args, &why)) return false;
     t_object *box = session_.load(w[1], w[2], args, &why);
     if (!box) return why.empty();  // a file that will not load is in the log
-    if (report_patch_files(box, strict_) && strict_) {
+    if (report_patch_files(box) && strict_) {
       refusedInert_ = true;
       return fail(why, w[2] + " has inert boxes (--strict)");
     }

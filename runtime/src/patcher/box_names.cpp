@@ -82,4 +82,19 @@ std::vector<PatchFileBoxes> inert_boxes(t_object *patcher) {
   return walk.files;
 }
 
+std::string patch_file_report(const PatchFileBoxes &file) {
+  std::string text = file.file + ": " + std::to_string(file.boxes) + (file.boxes == 1 ? " box" : " boxes");
+  size_t inert = 0;
+  std::string groups;
+  for (const InertClass &group : file.inert) {
+    inert += group.ids.size();
+    groups += (groups.empty() ? "" : ", ") + group.name;
+    if (group.ids.size() > 1) groups += " \u00d7" + std::to_string(group.ids.size());
+    groups += " (";
+    for (size_t i = 0; i < group.ids.size(); ++i) groups += (i ? ", " : "") + group.ids[i];
+    groups += ")";
+  }
+  return inert == 0 ? text + ", none inert" : text + ", " + std::to_string(inert) + " inert: " + groups;
+}
+
 }  // namespace loom::rt
