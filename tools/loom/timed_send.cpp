@@ -2,6 +2,7 @@
 // at the same time exactly as a clock set then would.
 #include "timed_send.h"
 
+#include "objects/receivers.h"
 #include "options.h"
 #include "patcher/box_text.h"
 #include "session.h"
@@ -62,7 +63,8 @@ void TimedSends::start() {
 }
 
 std::string TimedSends::missing(const TimedSend &send) const {
-  if (session_.find(send.target) || gensym(send.target.c_str())->s_thing) return "";
+  t_symbol *name = gensym(send.target.c_str());
+  if (session_.find(send.target) || rt::receiver_count(name) > 0 || name->s_thing) return "";
   return "--send \"" + send.text + "\": no box or receive name " + send.target;
 }
 
@@ -82,6 +84,8 @@ void TimedSends::deliver(void *self, t_symbol *, short, t_atom *) {
     std::string why;
     if (e->owner->session_.send(box, 0, send.selector, argc, send.args.data(), &why)) return;
     error("loom: --send \"%s\": %s", send.text.c_str(), why.c_str());
+  } else if (rt::send_to_name(gensym(send.target.c_str()), send.selector, argc, send.args.data()) > 0) {
+    return;  // the receive boxes of that name took it
   } else if (auto *bound = static_cast<t_object *>(gensym(send.target.c_str())->s_thing)) {
     typedmess(bound, send.selector, static_cast<short>(argc), send.args.data());
     return;

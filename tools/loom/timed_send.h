@@ -1,7 +1,8 @@
 // --send "[MS] TARGET MESSAGE": messages the command line gives a patch, delivered on the
 // scheduler context at logical time MS (0 when left out). TARGET is a box of the Session
 // (a name, NAME.BOX, or a box of the top patch by scripting name or id) or, failing that, a
-// name something is bound to, as a message box's "; TARGET MESSAGE" line reaches it.
+// receive name, as a message box's "; TARGET MESSAGE" line reaches it, or else an object bound
+// to the name (a buffer~).
 #pragma once
 
 #include <string>

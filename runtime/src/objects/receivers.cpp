@@ -56,6 +56,13 @@ void receiver_unbind(t_symbol *name, t_object *owner) {
   if (it->second.empty()) r.byName.erase(it);
 }
 
+long receiver_count(t_symbol *name) {
+  Registry &r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.byName.find(name);
+  return it == r.byName.end() ? 0 : static_cast<long>(it->second.size());
+}
+
 long send_to_name(t_symbol *name, t_symbol *s, long argc, t_atom *argv) {
   std::vector<Receiver> targets;
   {

@@ -12,5 +12,6 @@ void receiver_unbind(t_symbol *name, t_object *owner);
 // Delivers to each bound outlet; one unbound while this runs is skipped. Returns how many
 // receivers there were.
 long send_to_name(t_symbol *name, t_symbol *s, long argc, t_atom *argv);
+long receiver_count(t_symbol *name);  // how many outlets are bound to the name now
 
 }  // namespace loom::rt
