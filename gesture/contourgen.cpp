@@ -172,11 +172,13 @@ void contourgen_initial_inflections(ContourGen *x, double v) { x->inflection.las
 void contourgen_ignore(ContourGen *, double) {}
 
 // Each time point is held one float step below its value, so a phase equal to the given point
-// already counts as past it.
+// already counts as past it. The interval last used numbered the old points, so the next
+// search starts from the first interval; going on from the old index could pass the new count.
 void contourgen_timings(ContourGen *x, t_symbol *, long argc, t_atom *argv) {
   const long n = argc < kMaxTimePoints ? argc : kMaxTimePoints;
   for (long i = 0; i < n; ++i) x->time_points[i] = double(std::nextafterf(atom_getfloat(&argv[i]), -1.0f));
   x->time_point_count = t_int32(n);
+  x->current_interval = 0;
   x->changed = 1;
 }
 

@@ -239,16 +239,35 @@ TEST(ContourGen, AStoredLastStartsFromTheValueBefore) {
   EXPECT_NEAR(g.value_at(0.75), 0.32, 1e-6);  // from 0.64 halfway to 0
 }
 
-// A time point equal to the one before can be met when the points change under a run: that
-// interval has no length, and its phase stays at its start instead of dividing by zero.
-TEST(ContourGen, EqualTimePointsGiveTheIntervalStart) {
+// New time points divide the run afresh: the interval last used belonged to the old points.
+// Searching on from its index would, after 63 points and then one, read past the points.
+TEST(ContourGen, NewTimePointsAreSearchedFromTheFirstInterval) {
   Contour g;
   g.send("gesture_main flat 1.");
   g.send("gesture_inflections line 0. 1.");
-  g.send("timings 0.1 0.2 0.3");
-  g.value_at(0.25);
-  g.send("timings 0.1 0.5 0.5");
-  EXPECT_DOUBLE_EQ(g.value_at(0.3), 0);
+  std::string many = "timings";
+  for (int i = 1; i <= 63; ++i) many += " " + std::to_string(i / 64.0);
+  g.send(many);
+  EXPECT_NEAR(g.value_at(1), 1, 1e-6);  // the last interval, 63/64 .. 1
+  g.send("timings 0.5");
+  EXPECT_NEAR(g.value_at(1), 1, 1e-6);  // the end of 0.5 .. 1
+  g.send("timings 0.25 0.5 0.75");
+  EXPECT_NEAR(g.value_at(1), 1, 1e-6);
+  g.send("timings 0.1 0.2 0.3 0.4");
+  EXPECT_NEAR(g.value_at(0.7), 0.5, 1e-6);  // the fifth interval, 0.4 .. 1
+  g.send("timings 0.5 0.6 0.7");
+  EXPECT_NEAR(g.value_at(0.55), 0.5, 1e-6);  // halfway through 0.5 .. 0.6, the second
+}
+
+// A time point one float step above 1 is held at 1 itself, so the interval from it to the end
+// of the run has no length: at phase 1 its phase stays at its start instead of dividing by zero.
+TEST(ContourGen, AnEmptyIntervalGivesItsStart) {
+  Contour g;
+  g.send("gesture_main flat 1.");
+  g.send("gesture_inflections line 0. 1.");
+  g.send("timings 0.5 1.0000001");
+  EXPECT_NEAR(g.value_at(0.75), 0.5, 1e-6);
+  EXPECT_DOUBLE_EQ(g.value_at(1), 0);
 }
 
 struct ConversionCase {
