@@ -147,7 +147,13 @@ void contourgen_events(ContourGen *x, t_symbol *, long argc, t_atom *argv) {
   clock_fdelay(x->clock, 0);
 }
 
+// The grain time is every point's time in a continuous run, so one that is not a finite
+// number is refused and the grain time stays.
 void contourgen_graintime(ContourGen *x, double ms) {
+  if (!std::isfinite(ms)) {
+    object_error(&x->ob, "a grain time needs a finite length");
+    return;
+  }
   if (ms != 0) x->grain_time = std::fabs(ms);
 }
 

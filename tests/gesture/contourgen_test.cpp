@@ -384,6 +384,15 @@ TEST(ContourGen, GrainTimeStopAndReplacingARun) {
   Contour g;
   g.send("graintime -10");
   g.send("graintime 0");  // ignored
+  // A grain time that is not a number or infinite would send such times: refused, and the
+  // grain time stays.
+  for (float bad : {NAN, INFINITY}) {
+    t_atom a;
+    atom_setfloat(&a, bad);
+    typedmess(g.x, gensym("graintime"), 1, &a);
+  }
+  EXPECT_EQ(g.h.log(), (Lines{"error: contourgen: a grain time needs a finite length",
+                              "error: contourgen: a grain time needs a finite length"}));
   EXPECT_EQ(points(run_for(g, "drive 20", 30)),
             (Lines{"0: contourgen[2]: list 0 10", "10: contourgen[2]: list 0.5 10",
                    "20: contourgen[2]: list 1 10", "20: contourgen[0]: bang"}));
