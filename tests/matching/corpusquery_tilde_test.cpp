@@ -278,6 +278,35 @@ TEST(CorpusQuerySignal, MatchersReplacedWhileTheChainRuns) {
   for (float v : out) ASSERT_TRUE(v == 1 || v == 2) << v;
 }
 
+// "entry" and "clear" from another thread while the chain matches: an entry replaced in place
+// may be seen with old and new columns by one match, but every read and write of a cell is
+// whole, so the choice is always the one entry or none.
+TEST(CorpusQuerySignal, EntriesReplacedWhileTheChainRuns) {
+  SignalQuery q("4 2 1");
+  q.send("entry a 1 0");
+  q.send("matchers 1 ==");
+  q.h.feed(q.x, 0, {1});
+  q.h.feed(q.x, 1, {1});
+  q.h.feed(q.x, 2, {1});
+  const Samples &out = q.h.probe(q.x, 0);
+  q.h.dsp(8);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    t_atom args[3];
+    atom_setsym(&args[0], gensym("a"));
+    for (long i = 0; !done.load(); ++i) {
+      atom_setlong(&args[1], i % 2);
+      atom_setlong(&args[2], 1 - i % 2);
+      typedmess(q.x, gensym("entry"), 3, args);
+      if (i % 64 == 63) typedmess(q.x, gensym("clear"), 0, nullptr);
+    }
+  });
+  for (int i = 0; i < 400; ++i) q.h.tick(1);
+  done = true;
+  writer.join();
+  for (float v : out) ASSERT_TRUE(v == 0 || v == 1) << v;
+}
+
 TEST(CorpusQuerySignal, CreationLimits) {
   Harness h;
   EXPECT_EQ(h.make("corpusquery~ 2147483647 2147483647 1"), nullptr);
