@@ -66,7 +66,8 @@ double inflection_phase(ContourGen *x, double phase) {
     const double start = i == 0 ? 0 : x->time_points[i - 1];
     const double end = i == x->time_point_count ? 1 : x->time_points[i];
     x->interval_start = start;
-    // Two equal time points make an empty interval: its phase stays at the interval's start.
+    // An interval of no length (a first time point held at 0, or a last one at 1): its phase
+    // stays at the interval's start.
     x->interval_scale = end == start ? 0 : 1 / (end - start);
     if (x->inflection_count > 0) {
       const long k = i % x->inflection_count;
