@@ -188,11 +188,12 @@ void run_match(CorpusQuerySignal *x, const double *list, long s) {
     };
     // Adds the term to each candidate's sum; with `within`, keeps only those whose term is below 1.
     auto add_term = [&](auto term, bool within) {
-      return entry_filter<true>(kept, n, x->table.cells, x->table.columns, column, [&](double v, double &sum) {
-        const double d = finite_or_far(term(v));
-        sum += d;
-        return !within || d < 1;
-      });
+      return entry_filter<true>(kept, n, x->table.cells, x->table.columns, column,
+                                [&](double v, double &sum) {
+                                  const double d = finite_or_far(term(v));
+                                  sum += d;
+                                  return !within || d < 1;
+                                });
     };
     switch (code) {
       case ENTRY_TEST_MATCH:
