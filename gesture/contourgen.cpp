@@ -4,6 +4,7 @@
 // value conversion. The inflection gesture is parsed anew, interval by interval, from a stored
 // list of descriptions.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -48,6 +49,7 @@ struct ContourGen {
   t_int32 event_index;
   double total_time;
   double remaining_time;
+  uint32_t run;  // counts the runs stopped or replaced (wrapping), so a tick can tell its run is over
   t_clock *clock;
   void *done_outlet, *value_outlet, *drive_outlet;
 };
@@ -102,7 +104,10 @@ void contourgen_tick(ContourGen *x) {
     time = delay = sent < x->event_count ? x->events[sent] : 0;
     ++x->event_index;
   }
+  const uint32_t run = x->run;
   output_point(x, phase, time);
+  // A receiver of the point may have stopped this run or started another: leave it as it is.
+  if (x->run != run) return;
   if (remaining == 0 || (sent != kContinuousRun && sent == x->event_count)) {
     outlet_bang(x->done_outlet);
     return;
@@ -113,6 +118,7 @@ void contourgen_tick(ContourGen *x) {
 
 void stop_run(ContourGen *x) {
   clock_unset(x->clock);
+  ++x->run;
   x->total_time = x->remaining_time = 0;
   x->event_count = 0;
   x->event_index = kContinuousRun;

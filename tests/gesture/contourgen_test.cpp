@@ -403,6 +403,26 @@ TEST(ContourGen, GrainTimeStopAndReplacingARun) {
             (Lines{"0: contourgen[2]: list 0 5", "5: contourgen[2]: list 1 0", "5: contourgen[0]: bang"}));
 }
 
+// A receiver of a point may stop the run before the tick that sent the point is over; the run
+// then stays stopped. Read in order, the tick would go on to schedule the next point anyway.
+TEST(ContourGen, ARunStoppedByAReceiverOfItsPointStaysStopped) {
+  Contour g;
+  t_object *stop = g.h.make("message stop");
+  g.h.connect(g.x, 2, stop, 0);
+  g.h.connect(stop, 0, g.x, 0);
+  EXPECT_EQ(points(run_for(g, "drive 100", 130)), (Lines{"0: contourgen[2]: list 0 20"}));
+  EXPECT_EQ(points(run_for(g, "events 10", 30)), (Lines{"0: contourgen[2]: list 0 10"}));
+  // Looping from the bang still works: the tick has ended its run before it sends the bang.
+  g.h.disconnect(g.x, 2, stop, 0);
+  t_object *again = g.h.make("message drive 20");
+  g.h.connect(g.x, 0, again, 0);
+  g.h.connect(again, 0, g.x, 0);
+  EXPECT_EQ(points(run_for(g, "drive 20", 45)),
+            (Lines{"0: contourgen[2]: list 0 20", "20: contourgen[2]: list 1 20", "20: contourgen[0]: bang",
+                   "20: contourgen[2]: list 0 20", "40: contourgen[2]: list 1 20", "40: contourgen[0]: bang",
+                   "40: contourgen[2]: list 0 20"}));
+}
+
 // A run of no length has its one point at phase 1; read literally, 0 / 0 would send NaN.
 TEST(ContourGen, ARunOfNoLengthEndsAtPhaseOne) {
   Contour g;
