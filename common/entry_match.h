@@ -3,6 +3,7 @@
 // equality, and the one storage block each object allocates at creation.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 
@@ -69,10 +70,22 @@ struct EntryCandidate {
   t_int32 position;
 };
 
+// Cells that a perform routine matches while "entry" rewrites them on a message thread are
+// read and written whole (relaxed atomics, plain moves on this processor), so neither side is a
+// data race. A match that meets an entry being replaced may see some of its columns old and
+// some new.
+inline double entry_shared_cell(const double *cell) {
+  return std::atomic_ref<double>(*const_cast<double *>(cell)).load(std::memory_order_relaxed);
+}
+inline void entry_set_shared_cell(double *cell, double v) {
+  std::atomic_ref<double>(*cell).store(v, std::memory_order_relaxed);
+}
+
 // One test over the candidates, in a tight loop: keep(value, distance) sees each candidate's
 // cell in `column` and may add to its distance; the candidates it refuses are dropped and the
-// others keep their order. Returns how many stay.
-template <class Keep>
+// others keep their order. Returns how many stay. With `kSharedCells` the cells are read as
+// entry_shared_cell does.
+template <bool kSharedCells = false, class Keep>
 long entry_filter(EntryCandidate *candidates, long n, const double *cells, long columns, long column,
                   Keep keep) {
   const double *in_column = cells + column;
@@ -81,7 +94,8 @@ long entry_filter(EntryCandidate *candidates, long n, const double *cells, long 
   // splits at random.
   for (long i = 0; i < n; ++i) {
     EntryCandidate c = candidates[i];
-    const bool stays = keep(in_column[long(c.position) * columns], c.distance);
+    const double *cell = &in_column[long(c.position) * columns];
+    const bool stays = keep(kSharedCells ? entry_shared_cell(cell) : *cell, c.distance);
     candidates[kept] = c;
     kept += stays;
   }

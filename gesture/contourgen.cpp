@@ -4,6 +4,7 @@
 // value conversion. The inflection gesture is parsed anew, interval by interval, from a stored
 // list of descriptions.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -48,6 +49,7 @@ struct ContourGen {
   t_int32 event_index;
   double total_time;
   double remaining_time;
+  uint32_t run;  // counts the runs stopped or replaced (wrapping), so a tick can tell its run is over
   t_clock *clock;
   void *done_outlet, *value_outlet, *drive_outlet;
 };
@@ -66,7 +68,8 @@ double inflection_phase(ContourGen *x, double phase) {
     const double start = i == 0 ? 0 : x->time_points[i - 1];
     const double end = i == x->time_point_count ? 1 : x->time_points[i];
     x->interval_start = start;
-    // Two equal time points make an empty interval: its phase stays at the interval's start.
+    // An interval of no length (a first time point held at 0, or a last one at 1): its phase
+    // stays at the interval's start.
     x->interval_scale = end == start ? 0 : 1 / (end - start);
     if (x->inflection_count > 0) {
       const long k = i % x->inflection_count;
@@ -101,7 +104,10 @@ void contourgen_tick(ContourGen *x) {
     time = delay = sent < x->event_count ? x->events[sent] : 0;
     ++x->event_index;
   }
+  const uint32_t run = x->run;
   output_point(x, phase, time);
+  // A receiver of the point may have stopped this run or started another: leave it as it is.
+  if (x->run != run) return;
   if (remaining == 0 || (sent != kContinuousRun && sent == x->event_count)) {
     outlet_bang(x->done_outlet);
     return;
@@ -112,6 +118,7 @@ void contourgen_tick(ContourGen *x) {
 
 void stop_run(ContourGen *x) {
   clock_unset(x->clock);
+  ++x->run;
   x->total_time = x->remaining_time = 0;
   x->event_count = 0;
   x->event_index = kContinuousRun;
@@ -147,7 +154,13 @@ void contourgen_events(ContourGen *x, t_symbol *, long argc, t_atom *argv) {
   clock_fdelay(x->clock, 0);
 }
 
+// The grain time is every point's time in a continuous run, so one that is not a finite
+// number is refused and the grain time stays.
 void contourgen_graintime(ContourGen *x, double ms) {
+  if (!std::isfinite(ms)) {
+    object_error(&x->ob, "a grain time needs a finite length");
+    return;
+  }
   if (ms != 0) x->grain_time = std::fabs(ms);
 }
 
@@ -172,11 +185,13 @@ void contourgen_initial_inflections(ContourGen *x, double v) { x->inflection.las
 void contourgen_ignore(ContourGen *, double) {}
 
 // Each time point is held one float step below its value, so a phase equal to the given point
-// already counts as past it.
+// already counts as past it. The interval last used numbered the old points, so the next
+// search starts from the first interval; going on from the old index could pass the new count.
 void contourgen_timings(ContourGen *x, t_symbol *, long argc, t_atom *argv) {
   const long n = argc < kMaxTimePoints ? argc : kMaxTimePoints;
   for (long i = 0; i < n; ++i) x->time_points[i] = double(std::nextafterf(atom_getfloat(&argv[i]), -1.0f));
   x->time_point_count = t_int32(n);
+  x->current_interval = 0;
   x->changed = 1;
 }
 

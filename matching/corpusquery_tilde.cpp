@@ -97,13 +97,15 @@ void corpusquery_entry(CorpusQuerySignal *x, t_symbol *, long argc, t_atom *argv
   if (e < 0) return;  // a full table drops new identifiers without a word
   double *row = &x->table.cells[e * long(x->table.columns)];
   for (long j = 0; j < x->table.columns; ++j) {
-    row[j] = 0;
-    if (j + 1 >= argc) continue;
-    const t_atom &a = argv[j + 1];
-    if (a.a_type == A_LONG || a.a_type == A_FLOAT)
-      row[j] = atom_getfloat(&a);
-    else if (a.a_type == A_SYM)
-      object_error(&x->ob.z_ob, "incorrect type in entry - column number %ld", j + 1);
+    double v = 0;
+    if (j + 1 < argc) {
+      const t_atom &a = argv[j + 1];
+      if (a.a_type == A_LONG || a.a_type == A_FLOAT)
+        v = atom_getfloat(&a);
+      else if (a.a_type == A_SYM)
+        object_error(&x->ob.z_ob, "incorrect type in entry - column number %ld", j + 1);
+    }
+    entry_set_shared_cell(&row[j], v);
   }
   if (added) loom_atomic_store32(&x->table.count, t_int32(e + 1));
 }
@@ -181,16 +183,17 @@ void run_match(CorpusQuerySignal *x, const double *list, long s) {
     p += entry_test_has_width(code) ? 3 : 2;
     const double t = x->matcher_vectors[tests][s];
     auto keep_if = [&](auto pass) {
-      return entry_filter(kept, n, x->table.cells, x->table.columns, column,
-                          [&](double v, double &) { return pass(v); });
+      return entry_filter<true>(kept, n, x->table.cells, x->table.columns, column,
+                                [&](double v, double &) { return pass(v); });
     };
     // Adds the term to each candidate's sum; with `within`, keeps only those whose term is below 1.
     auto add_term = [&](auto term, bool within) {
-      return entry_filter(kept, n, x->table.cells, x->table.columns, column, [&](double v, double &sum) {
-        const double d = finite_or_far(term(v));
-        sum += d;
-        return !within || d < 1;
-      });
+      return entry_filter<true>(kept, n, x->table.cells, x->table.columns, column,
+                                [&](double v, double &sum) {
+                                  const double d = finite_or_far(term(v));
+                                  sum += d;
+                                  return !within || d < 1;
+                                });
     };
     switch (code) {
       case ENTRY_TEST_MATCH:

@@ -239,16 +239,35 @@ TEST(ContourGen, AStoredLastStartsFromTheValueBefore) {
   EXPECT_NEAR(g.value_at(0.75), 0.32, 1e-6);  // from 0.64 halfway to 0
 }
 
-// A time point equal to the one before can be met when the points change under a run: that
-// interval has no length, and its phase stays at its start instead of dividing by zero.
-TEST(ContourGen, EqualTimePointsGiveTheIntervalStart) {
+// New time points divide the run afresh: the interval last used belonged to the old points.
+// Searching on from its index would, after 63 points and then one, read past the points.
+TEST(ContourGen, NewTimePointsAreSearchedFromTheFirstInterval) {
   Contour g;
   g.send("gesture_main flat 1.");
   g.send("gesture_inflections line 0. 1.");
-  g.send("timings 0.1 0.2 0.3");
-  g.value_at(0.25);
-  g.send("timings 0.1 0.5 0.5");
-  EXPECT_DOUBLE_EQ(g.value_at(0.3), 0);
+  std::string many = "timings";
+  for (int i = 1; i <= 63; ++i) many += " " + std::to_string(i / 64.0);
+  g.send(many);
+  EXPECT_NEAR(g.value_at(1), 1, 1e-6);  // the last interval, 63/64 .. 1
+  g.send("timings 0.5");
+  EXPECT_NEAR(g.value_at(1), 1, 1e-6);  // the end of 0.5 .. 1
+  g.send("timings 0.25 0.5 0.75");
+  EXPECT_NEAR(g.value_at(1), 1, 1e-6);
+  g.send("timings 0.1 0.2 0.3 0.4");
+  EXPECT_NEAR(g.value_at(0.7), 0.5, 1e-6);  // the fifth interval, 0.4 .. 1
+  g.send("timings 0.5 0.6 0.7");
+  EXPECT_NEAR(g.value_at(0.55), 0.5, 1e-6);  // halfway through 0.5 .. 0.6, the second
+}
+
+// A time point one float step above 1 is held at 1 itself, so the interval from it to the end
+// of the run has no length: at phase 1 its phase stays at its start instead of dividing by zero.
+TEST(ContourGen, AnEmptyIntervalGivesItsStart) {
+  Contour g;
+  g.send("gesture_main flat 1.");
+  g.send("gesture_inflections line 0. 1.");
+  g.send("timings 0.5 1.0000001");
+  EXPECT_NEAR(g.value_at(0.75), 0.5, 1e-6);
+  EXPECT_DOUBLE_EQ(g.value_at(1), 0);
 }
 
 struct ConversionCase {
@@ -365,6 +384,15 @@ TEST(ContourGen, GrainTimeStopAndReplacingARun) {
   Contour g;
   g.send("graintime -10");
   g.send("graintime 0");  // ignored
+  // A grain time that is not a number or infinite would send such times: refused, and the
+  // grain time stays.
+  for (float bad : {NAN, INFINITY}) {
+    t_atom a;
+    atom_setfloat(&a, bad);
+    typedmess(g.x, gensym("graintime"), 1, &a);
+  }
+  EXPECT_EQ(g.h.log(), (Lines{"error: contourgen: a grain time needs a finite length",
+                              "error: contourgen: a grain time needs a finite length"}));
   EXPECT_EQ(points(run_for(g, "drive 20", 30)),
             (Lines{"0: contourgen[2]: list 0 10", "10: contourgen[2]: list 0.5 10",
                    "20: contourgen[2]: list 1 10", "20: contourgen[0]: bang"}));
@@ -373,6 +401,26 @@ TEST(ContourGen, GrainTimeStopAndReplacingARun) {
   run_for(g, "drive 100", 15);
   EXPECT_EQ(points(run_for(g, "events 5", 10)),
             (Lines{"0: contourgen[2]: list 0 5", "5: contourgen[2]: list 1 0", "5: contourgen[0]: bang"}));
+}
+
+// A receiver of a point may stop the run before the tick that sent the point is over; the run
+// then stays stopped. Read in order, the tick would go on to schedule the next point anyway.
+TEST(ContourGen, ARunStoppedByAReceiverOfItsPointStaysStopped) {
+  Contour g;
+  t_object *stop = g.h.make("message stop");
+  g.h.connect(g.x, 2, stop, 0);
+  g.h.connect(stop, 0, g.x, 0);
+  EXPECT_EQ(points(run_for(g, "drive 100", 130)), (Lines{"0: contourgen[2]: list 0 20"}));
+  EXPECT_EQ(points(run_for(g, "events 10", 30)), (Lines{"0: contourgen[2]: list 0 10"}));
+  // Looping from the bang still works: the tick has ended its run before it sends the bang.
+  g.h.disconnect(g.x, 2, stop, 0);
+  t_object *again = g.h.make("message drive 20");
+  g.h.connect(g.x, 0, again, 0);
+  g.h.connect(again, 0, g.x, 0);
+  EXPECT_EQ(points(run_for(g, "drive 20", 45)),
+            (Lines{"0: contourgen[2]: list 0 20", "20: contourgen[2]: list 1 20", "20: contourgen[0]: bang",
+                   "20: contourgen[2]: list 0 20", "40: contourgen[2]: list 1 20", "40: contourgen[0]: bang",
+                   "40: contourgen[2]: list 0 20"}));
 }
 
 // A run of no length has its one point at phase 1; read literally, 0 / 0 would send NaN.

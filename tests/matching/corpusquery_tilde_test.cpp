@@ -252,12 +252,10 @@ TEST(CorpusQuerySignal, NamedColumns) {
   EXPECT_EQ(chosen(q, {{2}}), (std::set<float>{4}));
 }
 
-// "matchers" from another thread while the chain runs: the perform routine only ever walks a
-// whole list, so every choice is the one entry that one of the two lists keeps.
-TEST(CorpusQuerySignal, MatchersReplacedWhileTheChainRuns) {
-  SignalQuery q("4 2 1");
-  q.send("entry a 1 0");
-  q.send("entry b 0 1");
+// Runs 400 vectors with a match and a choice at every sample (target 1) while `write(i)`, for
+// i = 0, 1, 2 ..., sends messages from another thread; returns every sample put out.
+template <class Write>
+Samples run_while_writing(SignalQuery &q, Write write) {
   q.h.feed(q.x, 0, {1});
   q.h.feed(q.x, 1, {1});
   q.h.feed(q.x, 2, {1});
@@ -265,17 +263,45 @@ TEST(CorpusQuerySignal, MatchersReplacedWhileTheChainRuns) {
   q.h.dsp(8);
   std::atomic<bool> done{false};
   std::thread writer([&] {
-    t_atom args[2];
-    atom_setsym(&args[1], gensym("=="));
-    for (long i = 0; !done.load(); ++i) {
-      atom_setlong(&args[0], 1 + i % 2);
-      typedmess(q.x, gensym("matchers"), 2, args);
-    }
+    for (long i = 0; !done.load(); ++i) write(i);
   });
   for (int i = 0; i < 400; ++i) q.h.tick(1);
   done = true;
   writer.join();
-  for (float v : out) ASSERT_TRUE(v == 1 || v == 2) << v;
+  return out;
+}
+
+// "matchers" from another thread while the chain runs: the perform routine only ever walks a
+// whole list, so every choice is the one entry that one of the two lists keeps.
+TEST(CorpusQuerySignal, MatchersReplacedWhileTheChainRuns) {
+  SignalQuery q("4 2 1");
+  q.send("entry a 1 0");
+  q.send("entry b 0 1");
+  t_atom args[2];
+  atom_setsym(&args[1], gensym("=="));
+  for (float v : run_while_writing(q, [&](long i) {
+         atom_setlong(&args[0], 1 + i % 2);
+         typedmess(q.x, gensym("matchers"), 2, args);
+       }))
+    ASSERT_TRUE(v == 1 || v == 2) << v;
+}
+
+// "entry" and "clear" from another thread while the chain matches: an entry replaced in place
+// may be seen with old and new columns by one match, but every read and write of a cell is
+// whole, so the choice is always the one entry or none.
+TEST(CorpusQuerySignal, EntriesReplacedWhileTheChainRuns) {
+  SignalQuery q("4 2 1");
+  q.send("entry a 1 0");
+  q.send("matchers 1 ==");
+  t_atom args[3];
+  atom_setsym(&args[0], gensym("a"));
+  for (float v : run_while_writing(q, [&](long i) {
+         atom_setlong(&args[1], i % 2);
+         atom_setlong(&args[2], 1 - i % 2);
+         typedmess(q.x, gensym("entry"), 3, args);
+         if (i % 64 == 63) typedmess(q.x, gensym("clear"), 0, nullptr);
+       }))
+    ASSERT_TRUE(v == 0 || v == 1) << v;
 }
 
 TEST(CorpusQuerySignal, CreationLimits) {

@@ -50,6 +50,28 @@ TEST(Interface, GainGlidesToItsSliderCurve) {
   }
 }
 
+// What a patch saved for the box (its parameter's initial value) is where it starts, with no
+// glide from silence; a value saved without "parameter_initial_enable" is not used.
+TEST(Interface, GainBoxesStartAtTheValueThePatchSaved) {
+  struct Case {
+    const char *box;
+    double want;
+  };
+  for (Case c : {Case{"gain~ @parameter_initial 128 @parameter_initial_enable 1", 1.0},
+                 Case{"gain~ @parameter_initial 128", 0.0},
+                 Case{"live.gain~ @parameter_initial -6 @parameter_initial_enable 1", std::pow(10, -6 / 20.0)}}) {
+    Harness h;
+    t_object *one = h.make("sig~ 1");
+    t_object *g = h.make(c.box);
+    h.connect(one, 0, g, 0);
+    const auto &out = h.probe(g, 0);
+    h.dsp(64, 6400);
+    h.tick();
+    EXPECT_NEAR(out.front(), c.want, 1e-6) << c.box;
+    EXPECT_NEAR(out.back(), c.want, 1e-6) << c.box;
+  }
+}
+
 TEST(Interface, LiveGainInDecibelsWithSilenceAtTheFloor) {
   Harness h;
   t_object *one = h.make("sig~ 1");

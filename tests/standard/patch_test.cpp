@@ -1,5 +1,6 @@
-// Max-style patches that sound: a small synth saved as Max saves it (a note from a message box,
-// mtof~, cycle~, *~, live.gain~, ezdac~), and cycle~ playing its wave from a buffer~.
+// Max-style patches that sound: a small synth saved as Max saves it (a number box with its saved
+// note, mtof, cycle~, *~, live.gain~ at its saved -6 dB, ezdac~), and cycle~ playing its wave
+// from a buffer~.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -27,7 +28,7 @@ TEST(Patches, SmallSynthPlaysItsNoteAtItsLevel) {
     left.insert(left.end(), loom::rt::dac_bus(1), loom::rt::dac_bus(1) + 64);
     right.insert(right.end(), loom::rt::dac_bus(2), loom::rt::dac_bus(2) + 64);
   }
-  // From the second vector on (the loadbang's note arrives after the first): 440 Hz at 0.25.
+  // From the second vector on: 440 Hz at 0.25 x -6 dB.
   int crossings = 0;
   float peak = 0;
   for (size_t i = 65; i < left.size(); ++i) {
@@ -36,7 +37,7 @@ TEST(Patches, SmallSynthPlaysItsNoteAtItsLevel) {
   }
   const double seconds = double(left.size() - 65) / sr;
   EXPECT_NEAR(crossings / seconds, 440.0, 2.0);
-  EXPECT_NEAR(peak, 0.25f, 1e-3);
+  EXPECT_NEAR(peak, 0.25 * std::pow(10.0, -6.0 / 20), 1e-3);
   EXPECT_EQ(left, right);
   EXPECT_FALSE(h.logHas("error")) << h.log().front();
 }

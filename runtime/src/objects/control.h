@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "objects/creation_args.h"
 #include "patcher/box_text.h"
 #include "patcher/patcher_internal.h"
 
@@ -75,23 +76,6 @@ void add_numbers_as_list(t_class *c) {
 // A message as one list of atoms: the selector first, except for "list", "int", "float" and
 // "symbol" (and "bang", which is no atoms at all).
 std::vector<t_atom> message_atoms(t_symbol *s, long argc, const t_atom *argv);
-
-// Creation arguments split into the plain ones and "@name values..." settings. The loader
-// passes what a patch file saved for an interface box this way, and typed boxes may use it.
-class CreationArgs {
- public:
-  CreationArgs(long argc, const t_atom *argv);
-  const std::vector<t_atom> &plain() const { return plain_; }
-  const std::vector<t_atom> *find(const char *name) const;  // null when not given
-  double number(const char *name, double fallback) const;   // its first atom, when a number
-  // The value the box starts with: "parameter_initial" (its first number) when
-  // "parameter_initial_enable" is on. False, with *value untouched, otherwise.
-  bool initial(double *value) const;
-
- private:
-  std::vector<t_atom> plain_;
-  std::vector<std::pair<t_symbol *, std::vector<t_atom>>> settings_;
-};
 
 // What a name stands for among objects that share their contents by name (colls, tables):
 // the first to ask makes it with `make()` (and finds *fresh set), the others share it; it

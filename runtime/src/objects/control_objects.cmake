@@ -7,6 +7,7 @@ target_sources(loomrt PRIVATE
   clip.cpp
   coll.cpp
   control.cpp
+  creation_args.cpp
   control_objects.cpp
   counter.cpp
   defer.cpp

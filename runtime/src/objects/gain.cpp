@@ -36,7 +36,11 @@ void *gain_new(t_symbol *, long argc, t_atom *argv) {
   x->positionOut = intout(x);
   outlet_new(x, "signal");
   if (plain_args(argc, argv).argc > 0) object_error(&x->ob.z_ob, "takes no arguments; they are ignored");
-  gain_ramp_init(x->ramp, 0.0, 20.0);
+  // The slider position a patch saved, when it saved one; 0 (silence) otherwise, as in Max.
+  double saved = 0;
+  CreationArgs(argc, argv).initial(&saved);
+  x->position = std::clamp<long>(loom_float_to_long(saved), 0, kTop);
+  gain_ramp_init(x->ramp, slider_factor(x->position), 20.0);
   x->sr = sys_getsr();
   return x;
 }

@@ -32,7 +32,11 @@ void *live_gain_new(t_symbol *, long argc, t_atom *argv) {
   x->valueOut = floatout(x);
   for (int c = 0; c < kChannels; ++c) outlet_new(x, "signal");
   if (plain_args(argc, argv).argc > 0) object_error(&x->ob.z_ob, "takes no arguments; they are ignored");
-  for (GainRamp &g : x->ramp) gain_ramp_init(g, 1.0, 10.0);
+  // The level in dB a patch saved, when it saved one; 0 dB otherwise.
+  double saved = 0;
+  CreationArgs(argc, argv).initial(&saved);
+  x->db = std::clamp(saved, kFloor, kTop);
+  for (GainRamp &g : x->ramp) gain_ramp_init(g, db_factor(x->db), 10.0);
   x->sr = sys_getsr();
   return x;
 }

@@ -9,7 +9,7 @@ namespace loom::rt::signal {
 
 Args plain_args(long argc, t_atom *argv) {
   long n = 0;
-  while (n < argc && !(argv[n].a_type == A_SYM && argv[n].a_w.w_sym->s_name[0] == '@')) ++n;
+  while (n < argc && !is_setting_name(argv[n])) ++n;
   return Args{n, argv};
 }
 

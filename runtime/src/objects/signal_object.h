@@ -7,6 +7,7 @@
 
 #include "denormal_flush.h"
 #include "loom/loom.h"
+#include "objects/creation_args.h"
 #include "vector_kernels.h"
 #include "well_random.h"
 

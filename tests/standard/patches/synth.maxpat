@@ -10,47 +10,34 @@
   "boxes": [
    {
     "box": {
-     "id": "lb",
-     "maxclass": "newobj",
-     "numinlets": 1,
-     "numoutlets": 1,
-     "patching_rect": [
-      20,
-      20,
-      60.0,
-      22.0
-     ],
-     "text": "loadbang"
-    }
-   },
-   {
-    "box": {
      "id": "note",
-     "maxclass": "message",
-     "numinlets": 2,
-     "numoutlets": 1,
+     "maxclass": "number",
+     "numinlets": 1,
+     "numoutlets": 2,
+     "outlettype": [
+      "",
+      "bang"
+     ],
+     "parameter_enable": 1,
      "patching_rect": [
       20,
       60,
       60.0,
       22.0
      ],
-     "text": "69"
-    }
-   },
-   {
-    "box": {
-     "id": "sig",
-     "maxclass": "newobj",
-     "numinlets": 1,
-     "numoutlets": 1,
-     "patching_rect": [
-      20,
-      100,
-      60.0,
-      22.0
-     ],
-     "text": "sig~"
+     "saved_attribute_attributes": {
+      "valueof": {
+       "parameter_initial": [
+        69
+       ],
+       "parameter_initial_enable": 1,
+       "parameter_longname": "note",
+       "parameter_mmax": 127.0,
+       "parameter_shortname": "note",
+       "parameter_type": 3
+      }
+     },
+     "varname": "note"
     }
    },
    {
@@ -65,7 +52,10 @@
       60.0,
       22.0
      ],
-     "text": "mtof~"
+     "text": "mtof",
+     "outlettype": [
+      ""
+     ]
     }
    },
    {
@@ -109,7 +99,22 @@
       260,
       60.0,
       22.0
-     ]
+     ],
+     "saved_attribute_attributes": {
+      "valueof": {
+       "parameter_initial": [
+        -6.0
+       ],
+       "parameter_initial_enable": 1,
+       "parameter_longname": "live.gain~",
+       "parameter_mmax": 6.0,
+       "parameter_mmin": -70.0,
+       "parameter_shortname": "live.gain~",
+       "parameter_type": 0,
+       "parameter_unitstyle": 4
+      }
+     },
+     "varname": "live.gain~"
     }
    },
    {
@@ -131,31 +136,7 @@
    {
     "patchline": {
      "source": [
-      "lb",
-      0
-     ],
-     "destination": [
       "note",
-      0
-     ]
-    }
-   },
-   {
-    "patchline": {
-     "source": [
-      "note",
-      0
-     ],
-     "destination": [
-      "sig",
-      0
-     ]
-    }
-   },
-   {
-    "patchline": {
-     "source": [
-      "sig",
       0
      ],
      "destination": [
