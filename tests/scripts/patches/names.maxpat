@@ -22,6 +22,8 @@
                    {"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0]}},
                    {"patchline": {"source": ["obj-2", 0], "destination": ["obj-4", 0]}}
                  ]}}}
+      ,{"box": {"id": "obj-4", "maxclass": "newobj", "text": "relay", "varname": "abs",
+               "numinlets": 1, "numoutlets": 1, "patching_rect": [220, 20, 40, 22]}}
     ],
     "lines": [
       {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}
