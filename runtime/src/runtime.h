@@ -70,7 +70,9 @@ struct ClassDescription {
 };
 // False (logged as "loom: no such object: NAME") when no class of that name can be found.
 bool describe_class(const std::string &name, const std::vector<t_atom> &args, ClassDescription &out);
-std::string type_code_name(short type);  // "int", "float", "symbol", "int (optional)", "any list"...
+// "int", "float", "symbol", "int (optional)", "any list"...: an argument type code, or an atom's
+// type ("nothing" for A_NOTHING).
+std::string type_code_name(short type);
 
 // ---- objects, inlets, outlets (core) ------------------------------------------
 struct Connection {

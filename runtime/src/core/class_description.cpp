@@ -1,5 +1,6 @@
 // What a class is made of, for `loom help`: read from its registration tables, with an
 // instance made briefly for the inlets, outlets and assist texts, which only objects have.
+// The names of argument types live here too, for help and for dispatch's messages.
 #include <algorithm>
 
 #include "core/core.h"
@@ -28,6 +29,8 @@ std::vector<ClassPort> ports(t_object *x, long count, long which, bool (*is_sign
 
 std::string type_code_name(short type) {
   switch (type) {
+    case A_NOTHING:
+      return "nothing";
     case A_LONG:
       return "int";
     case A_FLOAT:

@@ -15,21 +15,6 @@ union Slot {
   long n;
 };
 
-const char *type_name(short t) {
-  switch (t) {
-    case A_LONG:
-      return "int";
-    case A_FLOAT:
-      return "float";
-    case A_SYM:
-      return "symbol";
-    case A_OBJ:
-      return "object";
-    default:
-      return "nothing";
-  }
-}
-
 void report_arguments(t_class *c, const MethodEntry &m, t_symbol *s, const std::string &problem) {
   std::string what = m.withObject ? std::string("message \"") + (s ? s->s_name : "") + "\"" : "creation";
   log_line(LogKind::Error, std::string(c->name->s_name) + ": " + problem + " for " + what);
@@ -124,7 +109,7 @@ bool call_typed(const MethodEntry &m, t_class *c, void *x, t_symbol *s, long arg
       const t_atom *a = next < argc ? &argv[next++] : nullptr;
       if (!coerce(t, a, slots[i])) {
         report_arguments(c, m, s,
-                         a ? std::string("bad argument (") + type_name(a->a_type) + ")" : "missing argument");
+                         a ? "bad argument (" + type_code_name(a->a_type) + ")" : "missing argument");
         return false;
       }
       values[k++] = &slots[i];
