@@ -39,8 +39,11 @@ void loom_random_set_failing(long fail);      // test hook: make loom_random_byt
 
 // ---- processor features -------------------------------------------------------
 void loom_cpuid(t_uint32 leaf, t_uint32 regs[4]);  // eax, ebx, ecx, edx
+// The feature answers below come from one query per process, cached; the test hooks apply
+// on top of the cached answer, so they take effect at once.
 long loom_has_sse2(void);                 // leaf 0 EAX >= 1 and leaf 1 EDX bit 26
 void loom_sse2_set_disabled(long off);    // test hook: leaf 1 EDX bit 26 reads 0
+unsigned long loom_cpuid_issued(void);    // test hook: CPUID instructions issued so far
 t_uint32 loom_getcsr(void);               // the SSE control and status register
 void loom_setcsr(t_uint32 csr);
 #define LOOM_CSR_FTZ 0x8000u

@@ -31,6 +31,39 @@ namespace {
 
 std::atomic<bool> randomFailing{false};
 std::atomic<bool> sse2Disabled{false};
+std::atomic<unsigned long> cpuidIssued{0};
+
+// The processor's answers, asked once per process: CPUID traps to the hypervisor on a virtual
+// machine and costs microseconds, far too much for every object's "dsp".
+struct Features {
+  bool sse2 = false;
+};
+
+void issue_cpuid(t_uint32 leaf, t_uint32 regs[4]) {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  cpuidIssued.fetch_add(1, std::memory_order_relaxed);
+  if (!__get_cpuid_count(leaf, 0, &a, &b, &c, &d)) a = b = c = d = 0;
+  regs[0] = a;
+  regs[1] = b;
+  regs[2] = c;
+  regs[3] = d;
+}
+
+// The processor's own answers: the test hooks must not be cached.
+Features query_features() {
+  Features f;
+  t_uint32 regs[4];
+  issue_cpuid(0, regs);
+  if (regs[0] < 1) return f;
+  issue_cpuid(1, regs);
+  f.sse2 = (regs[3] >> 26) & 1;
+  return f;
+}
+
+const Features &features() {
+  static const Features f = query_features();
+  return f;
+}
 
 void *thread_main(void *p) {
   auto *t = static_cast<loom_thread *>(p);
@@ -155,22 +188,13 @@ long loom_random_bytes(void *buf, size_t n) {
 void loom_random_set_failing(long fail) { randomFailing = fail != 0; }
 
 void loom_cpuid(t_uint32 leaf, t_uint32 regs[4]) {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (!__get_cpuid_count(leaf, 0, &a, &b, &c, &d)) a = b = c = d = 0;
-  if (leaf == 1 && sse2Disabled.load()) d &= ~(1u << 26);
-  regs[0] = a;
-  regs[1] = b;
-  regs[2] = c;
-  regs[3] = d;
+  issue_cpuid(leaf, regs);
+  if (leaf == 1 && sse2Disabled.load()) regs[3] &= ~(1u << 26);
 }
 
-long loom_has_sse2(void) {
-  t_uint32 regs[4];
-  loom_cpuid(0, regs);
-  if (regs[0] < 1) return 0;
-  loom_cpuid(1, regs);
-  return (regs[3] >> 26) & 1;
-}
+long loom_has_sse2(void) { return features().sse2 && !sse2Disabled.load(std::memory_order_relaxed); }
+
+unsigned long loom_cpuid_issued(void) { return cpuidIssued.load(std::memory_order_relaxed); }
 
 void loom_sse2_set_disabled(long off) { sse2Disabled = off != 0; }
 
