@@ -26,6 +26,8 @@ t_object *buffer_lookup(t_symbol *name);
 // True when `buffer` is still the object bound to `name` (safe on the audio thread: a
 // buffer~ or stash~ leaves its name before it is freed).
 bool buffer_still_bound(t_symbol *name, const t_object *buffer);
+// True for a buffer~ (as opposed to a stash~): the only kind whose samples may be written.
+bool buffer_is_max_buffer(const t_object *buffer);
 // False for null, an invalid buffer, or data too large for 32-bit sample offsets.
 bool buffer_info(t_object *buffer, BufferInfo *info);
 double buffer_sample_rate(t_object *buffer);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <mutex>
 
 #include "core/core.h"
 
@@ -31,12 +32,36 @@ namespace {
 
 std::atomic<bool> randomFailing{false};
 std::atomic<bool> sse2Disabled{false};
+std::atomic<bool> avx2FmaDisabled{false};
+
+// The reproducible byte stream behind --seed: SplitMix64 outputs, each little-endian, in order,
+// one stream for the whole run that every caller takes its bytes from in turn.
+struct SeededStream {
+  std::mutex lock;
+  bool on = false;
+  uint64_t state = 0;
+  unsigned char output[8] = {};
+  size_t used = 8;  // bytes of `output` already handed out
+
+  void next_output() {
+    state += 0x9e3779b97f4a7c15ull;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    for (int k = 0; k < 8; ++k) output[k] = static_cast<unsigned char>(z >> (8 * k));
+    used = 0;
+  }
+};
+SeededStream seededStream;
+
 std::atomic<unsigned long> cpuidIssued{0};
 
 // The processor's answers, asked once per process: CPUID traps to the hypervisor on a virtual
 // machine and costs microseconds, far too much for every object's "dsp".
 struct Features {
   bool sse2 = false;
+  bool avx2Fma = false;  // with the system saving the wide registers on a switch
 };
 
 void issue_cpuid(t_uint32 leaf, t_uint32 regs[4]) {
@@ -55,8 +80,17 @@ Features query_features() {
   t_uint32 regs[4];
   issue_cpuid(0, regs);
   if (regs[0] < 1) return f;
+  const t_uint32 highest = regs[0];
   issue_cpuid(1, regs);
   f.sse2 = (regs[3] >> 26) & 1;
+  const bool fma = (regs[2] >> 12) & 1, osSaves = (regs[2] >> 27) & 1, avx = (regs[2] >> 28) & 1;
+  if (highest >= 7 && fma && osSaves && avx) {
+    unsigned lo = 0, hi = 0;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    const bool wideSaved = (lo & 0x6) == 0x6;  // the XMM and YMM state
+    issue_cpuid(7, regs);
+    f.avx2Fma = wideSaved && ((regs[1] >> 5) & 1);
+  }
   return f;
 }
 
@@ -173,6 +207,16 @@ long loom_random_bytes(void *buf, size_t n) {
   if (randomFailing.load()) return 0;
   if (!buf) return n == 0;
   auto *out = static_cast<unsigned char *>(buf);
+  {
+    std::lock_guard<std::mutex> hold(seededStream.lock);
+    if (seededStream.on) {
+      for (size_t k = 0; k < n; ++k) {
+        if (seededStream.used == 8) seededStream.next_output();
+        out[k] = seededStream.output[seededStream.used++];
+      }
+      return 1;
+    }
+  }
   while (n > 0) {
     ssize_t got = getrandom(out, n, 0);
     if (got < 0) {
@@ -187,6 +231,18 @@ long loom_random_bytes(void *buf, size_t n) {
 
 void loom_random_set_failing(long fail) { randomFailing = fail != 0; }
 
+void loom_random_set_seed(uint64_t seed) {
+  std::lock_guard<std::mutex> hold(seededStream.lock);
+  seededStream.on = true;
+  seededStream.state = seed;
+  seededStream.used = 8;
+}
+
+void loom_random_clear_seed(void) {
+  std::lock_guard<std::mutex> hold(seededStream.lock);
+  seededStream.on = false;
+}
+
 void loom_cpuid(t_uint32 leaf, t_uint32 regs[4]) {
   issue_cpuid(leaf, regs);
   if (leaf == 1 && sse2Disabled.load()) regs[3] &= ~(1u << 26);
@@ -197,6 +253,12 @@ long loom_has_sse2(void) { return features().sse2 && !sse2Disabled.load(std::mem
 unsigned long loom_cpuid_issued(void) { return cpuidIssued.load(std::memory_order_relaxed); }
 
 void loom_sse2_set_disabled(long off) { sse2Disabled = off != 0; }
+
+long loom_has_avx2_fma(void) {
+  return features().avx2Fma && !avx2FmaDisabled.load(std::memory_order_relaxed);
+}
+
+void loom_avx2_fma_set_disabled(long off) { avx2FmaDisabled = off != 0; }
 
 t_uint32 loom_getcsr(void) { return _mm_getcsr(); }
 void loom_setcsr(t_uint32 csr) { _mm_setcsr(csr); }

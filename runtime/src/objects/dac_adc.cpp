@@ -86,7 +86,7 @@ void *dac_new(t_symbol *, long argc, t_atom *argv) {
     return nullptr;
   }
   z_dsp_setup(&x->ob, x->count);
-  claim_output_channels(x->channels, x->count);
+  claim_bus_channels(BusSide::Output, x->channels, x->count);
   return x;
 }
 
@@ -99,18 +99,18 @@ void *adc_new(t_symbol *, long argc, t_atom *argv) {
   }
   z_dsp_setup(&x->ob, 0);
   for (long i = 0; i < x->count; ++i) outlet_new(x, "signal");
+  claim_bus_channels(BusSide::Input, x->channels, x->count);
   return x;
 }
 
-void adc_free(BusObject *x) {
+void bus_free(BusObject *x, BusSide side) {
+  if (x->channels) release_bus_channels(side, x->channels, x->count);
   z_dsp_free(&x->ob);
   sysmem_freeptr(x->channels);
 }
 
-void dac_free(BusObject *x) {
-  if (x->channels) release_output_channels(x->channels, x->count);
-  adc_free(x);
-}
+void dac_free(BusObject *x) { bus_free(x, BusSide::Output); }
+void adc_free(BusObject *x) { bus_free(x, BusSide::Input); }
 
 void dac_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, false); }
 void adc_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, true); }
