@@ -96,7 +96,9 @@ def write(workload_graph, folder, name, seconds, out_file):
     done = c.msg("stop")
     c.connect(later, done)
     c.connect(done, writer)
-    settle = c.obj("delay 50")  # writesf~ finishes its file on a thread of its own
+    off = c.msg("; pd dsp 0")  # the wait below then costs no signal processing
+    c.connect(later, off)
+    settle = c.obj("delay 1000")  # writesf~ finishes its file on a thread of its own
     c.connect(later, settle)
     quit_ = c.msg("; pd quit")
     c.connect(settle, quit_)
