@@ -187,11 +187,11 @@ def table(loads, names, best, seconds, wall=False):
                 continue
             value = (b[2] - b[3]) if wall else (b[0] - b[1]) * 1e9 / (w.ops * samples)
             cells.append(f"{value:.2f}" if wall else f"{value:.3f}")
-            if name != "loom":
+            if name != "loom" and value > 0:  # start-up noise larger than the work says nothing
                 peers.append(value)
         loom = best.get((w.name, "loom"))
         ratio = "–"
-        if loom and peers and min(peers) > 0:
+        if loom and peers:
             mine = (loom[2] - loom[3]) if wall else (loom[0] - loom[1]) * 1e9 / (w.ops * samples)
             ratio = f"{mine / min(peers):.2f}"
         lines.append(f"| {w.name} | " + " | ".join(cells) + f" | {ratio} |")

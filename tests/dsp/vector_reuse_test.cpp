@@ -205,10 +205,9 @@ TEST(VectorReuse, RandomGraphsKeepEveryPromiseAndTheUnsharedResults) {
     const Rendered alone = render(g, n, false);
     check_layout(g, shared);
     for (size_t i = 0; i < g.inlets.size(); ++i) {
-      ASSERT_EQ(shared.written[i].size(), alone.written[i].size());
-      EXPECT_EQ(std::memcmp(shared.written[i].data(), alone.written[i].data(),
-                            sizeof(float) * shared.written[i].size()),
-                0)
+      const std::vector<float> &a = shared.written[i], &b = alone.written[i];
+      ASSERT_EQ(a.size(), b.size());
+      EXPECT_TRUE(a.empty() || std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0)
           << "node " << i << " differs from the unshared layout";
     }
     if (HasFailure()) break;

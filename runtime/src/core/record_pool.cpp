@@ -31,6 +31,7 @@ constexpr size_t kSlabBytes = 256 * 1024;
 struct Pool {
   std::mutex lock;
   std::vector<void *> freed[kLargest / kGrain + 1];  // by size in grains
+  std::vector<void *> slabs;                          // every slab, kept for the process's life
   char *next = nullptr;
   size_t left = 0;
 };
@@ -61,6 +62,7 @@ void *record_alloc(size_t size) {
         // The rest of the old slab stays unused: it is smaller than this record.
         auto *slab = static_cast<char *>(std::aligned_alloc(64, kSlabBytes));
         if (!slab) return nullptr;
+        p.slabs.push_back(slab);
         LOOM_POISON(slab, kSlabBytes);
         p.next = slab;
         p.left = kSlabBytes;
