@@ -120,8 +120,6 @@ uint64_t topology_generation();
 void topology_changed();
 bool outlet_alive(Outlet *o);
 
-// Finds a class, loading its module when needed; `report` logs "loom: no such object: NAME".
-t_class *find_class_loading(t_symbol *name_space, t_symbol *name, bool report);
 
 // ---- time (sched.cpp) -----------------------------------------------------------
 void cancel_pending(void *obj);  // drops deferred and scheduled work for obj, unsets its clocks

@@ -2,6 +2,7 @@
 #include "objects/builtins.h"
 
 #include "objects/signal_objects.h"
+#include "objects/control_objects.h"
 #include "runtime.h"
 
 namespace loom::rt {
@@ -17,6 +18,7 @@ void register_object_classes() {
   register_metro_class();
   register_inout_classes();
   register_signal_objects();
+  register_control_objects();
 }
 
 }  // namespace loom::rt

@@ -1,72 +1,61 @@
-// clip~: the input held between a lower and an upper limit, each a signal or a number (the
-// arguments set them). A lower limit above the upper one gives the upper one, as
-// min(max(x, lower), upper) does.
-#include "signal_object.h"
-#include "signal_objects_internal.h"
+// `clip [min] [max]`: a number (or each of a list) held between min and max. A float argument
+// makes it send floats, otherwise ints (truncated first). The other inlets set min and max;
+// when min is above max the two are taken the other way round.
+#include "objects/control.h"
 
-namespace loom::rt::signal {
+namespace loom::rt {
 namespace {
 
-struct Clip {
-  t_pxobject ob;
-  float values[3];  // input, lower, upper: each stands in for its signal while none is connected
+struct t_clip {
+  t_object c_ob;
+  long c_float;
+  double c_min, c_max;
+  void *c_out;
+  void *c_proxies[2];
+  long c_inlet;
 };
 
-t_class *clipClass = nullptr;
-
-void *clip_new(t_symbol *, long argc, t_atom *argv) {
-  auto *x = static_cast<Clip *>(object_alloc(clipClass));
+void *clip_create(t_symbol *classname, long argc, t_atom *argv) {
+  auto *x = static_cast<t_clip *>(control_alloc(classname));
   if (!x) return nullptr;
-  z_dsp_setup(&x->ob, 3);
-  outlet_new(x, "signal");
-  const Args args = plain_args(argc, argv);
-  x->values[1] = float(arg_number(&x->ob.z_ob, args, 0, 0.0, "the lower limit"));
-  x->values[2] = float(arg_number(&x->ob.z_ob, args, 1, 0.0, "the upper limit"));
+  for (long i = 0; i < argc && i < 2; ++i)
+    if (argv[i].a_type == A_FLOAT) x->c_float = 1;
+  x->c_min = argc > 0 && is_number(argv[0]) ? atom_getfloat(argv) : 0;
+  x->c_max = argc > 1 && is_number(argv[1]) ? atom_getfloat(argv + 1) : 0;
+  for (long i = 2; i >= 1; --i) x->c_proxies[i - 1] = proxy_new(x, i, &x->c_inlet);
+  x->c_out = outlet_new(x, nullptr);
   return x;
 }
 
-void clip_float(Clip *x, double v) {
-  const long inlet = proxy_getinlet(&x->ob.z_ob);
-  if (inlet >= 0 && inlet < 3) store_shared(x->values[inlet], float(v));
+void clip_free(t_clip *x) {
+  for (void *p : x->c_proxies) object_free(p);
 }
-void clip_int(Clip *x, t_atom_long v) { clip_float(x, double(v)); }
 
-// w: object, input, lower, upper, out, n, connected (bit i: inlet i has a signal)
-t_int *clip_perform(t_int *w) {
-  auto *x = word_ptr<Clip>(w[1]);
-  const float *in[3] = {word_ptr<float>(w[2]), word_ptr<float>(w[3]), word_ptr<float>(w[4])};
-  float *out = word_ptr<float>(w[5]);
-  const t_int n = w[6], connected = w[7];
-  float held[3];
-  for (int k = 0; k < 3; ++k) held[k] = load_shared(x->values[k]);
-  const t_int step[3] = {connected & 1, (connected >> 1) & 1, (connected >> 2) & 1};
-  const float *src[3];
-  for (int k = 0; k < 3; ++k) src[k] = step[k] ? in[k] : &held[k];
-  for (t_int i = 0; i < n; ++i) {
-    const float lower = src[1][i * step[1]], upper = src[2][i * step[2]];
-    out[i] = vector_ops::Smaller::scalar(vector_ops::Larger::scalar(src[0][i * step[0]], lower), upper);
+void clip_list(t_clip *x, t_symbol *, long argc, t_atom *argv) {
+  long inlet = proxy_getinlet(&x->c_ob);
+  if (inlet > 0) {
+    if (argc > 0 && is_number(argv[0])) (inlet == 1 ? x->c_min : x->c_max) = atom_getfloat(argv);
+    return;
   }
-  return w + 8;
+  double low = std::min(x->c_min, x->c_max), high = std::max(x->c_min, x->c_max);
+  std::vector<t_atom> out;
+  for (long i = 0; i < argc; ++i) {
+    if (!is_number(argv[i])) continue;
+    double v = atom_getfloat(argv + i);
+    if (!x->c_float) v = double(loom_float_to_long(v));
+    v = std::clamp(v, low, high);
+    out.push_back(x->c_float ? float_atom(v) : long_atom(static_cast<t_atom_long>(v)));
+  }
+  outlet_atoms(x->c_out, out);
 }
 
-void clip_dsp(Clip *x, t_signal **sp, short *count) {
-  const t_int connected = (count[0] ? 1 : 0) | (count[1] ? 2 : 0) | (count[2] ? 4 : 0);
-  add_perform(clip_perform, x, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec, sp[3]->s_vec, sp[0]->s_n, connected);
-}
-
-void clip_assist(Clip *, void *, long which, long index, char *text) {
-  assist_from(which, index, text,
-              {"(signal/float) Input", "(signal/float) Lower Limit", "(signal/float) Upper Limit"},
-              {"(signal) Clipped Input"});
-}
+void clip_setup(t_class *c) { add_numbers_as_list<t_clip, clip_list>(c); }
 
 }  // namespace
 
 void register_clip_class() {
-  clipClass = make_class("clip~", LOOM_METHOD(clip_new), LOOM_METHOD(z_dsp_free), sizeof(Clip),
-                         LOOM_METHOD(clip_dsp), LOOM_METHOD(clip_assist));
-  class_addmethod(clipClass, LOOM_METHOD(clip_float), "float", A_FLOAT, 0);
-  class_addmethod(clipClass, LOOM_METHOD(clip_int), "int", A_LONG, 0);
+  register_control_class({"clip"}, LOOM_METHOD(clip_create), LOOM_METHOD(clip_free), sizeof(t_clip),
+                         clip_setup);
 }
 
-}  // namespace loom::rt::signal
+}  // namespace loom::rt

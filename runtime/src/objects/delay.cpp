@@ -1,69 +1,55 @@
-// delay~ MAXSAMPLES DELAY: the input DELAY samples later (0 to MAXSAMPLES, 512 by default), the
-// delay a signal or a number; fractional delays interpolate between samples.
-#include "delay_line.h"
-#include "filter_box.h"
-#include "signal_objects_internal.h"
+// `del`/`delay ms`: a bang sends a bang ms later (a second bang before then starts the wait
+// again); a number sets the time and starts; the right inlet sets the time; "stop" cancels.
+#include <cmath>
 
-namespace loom::rt::signal {
+#include "objects/control.h"
+
+namespace loom::rt {
 namespace {
 
-struct Delay {
-  FilterBox box;
-  long most;
-  DelayLine line;
+struct t_delay {
+  t_object d_ob;
+  double d_ms;
+  t_clock *d_clock;
+  void *d_outlet;
 };
 
-t_class *delayClass = nullptr;
+void delay_time(t_delay *x, double ms) { x->d_ms = std::isnan(ms) || ms < 0 ? 0 : ms; }
 
-void *delay_new(t_symbol *, long argc, t_atom *argv) {
-  auto *x = static_cast<Delay *>(object_alloc(delayClass));
+void delay_tick(t_delay *x) { outlet_bang(x->d_outlet); }
+
+void *delay_create(t_symbol *classname, long argc, t_atom *argv) {
+  auto *x = static_cast<t_delay *>(control_alloc(classname));
   if (!x) return nullptr;
-  const Args args = plain_args(argc, argv);
-  x->most = loom_float_to_long(arg_at_least(&x->box.ob.z_ob, args, 0, 512.0, 1.0, "the maximum delay"));
-  static const char *const names[] = {"the delay"};
-  static const double defaults[] = {0};
-  filter_box_setup(&x->box, argc, argv, 1, 1, 1, names, defaults);
-  if (!delay_line_size(x->line, x->most))
-    object_error(&x->box.ob.z_ob, "not enough memory for %ld samples", x->most);
+  delay_time(x, argc > 0 && is_number(argv[0]) ? atom_getfloat(argv) : 0);
+  x->d_clock = clock_new(x, LOOM_METHOD(delay_tick));
+  floatin(x, 1);
+  x->d_outlet = bangout(x);
   return x;
 }
 
-void delay_free(Delay *x) {
-  z_dsp_free(&x->box.ob);
-  delay_line_free(x->line);
+void delay_free(t_delay *x) { object_free(x->d_clock); }
+void delay_bang(t_delay *x) { clock_fdelay(x->d_clock, x->d_ms); }
+void delay_stop(t_delay *x) { clock_unset(x->d_clock); }
+void delay_ft1(t_delay *x, double ms) { delay_time(x, ms); }
+
+void delay_float(t_delay *x, double ms) {
+  delay_time(x, ms);
+  delay_bang(x);
 }
 
-t_int *delay_perform(t_int *w) {
-  auto *x = filter_of<Delay>(w);
-  const FilterBox &b = x->box;
-  const double most = double(x->most);
-  for (long i = 0; i < b.n; ++i) {
-    delay_line_write(x->line, b.in[i]);
-    b.out[0][i] = delay_line_read(x->line, std::clamp(double(param(b, 0, i)), 0.0, most));
-  }
-  return w + 2;
-}
-
-void delay_dsp(Delay *x, t_signal **sp, short *count) {
-  if (x->line.samples) filter_box_dsp(&x->box, sp, count, delay_perform);
-}
-
-void delay_clear(Delay *x) {
-  if (x->line.samples) delay_line_clear(x->line);
-}
-
-void delay_assist(Delay *, void *, long which, long index, char *text) {
-  assist_from(which, index, text, {"(signal) Input", "(signal/int) Delay (samples)"},
-              {"(signal) Delayed Output"});
+void delay_setup(t_class *c) {
+  class_addmethod(c, LOOM_METHOD(delay_bang), "bang", 0);
+  class_addmethod(c, LOOM_METHOD(delay_float), "float", A_FLOAT, 0);
+  class_addmethod(c, LOOM_METHOD(delay_stop), "stop", 0);
+  class_addmethod(c, LOOM_METHOD(delay_ft1), "ft1", A_FLOAT, 0);
 }
 
 }  // namespace
 
 void register_delay_class() {
-  delayClass = make_class("delay~", LOOM_METHOD(delay_new), LOOM_METHOD(delay_free), sizeof(Delay),
-                          LOOM_METHOD(delay_dsp), LOOM_METHOD(delay_assist));
-  filter_box_methods(delayClass);
-  class_addmethod(delayClass, LOOM_METHOD(delay_clear), "clear", 0);
+  register_control_class({"del", "delay"}, LOOM_METHOD(delay_create), LOOM_METHOD(delay_free),
+                         sizeof(t_delay), delay_setup);
 }
 
-}  // namespace loom::rt::signal
+}  // namespace loom::rt

@@ -1,81 +1,59 @@
-// gate~ N [OPEN]: the right inlet's signal goes out of outlet OPEN (1 .. N) and the others are
-// silent; 0 closes every outlet. The left inlet takes the number, or a signal read per sample.
-#include <algorithm>
+// `gate N [open]`: the left inlet chooses which of N outlets (1 by default) the messages at
+// the right inlet leave through; 0 closes the gate. A choice beyond N is taken as N, a
+// negative one as 0.
+#include "objects/control.h"
 
-#include "signal_object.h"
-#include "signal_objects_internal.h"
-
-namespace loom::rt::signal {
+namespace loom::rt {
 namespace {
 
 constexpr long kMostOutlets = 256;
 
-struct Gate {
-  t_pxobject ob;
-  long outlets;
-  long open;  // atomic; 0 closed
+struct t_gate {
+  t_object g_ob;
+  long g_count, g_open;
+  std::vector<void *> *g_outlets;
+  void *g_proxy;
+  long g_inlet;
 };
 
-t_class *gateClass = nullptr;
-
-void *gate_new(t_symbol *, long argc, t_atom *argv) {
-  auto *x = static_cast<Gate *>(object_alloc(gateClass));
+void *gate_create(t_symbol *classname, long argc, t_atom *argv) {
+  auto *x = static_cast<t_gate *>(control_alloc(classname));
   if (!x) return nullptr;
-  const Args args = plain_args(argc, argv);
-  x->outlets = arg_count(&x->ob.z_ob, args, 0, 1, kMostOutlets, "the number of outlets");
-  x->open = std::clamp<long>(loom_float_to_long(arg_number(&x->ob.z_ob, args, 1, 0.0, "the open outlet")), 0,
-                             x->outlets);
-  z_dsp_setup(&x->ob, 2);
-  for (long i = 0; i < x->outlets; ++i) outlet_new(x, "signal");
+  x->g_count =
+      std::clamp(argc > 0 && is_number(argv[0]) ? long(atom_getlong(&argv[0])) : 1L, 1L, kMostOutlets);
+  x->g_open = std::clamp(argc > 1 && is_number(argv[1]) ? long(atom_getlong(&argv[1])) : 0L, 0L, x->g_count);
+  x->g_proxy = proxy_new(x, 1, &x->g_inlet);
+  x->g_outlets = new std::vector<void *>(x->g_count);
+  for (long i = x->g_count - 1; i >= 0; --i) (*x->g_outlets)[i] = outlet_new(x, nullptr);
   return x;
 }
 
-void gate_int(Gate *x, t_atom_long open) {
-  if (proxy_getinlet(&x->ob.z_ob) != 0) return;  // numbers at the signal inlet are not a control
-  __atomic_store_n(&x->open, std::clamp<long>(open, 0, x->outlets), __ATOMIC_RELAXED);
+void gate_free(t_gate *x) {
+  object_free(x->g_proxy);
+  delete x->g_outlets;
 }
-void gate_float(Gate *x, double open) { gate_int(x, loom_float_to_long(open)); }
 
-// w: object, control (or null), in, n, outlet vectors
-t_int *gate_perform(t_int *w) {
-  auto *x = word_ptr<Gate>(w[1]);
-  const float *control = word_ptr<float>(w[2]);
-  const float *in = word_ptr<float>(w[3]);
-  const t_int n = w[4];
-  float **outs = reinterpret_cast<float **>(w + 5);
-  const long open = __atomic_load_n(&x->open, __ATOMIC_RELAXED);
-  for (long k = 0; k < x->outlets; ++k) {
-    float *out = outs[k];
-    for (t_int i = 0; i < n; ++i) {
-      const long at = control ? loom_float_to_long(control[i]) : open;
-      out[i] = at == k + 1 ? in[i] : 0.0f;
-    }
+void gate_anything(t_gate *x, t_symbol *s, long argc, t_atom *argv) {
+  if (proxy_getinlet(&x->g_ob) == 1) {
+    if (x->g_open > 0) outlet_message((*x->g_outlets)[x->g_open - 1], s, argc, argv);
+    return;
   }
-  return w + 5 + x->outlets;
+  std::vector<t_atom> atoms = message_atoms(s, argc, argv);
+  if (atoms.empty()) return;
+  if (!is_number(atoms[0])) {
+    object_error(&x->g_ob, "the left inlet takes a number");
+    return;
+  }
+  x->g_open = std::clamp(long(atom_getlong(&atoms[0])), 0L, x->g_count);
 }
 
-void gate_dsp(Gate *x, t_signal **sp, short *count) {
-  void *words[4 + kMostOutlets];
-  words[0] = x;
-  words[1] = count[0] ? sp[0]->s_vec : nullptr;
-  words[2] = sp[1]->s_vec;
-  words[3] = vector_ops::chain_word(sp[0]->s_n);
-  for (long k = 0; k < x->outlets; ++k) words[4 + k] = sp[2 + k]->s_vec;
-  dsp_addv(gate_perform, int(4 + x->outlets), words);
-}
-
-void gate_assist(Gate *, void *, long which, long index, char *text) {
-  assist_from(which, index, text, {"(int/signal) Open Outlet (0 Closes)", "(signal) Input"},
-              {"(signal) Output"});
-}
+void gate_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(gate_anything), "anything", A_GIMME, 0); }
 
 }  // namespace
 
 void register_gate_class() {
-  gateClass = make_class("gate~", LOOM_METHOD(gate_new), LOOM_METHOD(z_dsp_free), sizeof(Gate),
-                         LOOM_METHOD(gate_dsp), LOOM_METHOD(gate_assist));
-  class_addmethod(gateClass, LOOM_METHOD(gate_int), "int", A_LONG, 0);
-  class_addmethod(gateClass, LOOM_METHOD(gate_float), "float", A_FLOAT, 0);
+  register_control_class({"gate"}, LOOM_METHOD(gate_create), LOOM_METHOD(gate_free), sizeof(t_gate),
+                         gate_setup);
 }
 
-}  // namespace loom::rt::signal
+}  // namespace loom::rt

@@ -1,92 +1,98 @@
-// number~ without its display: a number at the left inlet becomes the signal at the left outlet
-// (gliding over the time at the right inlet, as line~ does), and the incoming signal's value is
-// sent from the right outlet every 100 ms (the first argument sets the interval) while
-// processing runs.
-#include "ramp.h"
-#include "reporter.h"
-#include "signal_objects_internal.h"
+// Number boxes, `number` (ints) and `flonum` (floats), headless: a number is clipped to the
+// box's minimum and maximum, kept and sent; a bang sends the kept number; "set" keeps one
+// without sending; "min" and "max" change the limits. The box starts at its saved initial
+// value (sent when the patch has loaded), or 0. The right outlet exists for the patch's cords; headless,
+// nothing is typed into the box, so it never sends.
+#include <cmath>
+#include <limits>
 
-namespace loom::rt::signal {
+#include "objects/control.h"
+
+namespace loom::rt {
 namespace {
 
-struct Number {
-  t_pxobject ob;
-  Ramp ramp;
-  double nextMs;
-  Reporter reporter;
-  float input;  // the last sample of the incoming signal
-  void *valueOut;
-  double sr;
+struct t_number {
+  t_object n_ob;
+  long n_float;
+  double n_value, n_min, n_max;
+  long n_initial;  // whether it has a saved initial value
+  void *n_out;
 };
 
-t_class *numberClass = nullptr;
-
-void number_report(Number *x) {
-  if (reporter_due(x->reporter)) outlet_float(x->valueOut, load_shared(x->input));
+double number_clip(const t_number *x, double v) {
+  if (!x->n_float) v = double(loom_float_to_long(v));
+  if (std::isnan(v)) v = 0;
+  return std::clamp(v, x->n_min, std::max(x->n_min, x->n_max));
 }
 
-void *number_new(t_symbol *, long argc, t_atom *argv) {
-  auto *x = static_cast<Number *>(object_alloc(numberClass));
+void number_set(t_number *x, double v) { x->n_value = number_clip(x, v); }
+
+void *number_create(t_symbol *classname, long argc, t_atom *argv) {
+  auto *x = static_cast<t_number *>(control_alloc(classname));
   if (!x) return nullptr;
-  z_dsp_setup(&x->ob, 1);
-  floatin(x, 1);
-  x->valueOut = floatout(x);
-  outlet_new(x, "signal");
-  const double ms = arg_at_least(&x->ob.z_ob, plain_args(argc, argv), 0, 100.0, 1.0, "the interval");
-  reporter_init(x->reporter, x, LOOM_METHOD(number_report), ms);
-  x->sr = sys_getsr();
+  CreationArgs args(argc, argv);
+  x->n_float = classname == gensym("flonum");
+  constexpr double kUnlimited = std::numeric_limits<double>::infinity();
+  x->n_min = args.number("minimum", -kUnlimited);
+  x->n_max = args.number("maximum", kUnlimited);
+  double initial = 0;
+  if (args.initial(&initial)) {
+    number_set(x, initial);
+    x->n_initial = 1;
+  }
+  outlet_new(x, nullptr);
+  x->n_out = outlet_new(x, nullptr);
   return x;
 }
 
-void number_free(Number *x) {
-  z_dsp_free(&x->ob);
-  reporter_free(x->reporter);
+void number_bang(t_number *x) {
+  if (x->n_float)
+    outlet_float(x->n_out, x->n_value);
+  else
+    outlet_int(x->n_out, static_cast<t_atom_long>(x->n_value));
 }
 
-void number_float(Number *x, double v) {
-  const Segment s{v, x->nextMs, 0.0};
-  x->nextMs = 0;
-  ramp_post(x->ramp, RampCommand::Segments, &s, 1);
-}
-void number_int(Number *x, t_atom_long v) { number_float(x, double(v)); }
-
-void number_time(Number *x, double ms) {
-  if (ms < 0) {
-    object_error(&x->ob.z_ob, "a ramp time must be 0 or more, not %g", ms);
-    return;
-  }
-  x->nextMs = ms;
+void number_loadbang(t_number *x) {
+  if (x->n_initial) number_bang(x);
 }
 
-// w: object, in, out, n
-t_int *number_perform(t_int *w) {
-  auto *x = word_ptr<Number>(w[1]);
-  const t_int n = w[4];
-  store_shared(x->input, word_ptr<float>(w[2])[n - 1]);
-  ramp_run(x->ramp, word_ptr<float>(w[3]), long(n), x->sr);
-  reporter_ran(x->reporter);
-  return w + 5;
+void number_float(t_number *x, double v) {
+  number_set(x, v);
+  number_bang(x);
 }
 
-void number_dsp(Number *x, t_signal **sp, short *) {
-  x->sr = sp[0]->s_sr;
-  add_perform(number_perform, x, sp[0]->s_vec, sp[1]->s_vec, sp[0]->s_n);
-  reporter_arm(x->reporter);
+void number_int(t_number *x, t_atom_long n) { number_float(x, double(n)); }
+
+void number_list(t_number *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc > 0 && is_number(argv[0])) number_float(x, atom_getfloat(argv));
 }
 
-void number_assist(Number *, void *, long which, long index, char *text) {
-  assist_from(which, index, text, {"(signal) Input to Show, (float) Value to Send", "(float) Ramp Time (ms)"},
-              {"(signal) The Value Sent", "(float) The Input's Value"});
+void number_min(t_number *x, double v) {
+  x->n_min = v;
+  number_set(x, x->n_value);
+}
+
+void number_max(t_number *x, double v) {
+  x->n_max = v;
+  number_set(x, x->n_value);
+}
+
+void number_setup(t_class *c) {
+  class_addmethod(c, LOOM_METHOD(number_bang), "bang", 0);
+  class_addmethod(c, LOOM_METHOD(number_loadbang), "loadbang", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(number_int), "int", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(number_float), "float", A_FLOAT, 0);
+  class_addmethod(c, LOOM_METHOD(number_list), "list", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(number_set), "set", A_FLOAT, 0);
+  class_addmethod(c, LOOM_METHOD(number_min), "min", A_FLOAT, 0);
+  class_addmethod(c, LOOM_METHOD(number_max), "max", A_FLOAT, 0);
 }
 
 }  // namespace
 
-void register_number_class() {
-  numberClass = make_class("number~", LOOM_METHOD(number_new), LOOM_METHOD(number_free), sizeof(Number),
-                           LOOM_METHOD(number_dsp), LOOM_METHOD(number_assist));
-  class_addmethod(numberClass, LOOM_METHOD(number_float), "float", A_FLOAT, 0);
-  class_addmethod(numberClass, LOOM_METHOD(number_int), "int", A_LONG, 0);
-  class_addmethod(numberClass, LOOM_METHOD(number_time), "ft1", A_FLOAT, 0);
+void register_number_classes() {
+  register_control_class({"number", "flonum"}, LOOM_METHOD(number_create), nullptr, sizeof(t_number),
+                         number_setup);
 }
 
-}  // namespace loom::rt::signal
+}  // namespace loom::rt

@@ -5,10 +5,10 @@ set(signal_object_sources
   buffer_ref.cpp
   signal_objects.cpp
   signal_operators.cpp
-  clip.cpp
+  clip_tilde.cpp
   ramp.cpp
   ramp_box.cpp
-  line.cpp
+  line_tilde.cpp
   curve.cpp
   gain.cpp
   live_gain.cpp
@@ -17,11 +17,11 @@ set(signal_object_sources
   display_boxes.cpp
   noise.cpp
   snapshot.cpp
-  number.cpp
+  number_tilde.cpp
   signal_names.cpp
-  send.cpp
-  receive.cpp
-  gate.cpp
+  send_tilde.cpp
+  receive_tilde.cpp
+  gate_tilde.cpp
   selector.cpp
   tapin.cpp
   tapout.cpp
@@ -42,11 +42,11 @@ set(signal_object_sources
   echo_filter.cpp
   comb.cpp
   allpass.cpp
-  delay.cpp
+  delay_tilde.cpp
   avg.cpp
   average.cpp
   edge.cpp
-  change.cpp
+  change_tilde.cpp
   sah.cpp
   thresh.cpp
   count.cpp
