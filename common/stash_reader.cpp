@@ -228,11 +228,12 @@ bool stash_reader_prepare(StashReader *x, long n, const float *out) {
 
 template <bool kOffsets, bool kVector>
 void stash_reader_run(StashReader *x, const float *positions, const float *offsets, float *out, long n) {
-  if (x->header.z_disabled) return;
   t_object *buffer = x->buffer;
   // A buffer~ or stash~ leaves its name before it is freed, so one still bound is still alive.
   char *work = kVector ? static_cast<char *>(*x->workRef) : nullptr;
-  if (!buffer || !buffer_still_bound(x->bufferName, buffer) || (kVector && !work)) {
+  // Disabled, the reader writes silence: its output vector holds another object's samples
+  // from earlier in the tick once the chain has reused it.
+  if (x->header.z_disabled || !buffer || !buffer_still_bound(x->bufferName, buffer) || (kVector && !work)) {
     std::memset(out, 0, sizeof(float) * size_t(n));
     return;
   }
