@@ -138,10 +138,17 @@ TEST(Send, MessagesArriveAtTheirLogicalTimes) {
                                 "--send \"55 obj-1.level 0.25\" -o " +
                                 dir + "/out.wav");
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(has(r.err, "not delivered")) << r.err;
   Sound s;
   ASSERT_TRUE(read_sound(dir + "/out.wav", s));
   ASSERT_EQ(s.info.frames, 100);
   for (long i = 0; i < 100; ++i) ASSERT_EQ(s.at(i, 0), i < 50 ? 0.5f : 0.25f) << i;
+
+  r = run_loom(dir, "render " + dir + "/nested.maxpat --seconds 0.01 --send \"500 obj-1.level 1\" -o " + dir +
+                        "/late.wav");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.err, "warning: --send \"500 obj-1.level 1\" was not delivered: the render ended at"))
+      << r.err;
 
   struct Case {
     std::string send, message;

@@ -186,8 +186,7 @@ int render(const RenderOptions &o) {
   Input input;
   if (!o.input.empty() && !input.open(o.input, o.sampleRate, why)) return cannot(why);
   if (!session.loadTop(o.patch, {})) return cannot("cannot load " + o.patch);
-  if (report_patch_files(session.top()) && o.strict)
-    return cannot(o.patch + " has inert boxes (--strict)");
+  if (report_patch_files(session.top()) && o.strict) return cannot(o.patch + " has inert boxes (--strict)");
   TimedSends sends(session, std::move(parsed));
   for (const TimedSend &send : sends.sends())
     if (std::string missing = sends.missing(send); !missing.empty()) return bad_usage(missing);
@@ -202,6 +201,9 @@ int render(const RenderOptions &o) {
   bool written = write_sound(session, input, writer, o, progress, why) && writer.finish(why);
   progress.clear();
   if (!written) return cannot(why);
+  for (const TimedSend *send : sends.undelivered())
+    std::cerr << "loom: warning: --send \"" << send->text << "\" was not delivered: the render ended at "
+              << rt::format_float(session.now()) << " ms\n";
   if (writer.silent() && o.seconds > 0)
     std::cerr << "loom: warning: every sample written to " << (o.output == "-" ? "standard output" : o.output)
               << " is 0\n";

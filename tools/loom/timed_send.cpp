@@ -20,6 +20,13 @@ std::string next_word(const std::string &text, size_t &at) {
   return text.substr(start, at - start);
 }
 
+// What a name is bound to, when it is an object: the runtime binds some names to records of its
+// own, which take no messages.
+t_object *bound_object(t_symbol *name) {
+  auto *x = static_cast<t_object *>(name->s_thing);
+  return x && object_valid(x) ? x : nullptr;
+}
+
 }  // namespace
 
 bool parse_timed_send(const std::string &text, TimedSend &out, std::string &why) {
@@ -64,7 +71,7 @@ void TimedSends::start() {
 
 std::string TimedSends::missing(const TimedSend &send) const {
   t_symbol *name = gensym(send.target.c_str());
-  if (session_.find(send.target) || rt::receiver_count(name) > 0 || name->s_thing) return "";
+  if (session_.find(send.target) || rt::receiver_count(name) > 0 || bound_object(name)) return "";
   return "--send \"" + send.text + "\": no box or receive name " + send.target;
 }
 
@@ -86,7 +93,7 @@ void TimedSends::deliver(void *self, t_symbol *, short, t_atom *) {
     error("loom: --send \"%s\": %s", send.text.c_str(), why.c_str());
   } else if (rt::send_to_name(gensym(send.target.c_str()), send.selector, argc, send.args.data()) > 0) {
     return;  // the receive boxes of that name took it
-  } else if (auto *bound = static_cast<t_object *>(gensym(send.target.c_str())->s_thing)) {
+  } else if (t_object *bound = bound_object(gensym(send.target.c_str()))) {
     typedmess(bound, send.selector, static_cast<short>(argc), send.args.data());
     return;
   } else {
