@@ -38,6 +38,27 @@ bangs=$(grep -c '^m\[0\]: bang$' "$work/out.txt" || true)
 xruns=$(sed -n 's/^loom play: .* s played, \([0-9]*\) xruns, [0-9]* vectors silent while the patch changed$/\1/p' "$work/err.txt")
 [ -n "$xruns" ] && { [ "$most_xruns" = any ] || [ "$xruns" -le "$most_xruns" ]; } || { echo "unexpected end report:"; cat "$work/err.txt"; exit 1; }
 
+# A server that stops calling loom (here: stopped by a signal) while a script line waits for a
+# vector's end: Ctrl-C ends the wait, and a second one ends loom, the server still stopped.
+mkfifo "$work/lines"
+"$loom" play --server "$server" --script "$work/lines" tone.maxpat >/dev/null 2>&1 &
+loom_pid=$!
+exec 3>"$work/lines"
+sleep 0.5
+kill -STOP $jackd_pid
+echo "new m metro 100" >&3
+sleep 0.3
+kill -INT $loom_pid
+sleep 0.3
+kill -INT $loom_pid
+for _ in $(seq 20); do kill -0 $loom_pid 2>/dev/null || break; sleep 0.1; done
+gone=1
+kill -0 $loom_pid 2>/dev/null && gone=0
+kill -CONT $jackd_pid
+exec 3>&-
+wait $loom_pid || true
+[ $gone -eq 1 ] || { echo "loom play did not end on Ctrl-C while the server was stopped"; exit 1; }
+
 # No server: a clear message and status 1.
 if "$loom" play --server "no-such-server-$$" --seconds 1 tone.maxpat 2>"$work/none.txt"; then
   echo "play without a server succeeded"; exit 1

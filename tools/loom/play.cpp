@@ -178,17 +178,27 @@ class Player {
   // the first callback that reads it plays its vector and then answers with that number, and
   // every later one, until the release, sees request and answer agree and plays silence. Work
   // that ends before the next callback, as a script line does, costs no vector at all.
+  // A server that stops calling the callback never answers: a stop request or the server's
+  // going away ends the wait, and the work is then left undone, since a callback may still be
+  // inside the patch. True when the work ran.
   template <class Work>
-  void exclusive(Work &&work) {
-    if (active_ && !serverGone_) {
+  bool exclusive(Work &&work) {
+    if (active_) {
       const long ticket = ++lastTicket_;
       request_.store(ticket);
       // Yield rather than sleep: the work must start as soon as the answer comes, to be done
       // before the next callback.
-      while (answer_.load() != ticket && !serverGone_.load()) std::this_thread::yield();
+      while (answer_.load() != ticket) {
+        if (stopRequested.load() || serverGone_.load()) {
+          request_.store(0);
+          return false;
+        }
+        std::this_thread::yield();
+      }
     }
     work();
     request_.store(0);
+    return true;
   }
 
   // Main thread, between holds: a new server buffer size means a new chain.
@@ -369,8 +379,14 @@ int play(const PlayOptions &o) {
   }
   if (!player.makePorts(rt::dac_channel_count(), rt::adc_channel_count()) || !player.start(o.connect)) return 1;
 
-  std::signal(SIGINT, on_stop_signal);
-  std::signal(SIGTERM, on_stop_signal);
+  // The first signal asks for a clean stop; a second one, should the server hang the stop,
+  // ends the program.
+  struct sigaction stop {};
+  stop.sa_handler = on_stop_signal;
+  stop.sa_flags = SA_RESETHAND;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
   ScriptRunner runner(session, [&printer](const std::string &event) { printer.event(event); },
                       ScriptRunner::Mode::Live);
   const long long lastFrame = static_cast<long long>(o.seconds * player.sampleRate());
@@ -383,7 +399,7 @@ int play(const PlayOptions &o) {
     while (Clock::now() >= scriptResumes && lines.next(line)) {
       ++lineNumber;
       bool ok = false;
-      player.exclusive([&] { ok = runner.run(line, why); });
+      if (!player.exclusive([&] { ok = runner.run(line, why); })) break;
       // A malformed line is reported and skipped: the patch plays on.
       if (!ok) printer.log("loom: line " + std::to_string(lineNumber) + ": " + why);
       double ms = runner.takeWait();
