@@ -79,21 +79,25 @@ bool read_options(const std::vector<std::string> &args, PlayOptions &o, std::str
 std::atomic<bool> stopRequested{false};
 extern "C" void on_stop_signal(int) { stopRequested = true; }
 
-thread_local bool onAudioThread = false;
-
-// Lines to print. The audio thread (log lines and watched messages from clocks) only queues
-// them; the main thread prints them in order, with its own lines going straight out.
+// Lines to print. Other threads (log lines and watched messages from clocks on the audio
+// thread, log lines from an object's own threads) only queue them; the main thread prints them
+// in order, with its own lines going straight out. The queue is bounded, so that output that
+// cannot keep up (a slow terminal, a pipe nobody reads) costs lines, never unbounded memory.
 class Printer {
  public:
   void event(const std::string &line) { print(line, false); }
   void log(const std::string &line) { print(line, true); }
   void flush() {
     std::vector<Line> lines;
+    long dropped = 0;
     {
       std::lock_guard<std::mutex> hold(lock_);
       lines.swap(queued_);
+      std::swap(dropped, dropped_);
     }
     for (const Line &l : lines) write(l);
+    if (dropped)
+      write({"loom play: " + std::to_string(dropped) + " lines not printed: the output fell behind", true});
   }
 
  private:
@@ -101,17 +105,23 @@ class Printer {
     std::string text;
     bool log;
   };
+  static constexpr size_t kMostQueued = 10000;
+  const std::thread::id mainThread_ = std::this_thread::get_id();
   std::mutex lock_;
   std::vector<Line> queued_;
+  long dropped_ = 0;
 
   void print(const std::string &text, bool log) {
-    if (!onAudioThread) {
+    if (std::this_thread::get_id() == mainThread_) {
       flush();
       write({text, log});
       return;
     }
     std::lock_guard<std::mutex> hold(lock_);
-    queued_.push_back({text, log});
+    if (queued_.size() < kMostQueued)
+      queued_.push_back({text, log});
+    else
+      ++dropped_;
   }
   static void write(const Line &l) { (l.log ? std::cerr : std::cout) << l.text << std::endl; }
 };
@@ -266,7 +276,6 @@ class Player {
 
   static int process(jack_nframes_t n, void *arg) {
     auto *self = static_cast<Player *>(arg);
-    onAudioThread = true;
     self->frames_.fetch_add(n);
     const long ticket = self->request_.load();
     if (ticket && self->answer_.load() == ticket) {  // the main thread is at work on the patch
