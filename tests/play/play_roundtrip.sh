@@ -20,6 +20,8 @@ watch m 0
 send m bang
 wait 450
 free m
+new wide dac~ 1 3
+free wide
 SCRIPT
 "$loom" play --server "$server" --seconds 2.5 --script "$work/live.loom" tone.maxpat >"$work/out.txt" 2>"$work/err.txt" &
 loom_pid=$!
@@ -33,6 +35,8 @@ awk -v f="$frequency" -v r="$rms" 'BEGIN { exit !(f > 438 && f < 442 && r > 0.6 
   { echo "recorded frequency $frequency Hz, rms $rms; expected 440 Hz, 0.707"; exit 1; }
 bangs=$(grep -c '^m\[0\]: bang$' "$work/out.txt" || true)
 [ "$bangs" -ge 4 ] && [ "$bangs" -le 6 ] || { echo "the live metro banged $bangs times; expected about 5"; cat "$work/out.txt"; exit 1; }
+grep -q '^loom play: dac~ channels 2 to 3 have no JACK port' "$work/err.txt" ||
+  { echo "no word of the dac~ channels without a port:"; cat "$work/err.txt"; exit 1; }
 # The dummy driver's timer reports a late wake-up as an xrun, which a busy machine causes with
 # no client at all: the count is checked to be reported and small, not to be 0.
 xruns=$(sed -n 's/^loom play: .* s played, \([0-9]*\) xruns, [0-9]* vectors silent while the patch changed$/\1/p' "$work/err.txt")

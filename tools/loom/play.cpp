@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -222,6 +223,13 @@ class Player {
     });
   }
 
+  // The ports are those of the patch as it loaded: a dac~ or adc~ that a script line makes on a
+  // further channel plays into, or reads, nothing, which the log says once per channel.
+  void reportChannelsWithoutPorts() {
+    reportWithoutPort("dac~", rt::dac_channel_count(), outPorts_.size(), outputsReported_);
+    reportWithoutPort("adc~", rt::adc_channel_count(), inPorts_.size(), inputsReported_);
+  }
+
   long long framesPlayed() const { return frames_.load(); }
   long xruns() const { return xruns_.load(); }
   long heldVectors() const { return held_.load(); }
@@ -244,6 +252,17 @@ class Player {
   std::atomic<long> xruns_{0};
   std::atomic<long> held_{0};  // vectors played as silence while the main thread changed the patch
   std::atomic<bool> serverGone_{false};
+
+  long outputsReported_ = 0, inputsReported_ = 0;  // the highest channels already reported
+
+  void reportWithoutPort(const char *className, long highest, size_t ports, long &reported) {
+    const long first = std::max(reported, static_cast<long>(ports)) + 1;
+    if (highest < first) return;
+    printer_.log(std::string("loom play: ") + className + (first == highest ? " channel " : " channels ") +
+                 std::to_string(first) + (first == highest ? "" : " to " + std::to_string(highest)) +
+                 (first == highest ? " has" : " have") + " no JACK port; the ports are those of the patch as it loaded");
+    reported = highest;
+  }
 
   bool addPort(const std::string &name, unsigned long flags, std::vector<jack_port_t *> &ports) {
     jack_port_t *p = jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
@@ -409,6 +428,7 @@ int play(const PlayOptions &o) {
       ++lineNumber;
       bool ok = false;
       if (!player.exclusive([&] { ok = runner.run(line, why); })) break;
+      player.reportChannelsWithoutPorts();
       // A malformed line is reported and skipped: the patch plays on.
       if (!ok) printer.log("loom: line " + std::to_string(lineNumber) + ": " + why);
       double ms = runner.takeWait();
