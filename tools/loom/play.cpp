@@ -258,9 +258,11 @@ class Player {
   void reportWithoutPort(const char *className, long highest, size_t ports, long &reported) {
     const long first = std::max(reported, static_cast<long>(ports)) + 1;
     if (highest < first) return;
-    printer_.log(std::string("loom play: ") + className + (first == highest ? " channel " : " channels ") +
-                 std::to_string(first) + (first == highest ? "" : " to " + std::to_string(highest)) +
-                 (first == highest ? " has" : " have") + " no JACK port; the ports are those of the patch as it loaded");
+    const std::string channels = first == highest ? " channel " + std::to_string(first) + " has"
+                                                  : " channels " + std::to_string(first) + " to " +
+                                                        std::to_string(highest) + " have";
+    printer_.log("loom play: " + std::string(className) + channels +
+                 " no JACK port; the ports are those of the patch as it loaded");
     reported = highest;
   }
 
