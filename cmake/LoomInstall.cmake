@@ -8,7 +8,16 @@ set(LOOM_INSTALL_CMAKE_DIR lib/cmake/Loom)
 install(TARGETS loom RUNTIME DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/tools/loom/loom.1 DESTINATION share/man/man1)
 install(TARGETS loomrt EXPORT LoomTargets LIBRARY DESTINATION lib)
-install(DIRECTORY ${LOOM_MODULE_DIR}/ DESTINATION ${LOOM_INSTALL_MODULE_DIR} FILES_MATCHING PATTERN "*.so")
+# By target, not by folder: CMake then drops the build tree's run path from each module, and
+# nothing left in the build folder by an older build is installed. Modules the tests build
+# into folders of their own stay out.
+get_property(loom_module_targets GLOBAL PROPERTY LOOM_MODULE_TARGETS)
+foreach(target ${loom_module_targets})
+  get_target_property(folder ${target} LIBRARY_OUTPUT_DIRECTORY)
+  if(folder STREQUAL LOOM_MODULE_DIR)
+    install(TARGETS ${target} LIBRARY DESTINATION ${LOOM_INSTALL_MODULE_DIR})
+  endif()
+endforeach()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/runtime/include/loom DESTINATION include)
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/loom.pc.in ${CMAKE_BINARY_DIR}/loom.pc @ONLY)

@@ -46,6 +46,7 @@ struct Session::Impl {
   void compile() {
     if (chain) object_free(chain);
     chain = dspchain_compile(top, vectorSize, std::lround(sampleRate));
+    bus_prepare(vectorSize);
     stale = false;
     restartsSeen = patcher_restart_requests();
   }
@@ -360,7 +361,7 @@ void Session::runMainWork() {
 void Session::runChain() {
   Impl &s = *impl_;
   if (s.running) {
-    bus_begin_vector(s.vectorSize);
+    bus_begin_vector();
     if (!s.chainOutdated()) {
       if (s.chain) dspchain_tick(s.chain);
       for (const Impl::Probe &p : s.probers) prober_flush(p.prober);

@@ -67,7 +67,7 @@ class Session {
   bool mainWorkPending() const;  // queued main-context work, or a chain to be compiled again
   void runMainWork();          // that work, then the chain compiled again if the patch changed
   // The chain for the next vector, or silence while it waits to be compiled again; never
-  // compiles, allocates or takes a lock of the Session's.
+  // compiles, allocates or locks, so that an audio callback may call it.
   void runChain();
   // Moves logical time on by `ms`, running every vector that ends by then.
   void wait(double ms);

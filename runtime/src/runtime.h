@@ -134,7 +134,9 @@ void run_on_scheduler(const std::function<void()> &fn);  // fn with isr() true
 // ---- signal buses (dsp) -------------------------------------------------------
 long dac_channel_count();           // the highest channel of any live dac~, 0 when none
 long adc_channel_count();           // the highest channel of any live adc~, 0 when none
-void bus_begin_vector(long vectorSize);  // clears the dac~ bus before a tick
+// Sizes the dac~ bus for every claimed channel, allocating; main context, with the chain.
+void bus_prepare(long vectorSize);
+void bus_begin_vector();  // clears the dac~ bus before a tick; never allocates or locks
 const float *dac_bus(long channel);      // 1-based; what reached dac~ in the last tick
 void set_adc_input(long channel, const float *samples, long n);  // what adc~ reads next tick
 bool load_update();  // z_dsp_setloadupdate's setting: whether loading a patcher restarts processing

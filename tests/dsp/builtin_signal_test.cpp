@@ -103,7 +103,6 @@ TEST(BuiltinSignal, DacSumsIntoItsChannelsAndAdcPlaysTheInput) {
   loom::rt::set_adc_input(2, input.data(), 3);
   const auto &in = h.probe(adc, 0);
   h.dsp(4);
-  loom::rt::bus_begin_vector(4);
   h.tick();
   ASSERT_NE(loom::rt::dac_bus(3), nullptr);
   EXPECT_EQ(loom::rt::dac_bus(3)[3], 0.75f);

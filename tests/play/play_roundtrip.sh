@@ -20,6 +20,8 @@ watch m 0
 send m bang
 wait 450
 free m
+new wide dac~ 1 3
+free wide
 SCRIPT
 "$loom" play --server "$server" --seconds 2.5 --script "$work/live.loom" tone.maxpat >"$work/out.txt" 2>"$work/err.txt" &
 loom_pid=$!
@@ -33,10 +35,33 @@ awk -v f="$frequency" -v r="$rms" 'BEGIN { exit !(f > 438 && f < 442 && r > 0.6 
   { echo "recorded frequency $frequency Hz, rms $rms; expected 440 Hz, 0.707"; exit 1; }
 bangs=$(grep -c '^m\[0\]: bang$' "$work/out.txt" || true)
 [ "$bangs" -ge 4 ] && [ "$bangs" -le 6 ] || { echo "the live metro banged $bangs times; expected about 5"; cat "$work/out.txt"; exit 1; }
+grep -q '^loom play: dac~ channels 2 to 3 have no JACK port' "$work/err.txt" ||
+  { echo "no word of the dac~ channels without a port:"; cat "$work/err.txt"; exit 1; }
 # The dummy driver's timer reports a late wake-up as an xrun, which a busy machine causes with
 # no client at all: the count is checked to be reported and small, not to be 0.
 xruns=$(sed -n 's/^loom play: .* s played, \([0-9]*\) xruns, [0-9]* vectors silent while the patch changed$/\1/p' "$work/err.txt")
 [ -n "$xruns" ] && { [ "$most_xruns" = any ] || [ "$xruns" -le "$most_xruns" ]; } || { echo "unexpected end report:"; cat "$work/err.txt"; exit 1; }
+
+# A server that stops calling loom (here: stopped by a signal) while a script line waits for a
+# vector's end: Ctrl-C ends the wait, and a second one ends loom, the server still stopped.
+mkfifo "$work/lines"
+"$loom" play --server "$server" --script "$work/lines" tone.maxpat >/dev/null 2>&1 &
+loom_pid=$!
+exec 3>"$work/lines"
+sleep 0.5
+kill -STOP $jackd_pid
+echo "new m metro 100" >&3
+sleep 0.3
+kill -INT $loom_pid
+sleep 0.3
+kill -INT $loom_pid
+for _ in $(seq 20); do kill -0 $loom_pid 2>/dev/null || break; sleep 0.1; done
+gone=1
+kill -0 $loom_pid 2>/dev/null && gone=0
+kill -CONT $jackd_pid
+exec 3>&-
+wait $loom_pid || true
+[ $gone -eq 1 ] || { echo "loom play did not end on Ctrl-C while the server was stopped"; exit 1; }
 
 # No server: a clear message and status 1.
 if "$loom" play --server "no-such-server-$$" --seconds 1 tone.maxpat 2>"$work/none.txt"; then

@@ -12,6 +12,14 @@ for f in include/loom/loom.h lib/libloomrt.so lib/pkgconfig/loom.pc lib/cmake/Lo
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
+ls "$prefix/lib/loom" | grep -q '^loomtest' && { echo "a test module was installed"; exit 1; }
+# Nothing installed looks for libraries in the build tree.
+for f in "$prefix"/bin/loom "$prefix"/lib/*.so "$prefix"/lib/loom/*.so; do
+  if readelf -d "$f" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
+    echo "$f has a run path into the build tree"; exit 1
+  fi
+done
+
 # With pkg-config: one compiler line.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 [ "$(pkg-config --variable=moduledir loom)" -ef "$prefix/lib/loom" ] || { echo "moduledir is wrong"; exit 1; }

@@ -23,7 +23,6 @@ TEST(Interface, EzdacPlaysOnChannelsOneAndTwo) {
   h.send(dac, 0, "start");
   EXPECT_EQ(loom::rt::dac_channel_count(), 2);
   h.dsp(4);
-  loom::rt::bus_begin_vector(4);
   h.tick();
   EXPECT_EQ(loom::rt::dac_bus(2)[3], 0.25f);
   EXPECT_FALSE(h.logHas("error"));

@@ -23,7 +23,6 @@ TEST(Patches, SmallSynthPlaysItsNoteAtItsLevel) {
   h.dsp(64, sr);
   std::vector<float> left, right;
   for (int v = 0; v < 690; ++v) {  // one second
-    loom::rt::bus_begin_vector(64);
     h.tick();
     left.insert(left.end(), loom::rt::dac_bus(1), loom::rt::dac_bus(1) + 64);
     right.insert(right.end(), loom::rt::dac_bus(2), loom::rt::dac_bus(2) + 64);

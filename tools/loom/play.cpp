@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -36,21 +37,25 @@ using Clock = std::chrono::steady_clock;
 std::atomic<bool> stopRequested{false};
 extern "C" void on_stop_signal(int) { stopRequested = true; }
 
-thread_local bool onAudioThread = false;
-
-// Lines to print. The audio thread (log lines and watched messages from clocks) only queues
-// them; the main thread prints them in order, with its own lines going straight out.
+// Lines to print. Other threads (log lines and watched messages from clocks on the audio
+// thread, log lines from an object's own threads) only queue them; the main thread prints them
+// in order, with its own lines going straight out. The queue is bounded, so that output that
+// cannot keep up (a slow terminal, a pipe nobody reads) costs lines, never unbounded memory.
 class Printer {
  public:
   void event(const std::string &line) { print(line, false); }
   void log(const std::string &line) { print(line, true); }
   void flush() {
     std::vector<Line> lines;
+    long dropped = 0;
     {
       std::lock_guard<std::mutex> hold(lock_);
       lines.swap(queued_);
+      std::swap(dropped, dropped_);
     }
     for (const Line &l : lines) write(l);
+    if (dropped)
+      write({"loom play: " + std::to_string(dropped) + " lines not printed: the output fell behind", true});
   }
 
  private:
@@ -58,17 +63,23 @@ class Printer {
     std::string text;
     bool log;
   };
+  static constexpr size_t kMostQueued = 10000;
+  const std::thread::id mainThread_ = std::this_thread::get_id();
   std::mutex lock_;
   std::vector<Line> queued_;
+  long dropped_ = 0;
 
   void print(const std::string &text, bool log) {
-    if (!onAudioThread) {
+    if (std::this_thread::get_id() == mainThread_) {
       flush();
       write({text, log});
       return;
     }
     std::lock_guard<std::mutex> hold(lock_);
-    queued_.push_back({text, log});
+    if (queued_.size() < kMostQueued)
+      queued_.push_back({text, log});
+    else
+      ++dropped_;
   }
   static void write(const Line &l) { (l.log ? std::cerr : std::cout) << l.text << std::endl; }
 };
@@ -135,17 +146,27 @@ class Player {
   // the first callback that reads it plays its vector and then answers with that number, and
   // every later one, until the release, sees request and answer agree and plays silence. Work
   // that ends before the next callback, as a script line does, costs no vector at all.
+  // A server that stops calling the callback never answers: a stop request or the server's
+  // going away ends the wait, and the work is then left undone, since a callback may still be
+  // inside the patch. True when the work ran.
   template <class Work>
-  void exclusive(Work &&work) {
-    if (active_ && !serverGone_) {
+  bool exclusive(Work &&work) {
+    if (active_) {
       const long ticket = ++lastTicket_;
       request_.store(ticket);
       // Yield rather than sleep: the work must start as soon as the answer comes, to be done
       // before the next callback.
-      while (answer_.load() != ticket && !serverGone_.load()) std::this_thread::yield();
+      while (answer_.load() != ticket) {
+        if (stopRequested.load() || serverGone_.load()) {
+          request_.store(0);
+          return false;
+        }
+        std::this_thread::yield();
+      }
     }
     work();
     request_.store(0);
+    return true;
   }
 
   // Main thread, between holds: a new server buffer size means a new chain.
@@ -157,6 +178,13 @@ class Player {
       if (!session_.dsp(n, sampleRate_, &why)) printer_.log("loom play: cannot process at vector size " + std::to_string(n));
       vectorSize_ = n;
     });
+  }
+
+  // The ports are those of the patch as it loaded: a dac~ or adc~ that a script line makes on a
+  // further channel plays into, or reads, nothing, which the log says once per channel.
+  void reportChannelsWithoutPorts() {
+    reportWithoutPort("dac~", rt::dac_channel_count(), outPorts_.size(), outputsReported_);
+    reportWithoutPort("adc~", rt::adc_channel_count(), inPorts_.size(), inputsReported_);
   }
 
   long long framesPlayed() const { return frames_.load(); }
@@ -181,6 +209,19 @@ class Player {
   std::atomic<long> xruns_{0};
   std::atomic<long> held_{0};  // vectors played as silence while the main thread changed the patch
   std::atomic<bool> serverGone_{false};
+
+  long outputsReported_ = 0, inputsReported_ = 0;  // the highest channels already reported
+
+  void reportWithoutPort(const char *className, long highest, size_t ports, long &reported) {
+    const long first = std::max(reported, static_cast<long>(ports)) + 1;
+    if (highest < first) return;
+    const std::string channels = first == highest ? " channel " + std::to_string(first) + " has"
+                                                  : " channels " + std::to_string(first) + " to " +
+                                                        std::to_string(highest) + " have";
+    printer_.log("loom play: " + std::string(className) + channels +
+                 " no JACK port; the ports are those of the patch as it loaded");
+    reported = highest;
+  }
 
   bool addPort(const std::string &name, unsigned long flags, std::vector<jack_port_t *> &ports) {
     jack_port_t *p = jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
@@ -213,7 +254,6 @@ class Player {
 
   static int process(jack_nframes_t n, void *arg) {
     auto *self = static_cast<Player *>(arg);
-    onAudioThread = true;
     self->frames_.fetch_add(n);
     const long ticket = self->request_.load();
     if (ticket && self->answer_.load() == ticket) {  // the main thread is at work on the patch
@@ -343,8 +383,14 @@ int play(const PlayOptions &o) {
   sends.start();  // logical time follows the frames played, so these count real time from here
   if (!player.start(o.connect)) return 1;
 
-  std::signal(SIGINT, on_stop_signal);
-  std::signal(SIGTERM, on_stop_signal);
+  // The first signal asks for a clean stop; a second one, should the server hang the stop,
+  // ends the program.
+  struct sigaction stop {};
+  stop.sa_handler = on_stop_signal;
+  stop.sa_flags = SA_RESETHAND;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
   ScriptRunner runner(session, [&printer](const std::string &event) { printer.event(event); },
                       ScriptRunner::Mode::Live);
   const long long lastFrame = static_cast<long long>(o.seconds * player.sampleRate());
@@ -357,7 +403,8 @@ int play(const PlayOptions &o) {
     while (Clock::now() >= scriptResumes && lines.next(line)) {
       ++lineNumber;
       bool ok = false;
-      player.exclusive([&] { ok = runner.run(line, why); });
+      if (!player.exclusive([&] { ok = runner.run(line, why); })) break;
+      player.reportChannelsWithoutPorts();
       // A malformed line is reported and skipped: the patch plays on.
       if (!ok) printer.log("loom: line " + std::to_string(lineNumber) + ": " + why);
       double ms = runner.takeWait();

@@ -11,7 +11,8 @@
 namespace loom::rt {
 namespace {
 
-// Filled on the main context before each tick, read by the perform routines during it.
+// Sized on the main context when a chain is compiled, so that a tick, which may run on an audio
+// thread, only clears and fills them; read by the perform routines during the tick.
 std::vector<std::vector<float>> outputBus;
 std::vector<std::vector<float>> inputBus;  // held until replaced
 
@@ -60,9 +61,13 @@ const float *input_bus(long channel, long *n) {
 long dac_channel_count() { return highest_claimed(BusSide::Output); }
 long adc_channel_count() { return highest_claimed(BusSide::Input); }
 
-void bus_begin_vector(long vectorSize) {
+void bus_prepare(long vectorSize) {
   outputBus.resize(static_cast<size_t>(dac_channel_count()));
   for (auto &channel : outputBus) channel.assign(static_cast<size_t>(std::max(0L, vectorSize)), 0.0f);
+}
+
+void bus_begin_vector() {
+  for (auto &channel : outputBus) std::fill(channel.begin(), channel.end(), 0.0f);
 }
 
 const float *dac_bus(long channel) {
