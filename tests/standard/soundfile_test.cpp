@@ -87,6 +87,11 @@ TEST(SoundFiles, PlayLoopsAndNamesMissingFiles) {
   h.send(play, 0, "start");
   h.tick();
   EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 1, 2, 3, 1, 2}));
+  const std::string empty = write_mono(h.tempDir() + "/empty.wav", {});
+  h.send(play, 0, "open " + empty);  // nothing to go round: it plays out instead of reading forever
+  h.send(play, 0, "start");
+  h.tick();
+  EXPECT_EQ(std::vector<float>(out.end() - 8, out.end()), std::vector<float>(8, 0.0f));
   h.send(play, 0, "open no-such-file.wav");
   EXPECT_TRUE(h.logHas("error: sfplay~: can't find no-such-file.wav"));
   t_object *rec = h.make("sfrecord~");

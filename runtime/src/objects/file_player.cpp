@@ -10,13 +10,18 @@ constexpr double kFillMs = 20;
 
 // With the lock held: read ahead while there is room.
 void fill_locked(FilePlayer &p) {
+  bool rewound = false;  // a file with no frames goes round no more than once
   while (p.file && !p.ended && frame_ring_space(p.ring) >= kChunk) {
     const sf_count_t got = sf_readf_float(p.file, p.chunk, kChunk);
     if (got <= 0) {
-      if (__atomic_load_n(&p.looping, __ATOMIC_RELAXED) && sf_seek(p.file, 0, SEEK_SET) == 0) continue;
+      if (!rewound && __atomic_load_n(&p.looping, __ATOMIC_RELAXED) && sf_seek(p.file, 0, SEEK_SET) == 0) {
+        rewound = true;
+        continue;
+      }
       __atomic_store_n(&p.ended, 1, __ATOMIC_RELEASE);
       break;
     }
+    rewound = false;
     // The file's channels onto the outlets: missing ones silent, extra ones dropped.
     for (sf_count_t f = 0; f < got; ++f)
       for (long c = 0; c < p.channels; ++c)
