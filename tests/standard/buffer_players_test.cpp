@@ -55,6 +55,11 @@ TEST(BufferMessages, FileArgumentReplaceSizeSetAndTheReadBang) {
   t_object *sized = h.make("buffer~ sizedbuf 10 2");
   EXPECT_EQ(as_buffer(sized)->b_nchans, 2);
   EXPECT_EQ(as_buffer(sized)->b_frames, 441);
+  // More than the memory there is: refused, the block kept.
+  t_object *wide = h.make("buffer~ widebuf 1 64");
+  h.send(wide, 0, "sizeinsamps 2000000000");
+  EXPECT_TRUE(h.logHas("error: buffer~: not enough memory for 2000000000 frames"));
+  EXPECT_EQ(as_buffer(wide)->b_frames, 44);
 }
 
 TEST(BufferPlayers, PokeWritesWhatPeekAndIndexRead) {
