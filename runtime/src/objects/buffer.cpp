@@ -9,7 +9,6 @@
 // only ever replaced on the main context, with b_valid down and no claim held; a replacement
 // asked for while a reader holds a claim is refused and reported, never waited for.
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,20 +41,13 @@ void *read_done_outlet(t_buffer_obj *x) { return reinterpret_cast<Buffer *>(x)->
 
 const char *name_of(const t_buffer_obj *x) { return x->b_name ? x->b_name->s_name : ""; }
 
-// The memory the system has free now. The kernel promises far more than that, and a block
-// zeroed beyond it gets the whole process killed rather than refused.
-size_t free_memory() {
-  const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : SIZE_MAX;
-}
-
 // A zeroed block of `frames` frames with BUFFER_GUARD_FRAMES zero frames on either side;
 // returns frame 0, or null when it cannot be had.
 float *allocate_frames(long frames, long channels) {
   size_t count = 0, bytes = 0;
   if (__builtin_add_overflow(static_cast<size_t>(frames), 2 * BUFFER_GUARD_FRAMES, &count) ||
       __builtin_mul_overflow(count, static_cast<size_t>(channels) * sizeof(float), &bytes) ||
-      bytes > SIZE_MAX - 64 || bytes > free_memory())
+      bytes > SIZE_MAX - 64 || !loom_memory_can_grant(bytes))
     return nullptr;
   bytes = (bytes + 63) / 64 * 64;
   auto *block = static_cast<float *>(std::aligned_alloc(64, bytes));
