@@ -128,8 +128,9 @@ TEST(BufferPlayers, RecordStopsWhenItsBufferShrinksUnderIt) {
   h.tick();  // at frame 4
   h.send(rec, 0, "set smaller");
   h.tick(4);
-  EXPECT_EQ(std::vector<float>(as_buffer(small)->b_samples, as_buffer(small)->b_samples + 2 + BUFFER_GUARD_FRAMES),
-            (std::vector<float>{1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(
+      std::vector<float>(as_buffer(small)->b_samples, as_buffer(small)->b_samples + 2 + BUFFER_GUARD_FRAMES),
+      (std::vector<float>{1, 1, 0, 0, 0, 0}));
 }
 
 TEST(BufferPlayers, PlayStartsAndEnds) {

@@ -156,7 +156,8 @@ t_int *sfrecord_perform(t_int *w) {
     __atomic_add_fetch(&x->recorded, n, __ATOMIC_RELAXED);
     gate_leave(x->recording);
   }
-  std::fill(x->out, x->out + n, float(double(__atomic_load_n(&x->recorded, __ATOMIC_RELAXED)) * 1000.0 / x->sr));
+  std::fill(x->out, x->out + n,
+            float(double(__atomic_load_n(&x->recorded, __ATOMIC_RELAXED)) * 1000.0 / x->sr));
   return w + 2;
 }
 
