@@ -49,6 +49,16 @@ TEST(System, ThreadsSemaphoresAndAtomics) {
   EXPECT_GE(loom_processor_count(), 1);
 }
 
+// A block beyond the memory there is is refused, not promised by the kernel and then zeroed.
+TEST(System, BlocksBeyondTheAvailableMemoryAreRefused) {
+  EXPECT_TRUE(loom_memory_can_grant(size_t{1} << 20));
+  EXPECT_FALSE(loom_memory_can_grant(size_t{1} << 50));
+  EXPECT_EQ(sysmem_newptrclear(long{1} << 50), nullptr);
+  void *small = sysmem_newptrclear(1 << 20);
+  EXPECT_NE(small, nullptr);
+  sysmem_freeptr(small);
+}
+
 TEST(System, SemaphoreCountStopsAtItsMaximum) {
   loom_semaphore *s = loom_semaphore_create(0, 2);
   loom_semaphore_release(s, 5);

@@ -55,6 +55,11 @@ TEST(BufferMessages, FileArgumentReplaceSizeSetAndTheReadBang) {
   t_object *sized = h.make("buffer~ sizedbuf 10 2");
   EXPECT_EQ(as_buffer(sized)->b_nchans, 2);
   EXPECT_EQ(as_buffer(sized)->b_frames, 441);
+  // More than the memory there is: refused, the block kept.
+  t_object *wide = h.make("buffer~ widebuf 1 64");
+  h.send(wide, 0, "sizeinsamps 2000000000");
+  EXPECT_TRUE(h.logHas("error: buffer~: not enough memory for 2000000000 frames"));
+  EXPECT_EQ(as_buffer(wide)->b_frames, 44);
 }
 
 TEST(BufferPlayers, PokeWritesWhatPeekAndIndexRead) {
@@ -95,6 +100,37 @@ TEST(BufferPlayers, RecordThenPlayAndGroove) {
             (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(sync[3], 0.5f);
   EXPECT_EQ(sync[8], 0.0f);  // stopped at the end, back at the start point
+}
+
+// The buffer~ made shorter, or another one named, while recording runs past its end: the
+// recording ends there as at its end point, and nothing is written outside the buffer.
+TEST(BufferPlayers, RecordStopsWhenItsBufferShrinksUnderIt) {
+  Harness h;
+  t_object *tape = h.make("buffer~ shrinking");
+  h.send(tape, 0, "sizeinsamps 64");
+  t_object *one = h.make("sig~ 1");
+  t_object *rec = h.make("record~ shrinking");
+  h.connect(one, 0, rec, 0);
+  h.dsp(4, 44100);
+  h.send(rec, 0, "int 1");
+  h.tick(12);  // at frame 48
+  h.send(tape, 0, "sizeinsamps 8");
+  h.tick(2);
+  t_buffer_obj *b = as_buffer(tape);
+  ASSERT_EQ(b->b_frames, 8);
+  EXPECT_EQ(std::vector<float>(b->b_samples, b->b_samples + 8 + BUFFER_GUARD_FRAMES),
+            (std::vector<float>{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}));
+  // Looping, it goes round inside the buffer~ it is given mid-loop.
+  t_object *small = h.make("buffer~ smaller");
+  h.send(small, 0, "sizeinsamps 2");
+  h.send(rec, 0, "loop 1");
+  h.send(rec, 0, "int 1");
+  h.tick();  // at frame 4
+  h.send(rec, 0, "set smaller");
+  h.tick(4);
+  EXPECT_EQ(
+      std::vector<float>(as_buffer(small)->b_samples, as_buffer(small)->b_samples + 2 + BUFFER_GUARD_FRAMES),
+      (std::vector<float>{1, 1, 0, 0, 0, 0}));
 }
 
 TEST(BufferPlayers, PlayStartsAndEnds) {

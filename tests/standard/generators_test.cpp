@@ -81,6 +81,21 @@ TEST(Generators, BandLimitedOscillatorsHaveTheirPitchAndLittleAliasing) {
   }
 }
 
+// A negative frequency plays the wave backwards: saw~ and rect~ give the negated wave of the
+// positive frequency, with no spike where the phase wraps.
+TEST(Generators, NegativeFrequenciesPlayTheWaveBackwards) {
+  for (const char *box : {"saw~", "rect~"}) {
+    Harness h;
+    t_object *up = h.make(std::string(box) + " 1234.5");
+    t_object *down = h.make(std::string(box) + " -1234.5");
+    const auto &u = h.probe(up, 0), &d = h.probe(down, 0);
+    h.dsp(64, 44100);
+    h.tick(8);
+    ASSERT_EQ(u.size(), d.size());
+    for (size_t i = 0; i < u.size(); ++i) ASSERT_NEAR(d[i], -u[i], 1e-4) << box << " at " << i;
+  }
+}
+
 TEST(Generators, AdsrBreakpointsToTheSampleAndRetrigger) {
   Harness h;
   t_object *x = h.make("adsr~ 2 2 0.5 4");  // at 1000 Hz: 2, 2 and 4 samples

@@ -54,6 +54,16 @@ TEST(Ramps, LineStopsAndPausesMidRamp) {
   h.send(x, 0, "stop");
   h.tick();
   EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 4, 4, 4, 4, 4, 5, 6, 7, 8, 8, 8, 8, 8}));
+  // A pause or resume in the same vector as a new ramp holds or goes on with that ramp.
+  h.send(x, 0, "list 0 2");
+  h.send(x, 0, "pause");
+  h.tick();
+  h.send(x, 0, "resume");
+  h.tick();
+  h.send(x, 0, "list 8 1");
+  h.send(x, 0, "resume");
+  h.tick();
+  EXPECT_EQ(slice(out, 16, 12), (std::vector<float>{8, 8, 8, 8, 7, 6, 5, 4, 5, 6, 7, 8}));
   h.send(x, 0, "list 1 -5");
   EXPECT_TRUE(h.logHas("error: line~: a ramp time must be 0 or more, not -5; list ignored"));
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -85,11 +87,58 @@ TEST(SoundFiles, PlayLoopsAndNamesMissingFiles) {
   h.send(play, 0, "start");
   h.tick();
   EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 1, 2, 3, 1, 2}));
+  const std::string empty = write_mono(h.tempDir() + "/empty.wav", {});
+  h.send(play, 0, "open " + empty);  // nothing to go round: it plays out instead of reading forever
+  h.send(play, 0, "start");
+  h.tick();
+  EXPECT_EQ(std::vector<float>(out.end() - 8, out.end()), std::vector<float>(8, 0.0f));
   h.send(play, 0, "open no-such-file.wav");
   EXPECT_TRUE(h.logHas("error: sfplay~: can't find no-such-file.wav"));
   t_object *rec = h.make("sfrecord~");
   h.send(rec, 0, "int 1");
   EXPECT_TRUE(h.logHas("error: sfrecord~: no file open"));
+}
+
+// Seeks sent from another thread while vectors are computed, as `loom play` sends script lines:
+// every sample is the next frame of the file or the first frame of a seek, never a stale one.
+TEST(SoundFiles, SeeksFromAnotherThreadWhilePlaying) {
+  Harness h;
+  std::vector<float> ramp(4096);
+  for (size_t f = 0; f < ramp.size(); ++f) ramp[f] = float(f + 1);
+  const std::string path = write_mono(h.tempDir() + "/ramp.wav", ramp);
+  t_object *play = h.make("sfplay~");
+  const auto &out = h.probe(play, 0);
+  h.dsp(64, 8000);
+  h.send(play, 0, "open " + path);
+  h.send(play, 0, "loop 1");
+  h.send(play, 0, "start");
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    t_atom ms;
+    for (int r = 0; r < 500; ++r) {
+      atom_setfloat(&ms, float(r % 500));  // frame 8 * (r % 500)
+      typedmess(play, gensym("seek"), 1, &ms);
+      typedmess(play, gensym(r % 7 ? "resume" : "pause"), 0, nullptr);
+    }
+    typedmess(play, gensym("resume"), 0, nullptr);
+    done = true;
+  });
+  while (!done) {
+    h.tick();
+    std::this_thread::yield();
+  }
+  sender.join();
+  h.tick(4);
+  float was = 0;  // the last frame played; a pause plays silence and goes on from there
+  for (size_t i = 0; i < out.size(); ++i) {
+    const float is = out[i];
+    if (is == 0) continue;
+    const bool next = is == (was == 4096 ? 1 : was + 1);
+    const bool sought = is <= 3993 && int(is) % 8 == 1;
+    ASSERT_TRUE(next || sought) << i << ": " << was << " then " << is;
+    was = is;
+  }
+  EXPECT_NE(out.back(), 0.0f);
 }
 
 TEST(SoundFiles, PlaylistPlaysTheFilesItsListNames) {

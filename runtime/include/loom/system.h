@@ -8,6 +8,11 @@ LOOM_C_BEGIN
 
 long loom_processor_count(void);
 
+// Whether a block of `bytes` may be asked for: no more than half the memory available now.
+// The kernel promises far more, and a block zeroed beyond what is there gets the process
+// killed instead of refused. Blocks under 64 MiB always may.
+int loom_memory_can_grant(size_t bytes);
+
 // ---- threads ------------------------------------------------------------------
 typedef struct loom_thread loom_thread;
 enum { LOOM_PRIORITY_NORMAL = 0, LOOM_PRIORITY_TIME_CRITICAL = 1 };

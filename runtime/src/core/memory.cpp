@@ -7,6 +7,7 @@
 namespace {
 
 void *aligned_block(size_t size, bool clear) {
+  if (!loom_memory_can_grant(size)) return nullptr;
   size_t rounded = (size + 15) & ~size_t{15};
   void *p = std::aligned_alloc(16, rounded ? rounded : 16);
   if (p && clear) std::memset(p, 0, rounded ? rounded : 16);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -124,6 +125,25 @@ bool start_time_critical(loom_thread *t) {
 long loom_processor_count(void) {
   long n = sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? n : 1;
+}
+
+// MemAvailable counts the page cache the kernel would give back, which free pages alone do not.
+// Reading it costs a file read, so small blocks do not ask.
+int loom_memory_can_grant(size_t bytes) {
+  if (bytes < (size_t{64} << 20)) return 1;
+  unsigned long long kib = 0;
+  if (FILE *f = std::fopen("/proc/meminfo", "r")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) break;
+    std::fclose(f);
+  }
+  if (kib == 0) {
+    const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 1;
+    kib = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize) / 1024;
+  }
+  return bytes / 1024 <= kib / 2;
 }
 
 loom_thread *loom_thread_create(void (*fn)(void *), void *arg, int priority, int *granted) {

@@ -47,7 +47,7 @@ float *allocate_frames(long frames, long channels) {
   size_t count = 0, bytes = 0;
   if (__builtin_add_overflow(static_cast<size_t>(frames), 2 * BUFFER_GUARD_FRAMES, &count) ||
       __builtin_mul_overflow(count, static_cast<size_t>(channels) * sizeof(float), &bytes) ||
-      bytes > SIZE_MAX - 64)
+      bytes > SIZE_MAX - 64 || !loom_memory_can_grant(bytes))
     return nullptr;
   bytes = (bytes + 63) / 64 * 64;
   auto *block = static_cast<float *>(std::aligned_alloc(64, bytes));

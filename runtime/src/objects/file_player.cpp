@@ -10,13 +10,18 @@ constexpr double kFillMs = 20;
 
 // With the lock held: read ahead while there is room.
 void fill_locked(FilePlayer &p) {
+  bool rewound = false;  // a file with no frames goes round no more than once
   while (p.file && !p.ended && frame_ring_space(p.ring) >= kChunk) {
     const sf_count_t got = sf_readf_float(p.file, p.chunk, kChunk);
     if (got <= 0) {
-      if (p.looping && sf_seek(p.file, 0, SEEK_SET) == 0) continue;
+      if (!rewound && __atomic_load_n(&p.looping, __ATOMIC_RELAXED) && sf_seek(p.file, 0, SEEK_SET) == 0) {
+        rewound = true;
+        continue;
+      }
       __atomic_store_n(&p.ended, 1, __ATOMIC_RELEASE);
       break;
     }
+    rewound = false;
     // The file's channels onto the outlets: missing ones silent, extra ones dropped.
     for (sf_count_t f = 0; f < got; ++f)
       for (long c = 0; c < p.channels; ++c)
@@ -30,22 +35,20 @@ void close_locked(FilePlayer &p) {
   p.file = nullptr;
 }
 
-// Empties the ring, seeks and reads ahead. The perform routine is told to stop reading first;
-// the ring's read count is then moved on from this side, which is safe while the chain runs on
-// the thread that also runs messages, as in the offline runs.
-void restart(FilePlayer &p) {
-  std::lock_guard<std::mutex> hold(*p.fileLock);
+// Empties the ring, seeks and reads ahead. With the perform routine shut out first, the ring's
+// read count may be moved on from this side whichever thread runs the chain.
+void restart_locked(FilePlayer &p) {
   if (!p.file) {
     object_error(p.owner, "no file open");
     return;
   }
-  __atomic_store_n(&p.playing, 0, __ATOMIC_SEQ_CST);
+  gate_close(p.playing);
   __atomic_store_n(&p.ring.read, __atomic_load_n(&p.ring.written, __ATOMIC_ACQUIRE), __ATOMIC_RELEASE);
   sf_seek(p.file, loom_float_to_long(p.seekMs * p.fileRate / 1000.0), SEEK_SET);
   __atomic_store_n(&p.ended, 0, __ATOMIC_RELEASE);
   fill_locked(p);
   __atomic_store_n(&p.paused, 0, __ATOMIC_RELAXED);
-  __atomic_store_n(&p.playing, 1, __ATOMIC_SEQ_CST);
+  gate_open(p.playing);
   clock_fdelay(p.fill, kFillMs);
 }
 
@@ -54,13 +57,16 @@ t_int *file_player_perform(t_int *w) {
   FilePlayer &p = *word_ptr<FilePlayer>(w[1]);
   const long n = p.n;
   long i = 0;
-  if (__atomic_load_n(&p.playing, __ATOMIC_ACQUIRE) && !__atomic_load_n(&p.paused, __ATOMIC_RELAXED)) {
-    for (; i < n && frame_ring_pop(p.ring, p.frame, 1) == 1; ++i)
-      for (long c = 0; c < p.channels; ++c) p.out[c][i] = p.frame[c];
-    if (i < n && __atomic_load_n(&p.ended, __ATOMIC_ACQUIRE) && frame_ring_filled(p.ring) == 0) {
-      __atomic_store_n(&p.playing, 0, __ATOMIC_RELAXED);
-      clock_delay(p.done, 0);  // as line~ asks for its bang: a clock set to now
+  if (gate_enter(p.playing)) {
+    if (!__atomic_load_n(&p.paused, __ATOMIC_RELAXED)) {
+      for (; i < n && frame_ring_pop(p.ring, p.frame, 1) == 1; ++i)
+        for (long c = 0; c < p.channels; ++c) p.out[c][i] = p.frame[c];
+      if (i < n && __atomic_load_n(&p.ended, __ATOMIC_ACQUIRE) && frame_ring_filled(p.ring) == 0) {
+        gate_turn_off(p.playing);
+        clock_delay(p.done, 0);  // as line~ asks for its bang: a clock set to now
+      }
     }
+    gate_leave(p.playing);
   }
   for (long c = 0; c < p.channels; ++c) std::fill(p.out[c] + i, p.out[c] + n, 0.0f);
   return w + 2;
@@ -112,8 +118,8 @@ bool file_player_open(FilePlayer &p, t_symbol *file) {
     sf_close(sf);
     return false;
   }
-  __atomic_store_n(&p.playing, 0, __ATOMIC_SEQ_CST);
   std::lock_guard<std::mutex> hold(*p.fileLock);
+  gate_close(p.playing);
   close_locked(p);
   p.file = sf;
   p.fileChannels = info.channels;
@@ -122,18 +128,24 @@ bool file_player_open(FilePlayer &p, t_symbol *file) {
   return true;
 }
 
-void file_player_start(FilePlayer &p) { restart(p); }
-void file_player_stop(FilePlayer &p) { __atomic_store_n(&p.playing, 0, __ATOMIC_SEQ_CST); }
+void file_player_start(FilePlayer &p) {
+  std::lock_guard<std::mutex> hold(*p.fileLock);
+  restart_locked(p);
+}
+void file_player_stop(FilePlayer &p) { gate_close(p.playing); }
 
 void file_player_seek(FilePlayer &p, double ms) {
+  std::lock_guard<std::mutex> hold(*p.fileLock);
   p.seekMs = std::max(0.0, ms);
-  if (__atomic_load_n(&p.playing, __ATOMIC_RELAXED)) restart(p);
+  if (gate_is_on(p.playing)) restart_locked(p);
 }
+
+void file_player_loop(FilePlayer &p, bool on) { __atomic_store_n(&p.looping, int(on), __ATOMIC_RELAXED); }
 
 void file_player_fill(FilePlayer &p) {
   std::lock_guard<std::mutex> hold(*p.fileLock);
   fill_locked(p);
-  if (__atomic_load_n(&p.playing, __ATOMIC_RELAXED) && !p.ended) clock_fdelay(p.fill, kFillMs);
+  if (gate_is_on(p.playing) && !p.ended) clock_fdelay(p.fill, kFillMs);
 }
 
 void file_player_dsp(FilePlayer &p, t_signal **outlets, long n) {

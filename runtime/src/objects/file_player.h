@@ -26,11 +26,11 @@ struct FilePlayer {
   float *chunk;    // frames of the file's channels, as read
   float *wide;     // the same frames on the outlets' channels
   float *frame;    // one frame, for the perform routine
-  int playing;     // atomic
-  int paused;      // atomic
-  int ended;       // atomic: the file has been read to its end
-  bool looping;
-  double seekMs;
+  RingGate playing;  // on while the perform routine takes frames from the ring
+  int paused;        // atomic
+  int ended;         // atomic: the file has been read to its end
+  int looping;       // atomic
+  double seekMs;     // under fileLock
   t_clock *fill;  // its function must call file_player_fill
   t_clock *done;  // set when the file has played out
   float *out[kMostFileChannels];
@@ -44,6 +44,7 @@ bool file_player_open(FilePlayer &p, t_symbol *file);  // the reason logged when
 void file_player_start(FilePlayer &p);                 // from the seek point
 void file_player_stop(FilePlayer &p);
 void file_player_seek(FilePlayer &p, double ms);  // jumps there while playing
+void file_player_loop(FilePlayer &p, bool on);
 void file_player_fill(FilePlayer &p);             // the fill clock's work
 // "dsp": the outlets' vectors (`channels` of them) and the vector size; adds the perform routine.
 void file_player_dsp(FilePlayer &p, t_signal **outlets, long n);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "loom/loom.h"
+#include "loom/system.h"
 
 namespace loom::rt::signal {
 
@@ -51,5 +52,34 @@ inline long frame_ring_pop(FrameRing &r, float *to, long frames) {
   __atomic_store_n(&r.read, rd + frames, __ATOMIC_RELEASE);
   return frames;
 }
+
+// The switch between the message side and the perform routine that uses the ring. The perform
+// routine holds the ring only while it is on; after gate_close returns it has let go, so the
+// message side may empty or rewind the ring even while the chain runs on another thread (JACK's,
+// in `loom play`). Closing waits at most for one perform routine to finish; the perform routine
+// never waits.
+struct RingGate {
+  int on;    // atomic
+  int busy;  // atomic: the perform routine is between gate_enter and gate_leave
+};
+
+// Perform routine: true when the gate is on; then gate_leave must follow.
+inline bool gate_enter(RingGate &g) {
+  __atomic_store_n(&g.busy, 1, __ATOMIC_SEQ_CST);
+  if (__atomic_load_n(&g.on, __ATOMIC_SEQ_CST)) return true;
+  __atomic_store_n(&g.busy, 0, __ATOMIC_RELEASE);
+  return false;
+}
+inline void gate_leave(RingGate &g) { __atomic_store_n(&g.busy, 0, __ATOMIC_RELEASE); }
+// The perform routine switching itself off, between gate_enter and gate_leave.
+inline void gate_turn_off(RingGate &g) { __atomic_store_n(&g.on, 0, __ATOMIC_RELAXED); }
+
+// Message side.
+inline void gate_open(RingGate &g) { __atomic_store_n(&g.on, 1, __ATOMIC_SEQ_CST); }
+inline void gate_close(RingGate &g) {
+  __atomic_store_n(&g.on, 0, __ATOMIC_SEQ_CST);
+  while (__atomic_load_n(&g.busy, __ATOMIC_SEQ_CST)) loom_thread_yield();
+}
+inline bool gate_is_on(const RingGate &g) { return __atomic_load_n(&g.on, __ATOMIC_ACQUIRE) != 0; }
 
 }  // namespace loom::rt::signal

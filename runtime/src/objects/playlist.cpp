@@ -68,7 +68,7 @@ void playlist_int(Playlist *x, t_atom_long n) {
     return;
   }
   if (!file_player_open(x->player, (*x->files)[size_t(n - 1)])) return;
-  x->player.seekMs = 0;
+  file_player_seek(x->player, 0);
   file_player_start(x->player);
   outlet_int(x->clipOut, n);
 }

@@ -18,7 +18,8 @@ struct BlepOscillator {
   double sr;
 };
 
-// The residual of an upward step of 2 at phase 0, for phase t advancing dt per sample.
+// The residual of an upward step of 2 at phase 0, for phase t moving dt per sample either way:
+// the band-limited step is the same whichever way the phase crosses the jump.
 inline double blep(double t, double dt) {
   if (t < dt) {
     const double x = t / dt;
@@ -49,12 +50,12 @@ inline double wrap_phase(double p) { return p - std::floor(p); }
 enum class Shape { Saw, Rect, Tri };
 
 template <Shape S>
-double blep_sample(double t, double dt, double direction, double duty) {
+double blep_sample(double t, double dt, double duty) {
   if constexpr (S == Shape::Saw) {
-    return 2.0 * t - 1.0 - direction * blep(t, dt);
+    return 2.0 * t - 1.0 - blep(t, dt);
   } else if constexpr (S == Shape::Rect) {
     const double naive = t < duty ? 1.0 : -1.0;
-    return naive + direction * (blep(t, dt) - blep(wrap_phase(t - duty), dt));
+    return naive + blep(t, dt) - blep(wrap_phase(t - duty), dt);
   } else {
     const double naive = t < duty ? -1.0 + 2.0 * t / duty : 1.0 - 2.0 * (t - duty) / (1.0 - duty);
     const double kink = (2.0 / duty + 2.0 / (1.0 - duty)) * dt;
@@ -78,7 +79,7 @@ t_int *blep_perform(t_int *w) {
     // The step is held below half a period so the residuals of neighbouring jumps stay apart.
     const double dt = std::min(std::fabs(f) / sr, 0.5);
     const double duty = std::clamp(double(connected & 2 ? din[i] : d0), 1e-4, 1.0 - 1e-4);
-    out[i] = float(blep_sample<S>(phase, std::max(dt, 1e-12), f < 0 ? -1.0 : 1.0, duty));
+    out[i] = float(blep_sample<S>(phase, std::max(dt, 1e-12), duty));
     phase = wrap_phase(phase + f / sr);
   }
   x->phase = phase;

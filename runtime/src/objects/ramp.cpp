@@ -9,29 +9,25 @@ namespace loom::rt::signal {
 
 namespace {
 
-// What the perform routine does with a command it took.
+// What the perform routine does with the commands it took: a new ramp or a stop, then a pause
+// or resume that came after it.
 void take(Ramp &r, double sr) {
-  switch (r.pendingKind) {
-    case RampCommand::Segments:
+  if (r.pendingMove) {
+    if (r.pendingKind == RampCommand::Segments) {
       r.count = r.pendingCount;
       std::copy(r.pending, r.pending + r.count, r.active);
-      r.at = 0;
       r.done = 0;
       r.start = r.value;
       r.length = r.count > 0 ? ms_to_samples(r.active[0].ms, sr) : 0;
-      r.paused = false;
-      break;
-    case RampCommand::Stop:
-      r.count = r.at = 0;
-      r.paused = false;
-      break;
-    case RampCommand::Pause:
-      r.paused = true;
-      break;
-    case RampCommand::Resume:
-      r.paused = false;
-      break;
+    } else {
+      r.count = 0;
+    }
+    r.at = 0;
+    r.paused = false;
   }
+  if (r.pendingHold) r.paused = r.pendingHold == 1;
+  r.pendingMove = false;
+  r.pendingHold = 0;
 }
 
 }  // namespace
@@ -46,9 +42,15 @@ double curve_shape(double curve, double p) {
 
 void ramp_post(Ramp &r, RampCommand kind, const Segment *segments, int count) {
   spin_hold(r.flag);
-  r.pendingKind = kind;
-  r.pendingCount = std::clamp(count, 0, int(kMostSegments));
-  std::copy(segments, segments + r.pendingCount, r.pending);
+  if (kind == RampCommand::Pause || kind == RampCommand::Resume) {
+    r.pendingHold = kind == RampCommand::Pause ? 1 : 2;
+  } else {
+    r.pendingMove = true;
+    r.pendingHold = 0;
+    r.pendingKind = kind;
+    r.pendingCount = std::clamp(count, 0, int(kMostSegments));
+    std::copy(segments, segments + r.pendingCount, r.pending);
+  }
   __atomic_add_fetch(&r.serial, 1, __ATOMIC_RELEASE);
   spin_release(r.flag);
 }

@@ -22,8 +22,10 @@ struct Ramp {
   // ---- message side -------------------------------------------------------------
   int flag;    // held while `pending` is written or read
   int serial;  // bumped per command
+  bool pendingMove;  // new segments, or a stop, wait in `pending`
   RampCommand pendingKind;
   int pendingCount;
+  int pendingHold;  // 0 nothing, 1 pause, 2 resume: kept apart so that it joins a new ramp
   Segment pending[kMostSegments];
 
   // ---- audio side ---------------------------------------------------------------

@@ -80,6 +80,12 @@ t_int *record_perform(t_int *w) {
   }
   if (!__atomic_load_n(&x->recording, __ATOMIC_ACQUIRE)) x->running = false;
   const bool looping = __atomic_load_n(&x->looping, __ATOMIC_RELAXED);
+  // A buffer~ made shorter, or another one named, under a running recording: a place past the
+  // end is the end, so nothing is written outside the buffer.
+  if (x->frame >= end) {
+    x->frame = start;
+    x->running = x->running && looping;
+  }
   const long channels = std::min(x->channels, b->b_nchans);
   for (long i = 0; i < n; ++i) {
     if (x->running) {

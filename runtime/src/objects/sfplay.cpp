@@ -48,7 +48,7 @@ void sfplay_int(Sfplay *x, t_atom_long on) {
 void sfplay_start(Sfplay *x) { file_player_start(x->player); }
 void sfplay_stop(Sfplay *x) { file_player_stop(x->player); }
 void sfplay_seek(Sfplay *x, double ms) { file_player_seek(x->player, ms); }
-void sfplay_loop(Sfplay *x, t_atom_long on) { x->player.looping = on != 0; }
+void sfplay_loop(Sfplay *x, t_atom_long on) { file_player_loop(x->player, on != 0); }
 void sfplay_pause(Sfplay *x) { __atomic_store_n(&x->player.paused, 1, __ATOMIC_RELAXED); }
 void sfplay_resume(Sfplay *x) { __atomic_store_n(&x->player.paused, 0, __ATOMIC_RELAXED); }
 

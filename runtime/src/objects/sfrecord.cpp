@@ -33,9 +33,9 @@ struct Sfrecord {
   FrameRing ring;
   float *chunk;     // kChunk frames, file side
   float *frame;     // one frame, audio side
-  int recording;    // atomic
-  long dropped;     // atomic
-  double recorded;  // samples, audio side
+  RingGate recording;  // on while the perform routine puts frames into the ring
+  long dropped;        // atomic
+  long recorded;       // atomic: frames since recording began
   const float *in[kMostChannels];
   float *out;
   long n;
@@ -56,7 +56,7 @@ void drain_locked(Sfrecord *x) {
 void sfrecord_drain(Sfrecord *x) {
   std::lock_guard<std::mutex> hold(*x->fileLock);
   drain_locked(x);
-  if (__atomic_load_n(&x->recording, __ATOMIC_RELAXED)) clock_fdelay(x->drain, kDrainMs);
+  if (gate_is_on(x->recording)) clock_fdelay(x->drain, kDrainMs);
 }
 
 void *sfrecord_new(t_symbol *, long argc, t_atom *argv) {
@@ -75,9 +75,10 @@ void *sfrecord_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-// Stops, takes what is left to the file and closes it.
+// Stops, takes what is left to the file and closes it. Once the gate is closed the perform
+// routine puts nothing more into the ring, so the file gets every frame and the next one none.
 void close_file(Sfrecord *x) {
-  __atomic_store_n(&x->recording, 0, __ATOMIC_SEQ_CST);
+  gate_close(x->recording);
   std::lock_guard<std::mutex> hold(*x->fileLock);
   if (!x->file) return;
   drain_locked(x);
@@ -134,8 +135,8 @@ void sfrecord_int(Sfrecord *x, t_atom_long on) {
     object_error(&x->ob.z_ob, "no file open");
     return;
   }
-  x->recorded = 0;
-  __atomic_store_n(&x->recording, 1, __ATOMIC_SEQ_CST);
+  __atomic_store_n(&x->recorded, 0, __ATOMIC_RELAXED);
+  gate_open(x->recording);
   clock_fdelay(x->drain, kDrainMs);
 }
 void sfrecord_start(Sfrecord *x) { sfrecord_int(x, 1); }
@@ -145,16 +146,18 @@ void sfrecord_stop(Sfrecord *x) { sfrecord_int(x, 0); }
 t_int *sfrecord_perform(t_int *w) {
   auto *x = word_ptr<Sfrecord>(w[1]);
   const long n = x->n;
-  if (__atomic_load_n(&x->recording, __ATOMIC_ACQUIRE)) {
+  if (gate_enter(x->recording)) {
     long dropped = 0;
     for (long i = 0; i < n; ++i) {
       for (long c = 0; c < x->channels; ++c) x->frame[c] = x->in[c][i];
       dropped += 1 - frame_ring_push(x->ring, x->frame, 1);
     }
     if (dropped) __atomic_add_fetch(&x->dropped, dropped, __ATOMIC_RELAXED);
-    x->recorded += double(n);
+    __atomic_add_fetch(&x->recorded, n, __ATOMIC_RELAXED);
+    gate_leave(x->recording);
   }
-  std::fill(x->out, x->out + n, float(x->recorded * 1000.0 / x->sr));
+  std::fill(x->out, x->out + n,
+            float(double(__atomic_load_n(&x->recorded, __ATOMIC_RELAXED)) * 1000.0 / x->sr));
   return w + 2;
 }
 
