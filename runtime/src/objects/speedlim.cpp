@@ -27,7 +27,7 @@ struct t_speedlim {
   long s_inlet;
 };
 
-void speedlim_time(t_speedlim *x, double ms) { x->s_ms = std::isnan(ms) || ms < 0 ? 0 : ms; }
+void speedlim_time(t_speedlim *x, double ms) { x->s_ms = sane_ms(ms); }
 
 void speedlim_deliver(t_speedlim *x, t_symbol *s, short argc, t_atom *argv) {
   outlet_message(x->s_out, s, argc, argv);
