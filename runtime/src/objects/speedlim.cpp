@@ -37,7 +37,7 @@ void speedlim_pass(t_speedlim *x, t_symbol *s, long argc, t_atom *argv) {
   x->s_closed = 1;
   clock_fdelay(x->s_clock, x->s_ms);
   if (x->s_queue)
-    defer_low(x, LOOM_METHOD(speedlim_deliver), s, static_cast<short>(argc), argv);
+    defer_low(x, LOOM_METHOD(speedlim_deliver), s, outlet_count(argc), argv);
   else
     outlet_message(x->s_out, s, argc, argv);
 }
