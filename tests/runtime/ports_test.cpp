@@ -285,5 +285,20 @@ TEST_F(PortsTest, AMessageLoopIsCutAndReported) {
   EXPECT_EQ(log.size(), 2u);
 }
 
+// A loop that branches (t b b into itself) would take 2^depth steps if only the deepest send
+// were cut: the whole message is dropped from the overflow on, so it ends at once.
+TEST_F(PortsTest, ABranchingMessageLoopEndsAtTheOverflow) {
+  t_object *a = make("rt.relay");
+  t_object *left = make("rt.relay");
+  t_object *right = make("rt.relay");
+  wire(a, 0, left, 0);
+  wire(a, 0, right, 0);
+  wire(left, 0, a, 0);
+  wire(right, 0, a, 0);
+  send(a, 0, "bang");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "error: loom: stack overflow: messages go round a loop through rt.relay");
+}
+
 }  // namespace
 }  // namespace loom::test

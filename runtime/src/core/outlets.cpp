@@ -10,7 +10,9 @@ void register_outlet(Outlet *o);
 
 namespace {
 
-// Deeper than this a message is taken to be going round a loop of cords.
+// Deeper than this a message is taken to be going round a loop of cords. From the overflow
+// until the outermost send returns, nothing more is sent: a loop that branches would
+// otherwise run on for 2^depth steps below the cut.
 constexpr int kMaxDepth = 512;
 thread_local int depth = 0;
 thread_local bool overflowReported = false;
@@ -45,13 +47,12 @@ struct Snapshot {
 };
 
 void send(Outlet *o, t_symbol *s, long argc, t_atom *argv) {
+  if (overflowReported) return;
   if (depth >= kMaxDepth) {
-    if (!overflowReported) {
-      overflowReported = true;
-      t_symbol *cls = o->owner ? o->owner->o_class->name : nullptr;
-      log_line(LogKind::Error, std::string("loom: stack overflow: messages go round a loop") +
-                                   (cls ? std::string(" through ") + cls->s_name : std::string()));
-    }
+    overflowReported = true;
+    t_symbol *cls = o->owner ? o->owner->o_class->name : nullptr;
+    log_line(LogKind::Error, std::string("loom: stack overflow: messages go round a loop") +
+                                 (cls ? std::string(" through ") + cls->s_name : std::string()));
     return;
   }
   ++depth;

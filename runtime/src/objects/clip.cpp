@@ -42,9 +42,8 @@ void clip_list(t_clip *x, t_symbol *, long argc, t_atom *argv) {
   for (long i = 0; i < argc; ++i) {
     if (!is_number(argv[i])) continue;
     double v = atom_getfloat(argv + i);
-    if (!x->c_float) v = double(loom_float_to_long(v));
     v = std::clamp(v, low, high);
-    out.push_back(x->c_float ? float_atom(v) : long_atom(static_cast<t_atom_long>(v)));
+    out.push_back(x->c_float ? float_atom(v) : long_atom(loom_float_to_long(v)));
   }
   outlet_atoms(x->c_out, out);
 }

@@ -12,6 +12,7 @@
 // "read" and "write" use Max's text format, one "key, message;" per line.
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "loom/path.h"
@@ -220,6 +221,13 @@ void coll_insert(t_coll *x, t_symbol *, long argc, t_atom *argv) {
     object_error(&x->c_ob, "insert needs a number and a message");
     return;
   }
+  // An entry already at the largest key has nowhere to move up to.
+  t_atom top = long_atom(std::numeric_limits<t_atom_long>::max());
+  if (find_entry(x, top) >= 0) {
+    object_error(&x->c_ob, "insert: the entry at %ld has no key above it to move to",
+                 static_cast<long>(top.a_w.w_long));
+    return;
+  }
   shift_numbers(x, atom_getlong(argv), 1);
   coll_store_entry(x, argv[0], Atoms(argv + 1, argv + argc));
 }
@@ -228,7 +236,8 @@ void coll_remove_key(t_coll *x, const t_atom &key, bool shift) {
   long at = find_entry(x, key_of(key));
   if (at < 0) return;
   entries(x).erase(entries(x).begin() + at);
-  if (shift && key.a_type != A_SYM) shift_numbers(x, atom_getlong(&key) + 1, -1);
+  if (shift && key.a_type != A_SYM && atom_getlong(&key) < std::numeric_limits<t_atom_long>::max())
+    shift_numbers(x, atom_getlong(&key) + 1, -1);
 }
 
 void coll_remove(t_coll *x, t_symbol *, long argc, t_atom *argv) {

@@ -90,11 +90,11 @@ void outlet_atoms(void *outlet, long argc, const t_atom *argv) {
   if (argc <= 0) return;
   auto *av = const_cast<t_atom *>(argv);
   if (argv[0].a_type == A_SYM)
-    outlet_anything(outlet, argv[0].a_w.w_sym, static_cast<short>(argc - 1), av + 1);
+    outlet_anything(outlet, argv[0].a_w.w_sym, outlet_count(argc - 1), av + 1);
   else if (argc == 1)
     outlet_atom(outlet, argv[0]);
   else
-    outlet_list(outlet, gensym("list"), static_cast<short>(argc), av);
+    outlet_list(outlet, gensym("list"), outlet_count(argc), av);
 }
 
 std::vector<t_atom> message_atoms(t_symbol *s, long argc, const t_atom *argv) {

@@ -3,6 +3,7 @@
 // for an interface box, and the generator behind random, drunk and urn.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -45,6 +46,9 @@ TypedSlot typed_slot(const t_atom &arg);
 bool typed_slot_store(TypedSlot &slot, const t_atom &in);
 // The elements of pack/pak/unpack: from the arguments, or two ints when there are none.
 std::vector<TypedSlot> typed_slots(long argc, const t_atom *argv);
+
+// A time in ms as delay, line, makenote, pipe and speedlim take it: NaN or negative is 0.
+inline double sane_ms(double ms) { return std::isnan(ms) || ms < 0 ? 0 : ms; }
 
 // One atom as its own message: "int", "float" or "symbol".
 void outlet_atom(void *outlet, const t_atom &a);

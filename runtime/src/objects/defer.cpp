@@ -27,7 +27,7 @@ void defer_deliver(t_defer *x, t_symbol *s, short argc, t_atom *argv) {
 }
 
 void defer_anything(t_defer *x, t_symbol *s, long argc, t_atom *argv) {
-  (x->d_low ? defer_low : defer)(x, LOOM_METHOD(defer_deliver), s, static_cast<short>(argc), argv);
+  (x->d_low ? defer_low : defer)(x, LOOM_METHOD(defer_deliver), s, outlet_count(argc), argv);
 }
 
 void defer_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(defer_anything), "anything", A_GIMME, 0); }

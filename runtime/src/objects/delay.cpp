@@ -14,7 +14,7 @@ struct t_delay {
   void *d_outlet;
 };
 
-void delay_time(t_delay *x, double ms) { x->d_ms = std::isnan(ms) || ms < 0 ? 0 : ms; }
+void delay_time(t_delay *x, double ms) { x->d_ms = sane_ms(ms); }
 
 void delay_tick(t_delay *x) { outlet_bang(x->d_outlet); }
 

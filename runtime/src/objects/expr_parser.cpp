@@ -19,11 +19,17 @@ struct ExprNode {
   bool inletFloat = false;
   std::string op;  // Unary, Binary: the operator; Call: the function
   std::vector<std::shared_ptr<const ExprNode>> args;
+  int height = 1;  // the longest path down to a leaf, this node included
 };
 
 namespace {
 
 using Node = std::shared_ptr<const ExprNode>;
+
+// Parsing, evaluating and freeing the tree all recurse, so an expression nested deeper than
+// this (in brackets, signs or a chain such as 1+1+...+1) is refused rather than allowed to
+// exhaust the stack.
+constexpr int kDeepestNesting = 256;
 
 ExprValue int_value(long long n) {
   ExprValue v;
@@ -77,6 +83,7 @@ class Parser {
   int &inletsUsed_;
   std::string error_;
   size_t errorAt_ = 0;
+  int nesting_ = 0;
 
   Node fail(const std::string &what) {
     if (error_.empty()) {
@@ -130,12 +137,23 @@ class Parser {
       n->kind = ExprNode::Kind::Binary;
       n->op = matched;
       n->args = {left, right};
+      n->height = 1 + std::max(left->height, right->height);
+      if (n->height > kDeepestNesting) return too_deep();
       left = n;
     }
     return left;
   }
 
+  // Every nesting (a bracket, a sign, a function's arguments) passes through here once.
   Node unary() {
+    if (nesting_ >= kDeepestNesting) return too_deep();
+    ++nesting_;
+    Node n = signed_primary();
+    --nesting_;
+    return n;
+  }
+
+  Node signed_primary() {
     for (const char *op : {"-", "!", "~", "+"}) {
       if (!take(op)) continue;
       Node operand = unary();
@@ -144,10 +162,13 @@ class Parser {
       n->kind = ExprNode::Kind::Unary;
       n->op = op;
       n->args = {operand};
+      n->height = 1 + operand->height;
       return n;
     }
     return primary();
   }
+
+  Node too_deep() { return fail("the expression nests deeper than " + std::to_string(kDeepestNesting)); }
 
   Node primary() {
     skip();
@@ -214,6 +235,8 @@ class Parser {
       if (k > 0 && !take(",")) return fail(name + " takes " + std::to_string(f->arity) + " arguments");
       Node a = binary(0);
       if (!a) return nullptr;
+      n->height = std::max(n->height, 1 + a->height);
+      if (n->height > kDeepestNesting) return too_deep();
       n->args.push_back(a);
     }
     if (!take(")")) return fail(name + " takes " + std::to_string(f->arity) + " arguments");

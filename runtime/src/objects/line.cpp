@@ -24,7 +24,6 @@ struct t_line {
   long l_inlet;
 };
 
-double sane_ms(double ms) { return std::isnan(ms) || ms < 0 ? 0 : ms; }
 void line_grain(t_line *x, double ms) {
   x->l_grain = std::max(std::isnan(ms) ? kDefaultGrain : ms, kShortestGrain);
 }

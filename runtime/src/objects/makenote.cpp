@@ -21,8 +21,6 @@ struct t_makenote {
   long m_inlet;
 };
 
-double makenote_ms(double ms) { return std::isnan(ms) || ms < 0 ? 0 : ms; }
-
 void makenote_send(t_makenote *x, t_atom_long pitch, t_atom_long velocity) {
   outlet_int(x->m_velocityOut, velocity);
   outlet_int(x->m_pitch, pitch);
@@ -50,7 +48,7 @@ void *makenote_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_makenote *>(control_alloc(classname));
   if (!x) return nullptr;
   x->m_velocity = argc > 0 && is_number(argv[0]) ? atom_getlong(argv) : 0;
-  x->m_duration = makenote_ms(argc > 1 && is_number(argv[1]) ? atom_getfloat(argv + 1) : 0);
+  x->m_duration = sane_ms(argc > 1 && is_number(argv[1]) ? atom_getfloat(argv + 1) : 0);
   x->m_offs = new std::multimap<double, t_atom_long>;
   x->m_clock = clock_new(x, LOOM_METHOD(makenote_tick));
   for (long i = 2; i >= 1; --i) x->m_proxies[i - 1] = proxy_new(x, i, &x->m_inlet);
@@ -72,11 +70,11 @@ void makenote_list(t_makenote *x, t_symbol *, long argc, t_atom *argv) {
       x->m_velocity = atom_getlong(argv);
       return;
     case 2:
-      x->m_duration = makenote_ms(atom_getfloat(argv));
+      x->m_duration = sane_ms(atom_getfloat(argv));
       return;
   }
   if (argc > 1 && is_number(argv[1])) x->m_velocity = atom_getlong(argv + 1);
-  if (argc > 2 && is_number(argv[2])) x->m_duration = makenote_ms(atom_getfloat(argv + 2));
+  if (argc > 2 && is_number(argv[2])) x->m_duration = sane_ms(atom_getfloat(argv + 2));
   t_atom_long pitch = atom_getlong(argv);
   double now = 0;
   clock_getftime(&now);

@@ -123,9 +123,13 @@ void message_list(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
   if (!set_from_right_inlet(x, s, argc, argv)) message_output(x, argc, argv);
 }
 
-// Any other message counts its selector as $1.
+// Any other message counts its selector as $1; "symbol foo" makes foo $1.
 void message_anything(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
   if (set_from_right_inlet(x, s, argc, argv)) return;
+  if (s == gensym("symbol")) {
+    message_output(x, argc, argv);
+    return;
+  }
   std::vector<t_atom> args(1);
   atom_setsym(&args[0], s);
   args.insert(args.end(), argv, argv + argc);

@@ -1,6 +1,7 @@
 // `metro ms`: once started (bang or a non-zero number) a bang at once and then one every ms
 // of logical time, until "stop" or 0. The right inlet sets the interval.
 #include <algorithm>
+#include <cmath>
 
 #include "objects/builtins.h"
 #include "patcher/patcher_internal.h"
@@ -23,7 +24,14 @@ struct t_metro {
 
 t_class *metroClass = nullptr;
 
-void metro_set_interval(t_metro *x, double ms) { x->m_interval = std::max(ms, kShortestInterval); }
+// A NaN interval is refused: the clock would take it as 0 and tick forever at one instant.
+void metro_set_interval(t_metro *x, double ms) {
+  if (std::isnan(ms)) {
+    object_error(&x->m_ob, "the interval must be a number, not nan");
+    return;
+  }
+  x->m_interval = std::max(ms, kShortestInterval);
+}
 
 void *metro_create(double ms) {
   auto *x = static_cast<t_metro *>(object_alloc(metroClass));

@@ -48,8 +48,7 @@ void multislider_free(t_multislider *x) { delete x->m_values; }
 
 void multislider_bang(t_multislider *x) {
   std::vector<t_atom> out;
-  for (double v : *x->m_values)
-    out.push_back(x->m_float ? float_atom(v) : long_atom(static_cast<t_atom_long>(v)));
+  for (double v : *x->m_values) out.push_back(x->m_float ? float_atom(v) : long_atom(loom_float_to_long(v)));
   if (out.size() == 1)
     outlet_atom(x->m_out, out[0]);
   else

@@ -27,7 +27,7 @@ struct t_pipe {
   long p_inlet;
 };
 
-void pipe_time(t_pipe *x, double ms) { x->p_ms = std::isnan(ms) || ms < 0 ? 0 : ms; }
+void pipe_time(t_pipe *x, double ms) { x->p_ms = sane_ms(ms); }
 
 void pipe_send(t_pipe *x, const std::vector<t_atom> &values) {
   PipeState &st = *x->p_state;

@@ -3,6 +3,7 @@
 // rather than piling them up. Started by a bang or a non-zero number, stopped by "stop" or 0;
 // the right inlet sets the interval.
 #include <algorithm>
+#include <cmath>
 
 #include "objects/control.h"
 
@@ -20,7 +21,14 @@ struct t_qmetro {
   void *q_out;
 };
 
-void qmetro_interval(t_qmetro *x, double ms) { x->q_interval = std::max(ms, kShortestInterval); }
+// A NaN interval is refused: the clock would take it as 0 and tick forever at one instant.
+void qmetro_interval(t_qmetro *x, double ms) {
+  if (std::isnan(ms)) {
+    object_error(&x->q_ob, "the interval must be a number, not nan");
+    return;
+  }
+  x->q_interval = std::max(ms, kShortestInterval);
+}
 
 void qmetro_deliver(t_qmetro *x, t_symbol *, short, t_atom *) {
   x->q_waiting = 0;

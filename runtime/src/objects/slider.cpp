@@ -50,7 +50,7 @@ void slider_bang(t_slider *x) {
   if (x->s_float)
     outlet_float(x->s_out, x->s_value);
   else
-    outlet_int(x->s_out, static_cast<t_atom_long>(x->s_value));
+    outlet_int(x->s_out, loom_float_to_long(x->s_value));
 }
 
 void slider_loadbang(t_slider *x) {

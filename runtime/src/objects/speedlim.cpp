@@ -27,7 +27,7 @@ struct t_speedlim {
   long s_inlet;
 };
 
-void speedlim_time(t_speedlim *x, double ms) { x->s_ms = std::isnan(ms) || ms < 0 ? 0 : ms; }
+void speedlim_time(t_speedlim *x, double ms) { x->s_ms = sane_ms(ms); }
 
 void speedlim_deliver(t_speedlim *x, t_symbol *s, short argc, t_atom *argv) {
   outlet_message(x->s_out, s, argc, argv);
@@ -37,7 +37,7 @@ void speedlim_pass(t_speedlim *x, t_symbol *s, long argc, t_atom *argv) {
   x->s_closed = 1;
   clock_fdelay(x->s_clock, x->s_ms);
   if (x->s_queue)
-    defer_low(x, LOOM_METHOD(speedlim_deliver), s, static_cast<short>(argc), argv);
+    defer_low(x, LOOM_METHOD(speedlim_deliver), s, outlet_count(argc), argv);
   else
     outlet_message(x->s_out, s, argc, argv);
 }

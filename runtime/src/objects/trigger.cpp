@@ -1,6 +1,7 @@
 // `t`/`trigger` b f i l s a, and literals: one outlet per argument, sent right to left, each
 // converting the message to its type. Without arguments there are two int outlets. A number
 // reaching an `s` outlet leaves as the symbol of its text; a symbol reaching `i` or `f` gives 0.
+// Any other argument is a constant: a number, or a word sent as a message.
 #include "objects/control.h"
 
 namespace loom::rt {
@@ -71,7 +72,11 @@ void trigger_out(const TriggerOut &o, t_symbol *s, long argc, t_atom *argv,
       break;
     }
     case Kind::Literal:
-      outlet_atom(o.outlet, o.literal);
+      // A word is sent as a message of its own, so that `t b clear` clears a coll.
+      if (o.literal.a_type == A_SYM)
+        outlet_anything(o.outlet, o.literal.a_w.w_sym, 0, nullptr);
+      else
+        outlet_atom(o.outlet, o.literal);
       break;
   }
 }

@@ -1,6 +1,8 @@
 // Patchers and boxes: the "jpatcher" class, its headless window, the patch walk calls and the
 // making of objects in boxes.
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 #include "patcher/patcher_internal.h"
 
@@ -173,9 +175,16 @@ t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, doubl
   return object;
 }
 
+short outlet_count(long argc) {
+  constexpr long kLongest = std::numeric_limits<short>::max();
+  if (argc <= kLongest) return static_cast<short>(std::max(0L, argc));
+  error("loom: a message of %ld atoms is cut to its first %ld", argc, kLongest);
+  return static_cast<short>(kLongest);
+}
+
 void outlet_message(void *outlet, t_symbol *s, long argc, t_atom *argv) {
   if (!outlet || !s) return;
-  short n = static_cast<short>(argc);
+  short n = outlet_count(argc);
   if (s == gensym("bang") && argc == 0)
     outlet_bang(outlet);
   else if (s == gensym("int") && argc == 1 && argv[0].a_type == A_LONG)

@@ -109,5 +109,8 @@ t_object *comment_new();
 // Sends a message out of an outlet with the call its selector calls for (bang, int, float,
 // list, or anything).
 void outlet_message(void *outlet, t_symbol *s, long argc, t_atom *argv);
+// The count of atoms an outlet call can carry (a short, as in Max): a longer message is cut
+// to the first 32767, with an error in the log, rather than wrapped to a wrong length.
+short outlet_count(long argc);
 
 }  // namespace loom::rt
