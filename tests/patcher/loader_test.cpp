@@ -88,6 +88,27 @@ TEST(PatcherLoad, UnknownClassesStayInertWithTheirCordsAndTheRestWorks) {
   EXPECT_EQ(posts(h), (std::vector<std::string>{"post: unknown: still here"}));
 }
 
+// An inert box grows to the ports its cords use, up to a bound; the largest numbers a file can
+// hold must not overflow on the way, and the cords they name are refused.
+TEST(PatcherLoad, CordNumbersOfAnySizeAreRefusedAndTheRestIsBuilt) {
+  Harness h;
+  const std::string huge = "9223372036854775807";
+  std::string path = write_file(h.tempDir(), "huge.maxpat",
+                                R"({"patcher": {"boxes": [
+      {"box": {"id": "g", "maxclass": "newobj", "text": "nosuchthing"}},
+      {"box": {"id": "l", "maxclass": "newobj", "text": "loadbang"}},
+      {"box": {"id": "p", "maxclass": "newobj", "text": "print huge"}}],
+    "lines": [{"patchline": {"source": ["g", )" +
+                                    huge + R"(], "destination": ["p", 0]}},
+              {"patchline": {"source": ["l", 0], "destination": ["g", )" +
+                                    huge + R"(]}},
+              {"patchline": {"source": ["l", 0], "destination": ["p", 0]}}]}})");
+  ASSERT_NE(h.load(path), nullptr);
+  EXPECT_TRUE(h.logHas("no cord from g outlet " + huge + " to p inlet 0"));
+  EXPECT_TRUE(h.logHas("no cord from l outlet 0 to g inlet " + huge));
+  EXPECT_EQ(posts(h), (std::vector<std::string>{"post: huge: bang"}));
+}
+
 TEST(PatcherLoad, CordsFromOneOutletFanOutRightToLeft) {
   Harness h;
   t_object *p = h.load(kPatches + "/fanout.maxpat");

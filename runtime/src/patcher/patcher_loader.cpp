@@ -151,9 +151,10 @@ struct Reader {
 InertShape inert_shape(const PatcherPlan &plan, size_t index) {
   const BoxPlan &box = plan.boxes[index];
   InertShape shape{std::max(1L, box.inlets), std::max(0L, box.outlets)};
+  // Cord numbers are any non-negative integer the file gives: cut them before adding one.
   for (const CordPlan &l : plan.cords) {
-    if (l.to == index) shape.inlets = std::max(shape.inlets, std::min(l.inlet + 1, kMostPorts));
-    if (l.from == index) shape.outlets = std::max(shape.outlets, std::min(l.outlet + 1, kMostPorts));
+    if (l.to == index) shape.inlets = std::max(shape.inlets, std::min(l.inlet, kMostPorts - 1) + 1);
+    if (l.from == index) shape.outlets = std::max(shape.outlets, std::min(l.outlet, kMostPorts - 1) + 1);
   }
   return shape;
 }
