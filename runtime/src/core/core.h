@@ -114,6 +114,20 @@ uint64_t topology_generation();
 void topology_changed();
 bool outlet_alive(Outlet *o);
 
+// One message arriving from outside the patch (a delivery that no outlet makes, a clock
+// firing, a deferred call): everything it sets off counts against one bound of deliveries,
+// however often the sending returns to the outermost level in between.
+class EventScope {
+ public:
+  EventScope();
+  ~EventScope();
+  EventScope(const EventScope &) = delete;
+  EventScope &operator=(const EventScope &) = delete;
+
+ private:
+  bool outermost_;
+};
+
 // Finds a class, loading its module when needed; `report` logs "loom: no such object: NAME".
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name, bool report);
 
