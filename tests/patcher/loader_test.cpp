@@ -1,6 +1,7 @@
 // Loading patcher files: boxes and cords, #1 arguments, message boxes, subpatchers with
 // message and signal ports, unknown classes, and files that are refused whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -174,6 +175,15 @@ TEST(PatcherLoad, MissingFilesAreReported) {
   EXPECT_EQ(h.load(h.tempDir() + "/absent.maxpat"), nullptr);
   EXPECT_EQ(h.load("absent"), nullptr);
   EXPECT_TRUE(h.logHas("error: loom: no patcher file absent in the search path"));
+}
+
+// Found by name, a FIFO without a writer would block the load for ever.
+TEST(PatcherLoad, EntriesThatAreNotRegularFilesAreRefused) {
+  Harness h;
+  ASSERT_EQ(mkfifo((h.tempDir() + "/pipe.maxpat").c_str(), 0600), 0);
+  EXPECT_EQ(h.load("pipe"), nullptr);
+  EXPECT_TRUE(h.logHas("error: loom: pipe.maxpat: cannot be opened, or is not a regular file"))
+      << h.log().back();
 }
 
 // Records what "#P" named while each instance was made.

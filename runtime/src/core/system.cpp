@@ -1,10 +1,13 @@
 // Platform services for modules: processors, threads with a priority request, counting
-// semaphores, 32-bit atomics, random bytes from the kernel, CPUID and the SSE control register.
+// semaphores, 32-bit atomics, opening regular files, random bytes from the kernel, CPUID and
+// the SSE control register.
 #include <cpuid.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <sched.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xmmintrin.h>
 
@@ -135,6 +138,21 @@ t_int32 loom_atomic_cas32(volatile t_int32 *p, t_int32 exchange, t_int32 compara
 
 t_int32 loom_atomic_load32(const volatile t_int32 *p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
 void loom_atomic_store32(volatile t_int32 *p, t_int32 v) { __atomic_store_n(p, v, __ATOMIC_SEQ_CST); }
+
+// Opened without blocking and looked at before anything is read; the descriptor handed out
+// blocks again, as ordinary reads expect.
+int loom_open_regular_file(const char *name) {
+  if (!name) return -1;
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 long loom_random_bytes(void *buf, size_t n) {
   if (randomFailing.load()) return 0;

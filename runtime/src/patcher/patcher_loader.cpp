@@ -1,11 +1,12 @@
 // Patcher files in Max's JSON format: a whole file is read and checked before any of it is
 // built, so a refused file leaves nothing behind; then its boxes are made (with #1..#9 taken
 // from the load's arguments), its cords connected and its objects sent "loadbang".
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
 
 #include "patcher/box_text.h"
@@ -224,19 +225,24 @@ t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const
   return patcher;
 }
 
+// A FIFO, a device or a folder found under a patcher's name is refused before it is read:
+// reading one could block or never end.
 bool read_file(const std::string &name, std::string &text, std::string &why) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    why = "cannot be opened";
+  const int fd = loom_open_regular_file(name.c_str());
+  if (fd < 0) {
+    why = "cannot be opened, or is not a regular file";
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
+  text.clear();
+  char chunk[65536];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) text.append(chunk, static_cast<size_t>(got));
+  close(fd);
+  if (got < 0) {
     why = "cannot be read";
     return false;
   }
-  text = content.str();
   return true;
 }
 
