@@ -40,6 +40,12 @@ std::vector<std::string> builtin_class_names(); // sorted
 // "loom: no such object: NAME" in the log) when there is none.
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name);
 
+// ---- files read (core) --------------------------------------------------------
+// Every file opened with loom_open_regular_file is remembered by its identity, so that a tool
+// writing a file can refuse to write over one that was read. The name under which a file that
+// is the same file as `name` was read, or empty when none was (or `name` does not exist).
+std::string file_read_as(const std::string &name);
+
 // ---- objects, inlets, outlets (core) ------------------------------------------
 struct Connection {
   t_object *to;

@@ -1,7 +1,12 @@
 // `loom render` end to end: the written file's length, rate, channels, format and content,
 // adc~ fed from --in, and the failures that must give a message and a non-zero status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -163,6 +168,107 @@ TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
   EXPECT_FALSE(std::ifstream(dir + "/x.wav").good());
   EXPECT_EQ(std::filesystem::file_size(dir + "/ok.maxpat"), patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}).size());
   EXPECT_EQ(std::filesystem::file_size(dir + "/broken.maxpat"), 1u);
+}
+
+std::string read_text(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_sound(const std::string &path, long frames) {
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> samples(static_cast<size_t>(frames), 0.25f);
+  sf_writef_float(f, samples.data(), frames);
+  sf_close(f);
+}
+
+// The render's temporary files left in a folder.
+std::vector<std::string> temporaries(const std::string &dir) {
+  std::vector<std::string> found;
+  for (const auto &entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().find(".loom-") != std::string::npos)
+      found.push_back(entry.path().filename().string());
+  return found;
+}
+
+// Whatever the patch reads, when it reads it, is as safe from -o as the patch itself: a
+// hosted patch, and a sound file that a stash~ opens once the render runs.
+TEST(Render, NeverWritesOverAFileThePatchRead) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  write(dir + "/voice.maxpat", patch({"pool.self~ 1 0", "pool.out~ 1"}, {{0, 0, 1, 0}}));
+  write_sound(dir + "/sound.wav", 100);
+  write(dir + "/reads.maxpat", patch({"patchpool~ voice declareio 0 1 0 0 1", "stash~ reads-snd sound.wav",
+                                      "stashlookup~ reads-snd", "dac~ 1 2"},
+                                     {{0, 0, 3, 0}, {2, 0, 3, 1}}));
+  for (const std::string read : {"voice.maxpat", "sound.wav"}) {
+    SCOPED_TRACE(read);
+    const std::string before = read_text(dir + "/" + read);
+    Outcome r = loom(dir, "render " + dir + "/reads.maxpat --seconds 0.1 -o " + dir + "/" + read);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("would write over"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(dir + "/" + read), before);
+  }
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+}
+
+// A render that fails part way (here: the file size limit of the process, as a full disk
+// would) leaves the earlier output as it was and no partial file.
+TEST(Render, AFailedWriteLeavesTheEarlierOutput) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  write(dir + "/tone.maxpat", patch({"sig~ 0.5", "dac~"}, {{0, 0, 1, 0}}));
+  write(dir + "/out.wav", "an earlier render");
+  Outcome r = loom(dir, "render " + dir + "/tone.maxpat --seconds 10 -o " + dir + "/out.wav");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string earlier = read_text(dir + "/out.wav");
+  // SIGXFSZ ignored: a write past the limit fails with EFBIG instead of ending the process.
+  const std::string limited = "sh -c \"trap '' XFSZ; ulimit -f 64; exec " + kLoom + " render " + dir +
+                              "/tone.maxpat --seconds 10 -o " + dir + "/out.wav\"";
+  int status = std::system((limited + " 2>" + dir + "/stderr.txt").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << read_text(dir + "/stderr.txt");
+  EXPECT_NE(read_text(dir + "/stderr.txt").find("writing " + dir + "/out.wav failed"), std::string::npos);
+  EXPECT_EQ(read_text(dir + "/out.wav"), earlier);
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+}
+
+// Stopped by a signal, a render ends by that signal, removes what it had written and leaves the
+// earlier output untouched.
+TEST(Render, ASignalLeavesTheEarlierOutputAndNoPartialFile) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  write(dir + "/tone.maxpat", patch({"sig~ 0.5", "dac~"}, {{0, 0, 1, 0}}));
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    write(dir + "/out.wav", "an earlier render");
+    const std::string patchFile = dir + "/tone.maxpat", output = dir + "/out.wav";
+    // One sample a vector keeps the render long and its file small.
+    const char *argv[] = {
+        kLoom.c_str(), "render", patchFile.c_str(), "--seconds", "86400", "--sr", "1000", "--vs",
+        "1",           "-o",     output.c_str(),    nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, kLoom.c_str(), &quiet, nullptr, const_cast<char **>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    // Once the render is writing: its temporary file is there (or the output itself changed).
+    for (int waited = 0;
+         temporaries(dir).empty() && read_text(output) == "an earlier render" && waited < 1000; ++waited)
+      usleep(10000);
+    usleep(50000);
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(read_text(output), "an earlier render");
+    EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+  }
 }
 
 TEST(Run, LinesOfAnyBlanksAreBlankLines) {

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "options.h"
+#include "output_file.h"
 #include "session.h"
 
 namespace loom::tool {
@@ -147,6 +148,15 @@ class Input {
   std::vector<float> frames_, channel_;
 };
 
+// When a render has finished: the patch may have read any file while it ran (a hosted patch,
+// a sound file loaded at some point), and the output must not replace any of them.
+bool writes_over_a_read_file(const std::string &output, std::string &why) {
+  const std::string read = rt::file_read_as(output);
+  if (read.empty()) return false;
+  why = "-o " + output + " would write over " + read + ", which the patch read; nothing was written";
+  return true;
+}
+
 int render(const RenderOptions &o) {
   Progress progress(0);
   auto log = [&progress](rt::LogKind kind, const std::string &text) {
@@ -174,11 +184,12 @@ int render(const RenderOptions &o) {
   info.samplerate = static_cast<int>(o.sampleRate);
   info.channels = channels;
   info.format = SF_FORMAT_WAV | o.format;
-  SNDFILE *out = sf_open(o.output.c_str(), SFM_WRITE, &info);
-  if (!out) {
-    std::cerr << "loom: cannot write " << o.output << ": " << sf_strerror(nullptr) << '\n';
+  OutputFile output;
+  if (!output.open(o.output, info, why)) {
+    std::cerr << "loom: " << why << '\n';
     return 1;
   }
+  SNDFILE *out = output.sound();
   sf_command(out, SFC_SET_CLIPPING, nullptr, SF_TRUE);  // integer formats clip rather than wrap
 
   long long frames = std::llround(o.seconds * static_cast<double>(o.sampleRate));
@@ -198,21 +209,18 @@ int render(const RenderOptions &o) {
     progress.update(done);
   }
   progress.clear();
-  if (failed) std::cerr << "loom: writing " << o.output << " failed: " << sf_strerror(out) << '\n';
-  if (sf_close(out) != 0 && !failed) {
-    std::cerr << "loom: closing " << o.output << " failed\n";
-    failed = true;
-  }
-  if (failed) {
-    std::error_code ec;
-    std::filesystem::remove(o.output, ec);  // no half-written file left to pass for a render
-    return 1;
-  }
-  return 0;
+  // On every way out but a commit the output file discards what it wrote.
+  std::string problem;
+  if (failed)
+    problem = "writing " + o.output + " failed: " + sf_strerror(out);
+  else
+    failed = writes_over_a_read_file(o.output, problem) || !output.commit(problem);
+  if (failed) std::cerr << "loom: " << problem << '\n';
+  return failed ? 1 : 0;
 }
 
-// libsndfile empties the output file when it opens it, so an output that is the input sound
-// or the patch file itself would lose that file.
+// Before a render starts: an output that is the input sound or the patch file itself would
+// replace that file.
 bool writes_over_a_source(const RenderOptions &o, std::string &why) {
   std::error_code ec;
   for (const std::string *source : {&o.input, &o.patch})

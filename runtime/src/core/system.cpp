@@ -4,8 +4,8 @@
 #include <cpuid.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <semaphore.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,9 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "core/core.h"
 
@@ -34,6 +37,23 @@ namespace {
 
 std::atomic<bool> randomFailing{false};
 std::atomic<bool> sse2Disabled{false};
+
+// Files opened for reading, by device and inode: one file under any of its names.
+struct ReadFiles {
+  std::mutex lock;
+  std::map<std::pair<dev_t, ino_t>, std::string> names;
+};
+
+ReadFiles &read_files() {
+  static ReadFiles r;
+  return r;
+}
+
+void remember_read(const char *name, const struct stat &st) {
+  ReadFiles &r = read_files();
+  std::lock_guard<std::mutex> hold(r.lock);
+  r.names.emplace(std::make_pair(st.st_dev, st.st_ino), name);
+}
 
 void *thread_main(void *p) {
   auto *t = static_cast<loom_thread *>(p);
@@ -147,10 +167,12 @@ int loom_open_regular_file(const char *name) {
   if (fd < 0) return -1;
   struct stat st;
   const int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     close(fd);
     return -1;
   }
+  remember_read(name, st);
   return fd;
 }
 
@@ -194,3 +216,12 @@ void loom_sse2_set_disabled(long off) { sse2Disabled = off != 0; }
 
 t_uint32 loom_getcsr(void) { return _mm_getcsr(); }
 void loom_setcsr(t_uint32 csr) { _mm_setcsr(csr); }
+
+std::string loom::rt::file_read_as(const std::string &name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return {};
+  ReadFiles &r = read_files();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto at = r.names.find({st.st_dev, st.st_ino});
+  return at == r.names.end() ? std::string() : at->second;
+}
