@@ -131,6 +131,9 @@ class EventScope {
 // Finds a class, loading its module when needed; `report` logs "loom: no such object: NAME".
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name, bool report);
 
+// ---- attachments (attachments.cpp) ------------------------------------------------
+void detach_everywhere(void *x);  // as a client and as a server, while x is freed
+
 // ---- time (sched.cpp) -----------------------------------------------------------
 void cancel_pending(void *obj);  // drops deferred and scheduled work for obj, unsets its clocks
 void become_main_context();      // the boot thread
