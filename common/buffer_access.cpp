@@ -176,10 +176,6 @@ t_object *buffer_lookup(t_symbol *name) {
   return cls == state.bufferClass || cls == state.stashClass ? x : nullptr;
 }
 
-bool buffer_still_bound(t_symbol *name, const t_object *buffer) {
-  return name && std::atomic_ref<t_object *>(name->s_thing).load(std::memory_order_acquire) == buffer;
-}
-
 bool buffer_info(t_object *buffer, BufferInfo *info) {
   if (!buffer) return false;
   if (is_buffer_obj(buffer)) {

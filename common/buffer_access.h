@@ -23,9 +23,6 @@ bool buffer_access_sse2();
 
 // The object bound to `name` when it is a buffer~ or stash~, else null. Main thread only.
 t_object *buffer_lookup(t_symbol *name);
-// True when `buffer` is still the object bound to `name` (safe on the audio thread: a
-// buffer~ or stash~ leaves its name before it is freed).
-bool buffer_still_bound(t_symbol *name, const t_object *buffer);
 // False for null, an invalid buffer, or data too large for 32-bit sample offsets.
 bool buffer_info(t_object *buffer, BufferInfo *info);
 double buffer_sample_rate(t_object *buffer);
