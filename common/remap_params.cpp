@@ -133,11 +133,8 @@ void remap_params_from_arguments(RemapParams *p, const char *classname, long arg
     error("remap: not enough arguments for parameter set up");
     return;
   }
-  if (!leads_with_type) {
-    error("%s: the first argument must be a conversion type", classname);
-    return;
-  }
-  remap_params_set(p, classname, argv[0].a_w.w_sym, argc - 1, argv + 1);
+  // Five or more atoms that do not start with a type name are no parameter message: ignored.
+  if (leads_with_type) remap_params_set(p, classname, argv[0].a_w.w_sym, argc - 1, argv + 1);
 }
 
 double remap_convert(const RemapParams &p, double x) {

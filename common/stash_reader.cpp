@@ -67,13 +67,9 @@ t_max_err reader_notify(StashReader *x, t_symbol *, t_symbol *msg, void *sender,
   return MAX_ERR_NONE;
 }
 
+// Any other symbol is ignored, and the interpolation stays as it was.
 void reader_interp(StashReader *x, t_symbol *s) {
-  const int32_t kind = interp_type_from_symbol(s);
-  if (kind)
-    x->interp = kind;
-  else
-    error("%s: unknown interpolation %s (linear, bspline, hermite or lagrange)", class_of(x),
-          s ? s->s_name : "");
+  if (const int32_t kind = interp_type_from_symbol(s)) x->interp = kind;
 }
 
 void reader_startsamp(StashReader *x, t_atom_long v) { x->startFrame = clamp_nonnegative(v); }

@@ -217,7 +217,7 @@ TEST_F(ReaderTest, InterpChoosesTheKernelAndIgnoresUnknownNames) {
     const std::vector<float> out = run(r, p);
     expect_reads(out, want);
     EXPECT_NEAR(out[0], c.kind == BSpline ? 0.5f * 4 / 6 : 0.5f, 1e-6);
-    EXPECT_EQ(h.logHas("stashlookup~: unknown interpolation none"), std::string(c.message) == "interp none");
+    EXPECT_TRUE(h.log().empty());
   }
 }
 
