@@ -34,7 +34,7 @@ void stash_unbind(Stash *x) {
 void stash_bind(Stash *x, t_symbol *s) {
   if (!s || !*s->s_name) return;
   if (s->s_thing) {
-    error("stash~: name %s already in use!", s->s_name);
+    object_error(&x->header.z_ob, "name %s already in use!", s->s_name);
     return;
   }
   stash_unbind(x);
@@ -135,7 +135,7 @@ bool load_samples(Stash *x, SNDFILE *file, const SF_INFO &info, int32_t format, 
   const int64_t bytes = stash_block_bytes(info.frames, held, width);
   if (bytes > 0) x->memory = static_cast<char *>(sysmem_newptrclear(long(bytes)));
   if (!x->memory) {
-    error("stash~: could not allocate memory to load file");
+    object_error(&x->header.z_ob, "could not allocate memory to load file");
     return false;
   }
   char *samples = x->memory + stash_guard_before(held) * width;
@@ -144,7 +144,7 @@ bool load_samples(Stash *x, SNDFILE *file, const SF_INFO &info, int32_t format, 
     sf_read_raw(file, samples, frames * held * width);
   } else if (!read_selected(file, samples, frames, fileChannels, width, selection, selected)) {
     free_block(x);
-    error("stash~: could not allocate memory to load file");
+    object_error(&x->header.z_ob, "could not allocate memory to load file");
     return false;
   }
   if (sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE)
@@ -163,7 +163,7 @@ void stash_load(Stash *x, t_symbol *, short argc, t_atom *argv) {
   const int32_t wasValid = x->valid;
   std::atomic_ref<int32_t>(x->valid).store(0);
   if (loom_atomic_add32(&x->inUse, 1) > 1) {
-    error("stash~: in use - cannot replace contents");
+    object_error(&x->header.z_ob, "in use - cannot replace contents");
     loom_atomic_add32(&x->inUse, -1);
     std::atomic_ref<int32_t>(x->valid).store(wasValid);
     return;
@@ -172,7 +172,7 @@ void stash_load(Stash *x, t_symbol *, short argc, t_atom *argv) {
   SNDFILE *file = open_sound_file(atom_getsym(argv), &info);
   const int32_t format = file ? format_of(info.format) : -1;
   if (format < 0) {
-    error("stash~: could not find / open named file");
+    object_error(&x->header.z_ob, "could not find / open named file");
   } else if (load_samples(x, file, info, format, argc, argv)) {
     std::atomic_ref<int32_t>(x->valid).store(1);
     outlet_bang(x->loadedOutlet);
@@ -210,7 +210,7 @@ void stash_free(Stash *x) {
   std::atomic_ref<int32_t>(x->valid).store(0);
   for (int waited = 0; loom_atomic_load32(&x->inUse) != 0; ++waited) {
     if (waited == kFreeWaitMs) {
-      error("stash~: freed while still in use");
+      object_error(&x->header.z_ob, "freed while still in use");
       break;
     }
     loom_sleep_ms(1);

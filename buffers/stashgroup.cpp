@@ -35,7 +35,7 @@ bool load_into(t_object *buffer, short argc, t_atom *argv) {
 // On the main thread: name, file name, channel numbers.
 void stashgroup_doload(StashGroup *x, t_symbol *, short argc, t_atom *argv) {
   if (x->bufferCount >= kMaxBuffers) {
-    error("stashgroup~: already holds %d buffers; clear it before loading more", int(kMaxBuffers));
+    object_error(&x->header.z_ob, "already holds %d buffers; clear it before loading more", int(kMaxBuffers));
   } else {
     t_symbol *stashName = gensym("stash~");
     // Creating one box instance makes the runtime load the class's module.

@@ -20,7 +20,7 @@ void stashinfo_report(StashInfo *x, t_symbol *name) {
   x->infoName = name;
   t_object *buffer = buffer_lookup(name);
   if (!buffer) {
-    error("stashinfo~: named buffer~/stash~ does not exist");
+    object_error(&x->header, "named buffer~/stash~ does not exist");
     return;
   }
   // An invalid buffer (loading, or a failed load) reports no frames and no channels, but still

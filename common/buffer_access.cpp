@@ -176,6 +176,8 @@ t_object *buffer_lookup(t_symbol *name) {
   return cls == state.bufferClass || cls == state.stashClass ? x : nullptr;
 }
 
+bool buffer_is_max_buffer(const t_object *buffer) { return buffer && is_buffer_obj(buffer); }
+
 bool buffer_info(t_object *buffer, BufferInfo *info) {
   if (!buffer) return false;
   if (is_buffer_obj(buffer)) {

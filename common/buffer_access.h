@@ -23,6 +23,8 @@ bool buffer_access_sse2();
 
 // The object bound to `name` when it is a buffer~ or stash~, else null. Main thread only.
 t_object *buffer_lookup(t_symbol *name);
+// True for a buffer~ (as opposed to a stash~): the only kind whose samples may be written.
+bool buffer_is_max_buffer(const t_object *buffer);
 // False for null, an invalid buffer, or data too large for 32-bit sample offsets.
 bool buffer_info(t_object *buffer, BufferInfo *info);
 double buffer_sample_rate(t_object *buffer);

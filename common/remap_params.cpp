@@ -53,25 +53,25 @@ void remap_params_init(RemapParams *p) {
   p->highClipF = 1.0f;
 }
 
-void remap_params_set(RemapParams *p, const char *classname, t_symbol *type, long argc, const t_atom *argv) {
+void remap_params_set(RemapParams *p, t_object *x, t_symbol *type, long argc, const t_atom *argv) {
   if (is_none(type)) {
     p->curve = REMAP_NONE;
     return;
   }
   if (argc < 4) {
-    error("%s: not enough values for parameter change", classname);
+    object_error(x, "not enough values for parameter change");
     return;
   }
   double v[4];
   for (int i = 0; i < 4; ++i) {
     // A symbol would read as 0 and an infinite bound gives no slope: refuse both.
     if (argv[i].a_type != A_LONG && argv[i].a_type != A_FLOAT) {
-      error("%s: parameter values must be numbers", classname);
+      object_error(x, "parameter values must be numbers");
       return;
     }
     v[i] = atom_getfloat(&argv[i]);
     if (!std::isfinite(v[i])) {
-      error("%s: parameter values must be finite", classname);
+      object_error(x, "parameter values must be finite");
       return;
     }
   }
@@ -101,7 +101,7 @@ void remap_params_set(RemapParams *p, const char *classname, t_symbol *type, lon
   const bool curved_out = curve == REMAP_EXP_OUT, curved_in = curve == REMAP_LOG_IN;
   if ((curved_out && !(y0 > 0 && y1 > 0 && std::isfinite(y0) && std::isfinite(y1))) ||
       (curved_in && !(x0 > 0 && x1 > 0 && std::isfinite(x0) && std::isfinite(x1)))) {
-    error("%s: %s needs its %s bounds above zero", classname, type->s_name, curved_out ? "output" : "input");
+    object_error(x, "%s needs its %s bounds above zero", type->s_name, curved_out ? "output" : "input");
     return;
   }
 
@@ -111,7 +111,7 @@ void remap_params_set(RemapParams *p, const char *classname, t_symbol *type, lon
   const double a = X1 == X0 ? 0.0 : (Y1 - Y0) / (X1 - X0);
   const double b = X0 * a - Y0;
 
-  if (!known) error("%s: unknown conversion type - defaulting to scale", classname);
+  if (!known) object_error(x, "unknown conversion type - defaulting to scale");
 
   // The clip bounds are put in order, so an output range given high to low maps in reverse
   // instead of collapsing to one bound.
@@ -126,15 +126,15 @@ void remap_params_set(RemapParams *p, const char *classname, t_symbol *type, lon
   p->highClipF = float(p->highClip);
 }
 
-void remap_params_from_arguments(RemapParams *p, const char *classname, long argc, const t_atom *argv) {
+void remap_params_from_arguments(RemapParams *p, t_object *x, long argc, const t_atom *argv) {
   if (argc == 0) return;
   const bool leads_with_type = argv[0].a_type == A_SYM;
   if (argc <= 4 && !(leads_with_type && is_none(argv[0].a_w.w_sym))) {
-    error("remap: not enough arguments for parameter set up");
+    error("remap: not enough arguments for parameter set up");  // the same text for remap~
     return;
   }
   // Five or more atoms that do not start with a type name are no parameter message: ignored.
-  if (leads_with_type) remap_params_set(p, classname, argv[0].a_w.w_sym, argc - 1, argv + 1);
+  if (leads_with_type) remap_params_set(p, x, argv[0].a_w.w_sym, argc - 1, argv + 1);
 }
 
 double remap_convert(const RemapParams &p, double x) {

@@ -27,11 +27,11 @@ constexpr double kRemapSmallestInput = 1.17549435e-38;
 void remap_params_init(RemapParams *p);
 
 // A parameter message: `type` names the conversion, argv holds input low, input high, output
-// low, output high. Faults are reported as "CLASSNAME: ..." and leave *p as it was.
-void remap_params_set(RemapParams *p, const char *classname, t_symbol *type, long argc, const t_atom *argv);
+// low, output high. Faults are reported as errors of object x and leave *p as it was.
+void remap_params_set(RemapParams *p, t_object *x, t_symbol *type, long argc, const t_atom *argv);
 
 // Creation arguments: nothing, or a parameter message (a conversion type, then its values).
-void remap_params_from_arguments(RemapParams *p, const char *classname, long argc, const t_atom *argv);
+void remap_params_from_arguments(RemapParams *p, t_object *x, long argc, const t_atom *argv);
 
 double remap_convert(const RemapParams &p, double x);
 

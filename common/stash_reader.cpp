@@ -15,11 +15,6 @@ constexpr int32_t kDefaultEnd = 512;
 // inside 32 bits; any buffer a reader can address is shorter.
 constexpr float kOffsetLimit = 1073741824.0f;  // 2^30
 
-const char *class_of(StashReader *x) {
-  t_symbol *s = object_classname(&x->header.z_ob);
-  return s ? s->s_name : "stashlookup~";
-}
-
 // The host's scratch field for our slot once it has agreed to make room for `bytes`, else null.
 void **host_scratch(StashReader *x, long bytes) {
   static t_symbol *const resize = gensym("temp_mem_resize");
@@ -53,7 +48,7 @@ void reader_set(StashReader *x, t_symbol *s) {
   if (!s || !*s->s_name) return;
   t_object *found = buffer_lookup(s);
   if (!found) {
-    error("%s: no buffer %s", class_of(x), s->s_name);
+    object_error(&x->header.z_ob, "no buffer %s", s->s_name);
     return;
   }
   reader_hold(x, found);
@@ -238,14 +233,14 @@ bool stash_reader_prepare(StashReader *x, long n, const float *out) {
     x->workRef = hostField;
   } else {
     x->ownWork = std::aligned_alloc(16, size_t(bytes + 15) / 16 * 16);
-    if (!x->ownWork) error("%s: could not allocate %ld bytes of work memory", class_of(x), bytes);
+    if (!x->ownWork) object_error(&x->header.z_ob, "could not allocate %ld bytes of work memory", bytes);
     x->workRef = &x->ownWork;
   }
   if (x->bufferName) {
     if (t_object *found = buffer_lookup(x->bufferName))
       reader_hold(x, found);
     else
-      error("%s: no buffer %s", class_of(x), x->bufferName->s_name);
+      object_error(&x->header.z_ob, "no buffer %s", x->bufferName->s_name);
   }
   // The kernels store four lanes at a time, aligned, and convert positions eight at a time.
   return buffer_access_sse2() && n >= 8 && n % 8 == 0 && (reinterpret_cast<uintptr_t>(out) & 15) == 0;

@@ -3,13 +3,10 @@
 // Packed kernels want flush-to-zero and denormals-are-zero on the thread that runs the chain,
 // and that thread is only known once the chain runs. So the kernel is added behind this entry:
 // the first call sets the two modes, puts the kernel into its own chain word and runs it; every
-// later vector calls the kernel directly.
-//
-// Chain words: w[0] the entry (then the kernel), w[1] the kernel, w[2] ... the kernel's own
-// words. The kernel reads its words from w[2] on and returns the pointer past its last word.
+// later vector calls the kernel directly (chain_entry.h gives the word layout).
 #pragma once
 
-#include "loom/loom.h"
+#include "chain_entry.h"
 
 t_int *vector_entry(t_int *w);
 
@@ -17,4 +14,4 @@ t_int *vector_entry(t_int *w);
 // VECTOR_ENTRY_MAX_WORDS) to the chain being built.
 void vector_entry_add(t_perfroutine kernel, int n, ...);
 
-enum { VECTOR_ENTRY_MAX_WORDS = 15 };
+enum { VECTOR_ENTRY_MAX_WORDS = CHAIN_ENTRY_MAX_WORDS };

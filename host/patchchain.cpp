@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <type_traits>
 
-#include "hostargs.h"
-#include "hostmethods.h"
+#include "shared/arguments.h"
+#include "shared/methods.h"
 
 namespace {
 
@@ -57,15 +57,15 @@ struct ChainHost {
 static_assert(std::is_standard_layout_v<ChainHost> && offsetof(ChainHost, ob) == 0,
               "a patchchain~ is a signal object: its record starts with the signal header");
 
-t_class *chain_class;
+t_class *patchchain_class;
 
 t_symbol *host_class(const ChainHost *) { return host_symbols().patchchainClass; }
 
-void chain_free(ChainHost *x);
+void patchchain_free(ChainHost *x);
 
-void *chain_new(t_symbol *, long argc, t_atom *argv) {
+void *patchchain_new(t_symbol *, long argc, t_atom *argv) {
   HostArgs args = host_read_args(argc, argv, 0);
-  auto *x = static_cast<ChainHost *>(object_alloc(chain_class));
+  auto *x = static_cast<ChainHost *>(object_alloc(patchchain_class));
   if (!x) return nullptr;
   x->sigInCount = static_cast<t_int32>(args.sigInCount);
   x->sigOutCount = static_cast<t_int32>(args.sigOutCount);
@@ -96,7 +96,7 @@ void free_buffers(t_sample **buffers, long count) {
   }
 }
 
-void chain_free(ChainHost *x) {
+void patchchain_free(ChainHost *x) {
   z_dsp_free(&x->ob);
   host_free_slots(x);
   scratch_release(x->scratchStore);
@@ -114,7 +114,7 @@ void clear_vectors(t_sample **vectors, long count, long v) {
   for (long k = 0; k < count; ++k) std::memset(vectors[k], 0, sizeof(t_sample) * v);
 }
 
-t_int *chain_perform(t_int *w) {
+t_int *patchchain_perform(t_int *w) {
   auto *x = reinterpret_cast<ChainHost *>(w[1]);
   long v = word_get(x->vectorSize);
   cycle_begin(x->cycleCount);
@@ -155,13 +155,13 @@ t_int *chain_perform(t_int *w) {
 
 // Added in place of the chain when its buffers could not be allocated, so the outputs are
 // silent rather than left with whatever their vectors held.
-t_int *chain_perform_silent(t_int *w) {
+t_int *patchchain_perform_silent(t_int *w) {
   auto *x = reinterpret_cast<ChainHost *>(w[1]);
   clear_vectors(x->sigOuts, x->sigOutCount, word_get(x->vectorSize));
   return w + 2;
 }
 
-void chain_dsp(ChainHost *x, t_signal **sp, short *) {
+void patchchain_dsp(ChainHost *x, t_signal **sp, short *) {
   long n, sr;
   host_dsp_format(x, sp, &n, &sr);
   host_recompile_slots(x, n, sr);
@@ -175,35 +175,40 @@ void chain_dsp(ChainHost *x, t_signal **sp, short *) {
   }
   word_set(x->vectorSize, static_cast<t_int32>(n));
   word_set(x->sampleRate, static_cast<t_int32>(sr));
-  dsp_add(failed ? chain_perform_silent : chain_perform, 1, x);
+  dsp_add(failed ? patchchain_perform_silent : patchchain_perform, 1, x);
 }
 
 // ---- messages and queries -----------------------------------------------------------------
 
-void chain_loadpatch(ChainHost *x, t_symbol *, long argc, t_atom *argv) { host_loadpatch(x, argc, argv, false); }
+void patchchain_loadpatch(ChainHost *x, t_symbol *, long argc, t_atom *argv) {
+  host_loadpatch(x, argc, argv, false);
+}
 
 // Every slot sees chainCount inputs and outputs: what the previous slot wrote.
-t_int chain_get_declared(t_object *x) { return host_of<ChainHost>(x)->chainCount; }
-t_int chain_get_sigins(t_object *x) { return reinterpret_cast<t_int>(host_of<ChainHost>(x)->stageInputs); }
-t_int chain_temp_mem_resize(t_object *x, t_int n, t_int bytes) {
+t_int patchchain_get_declared(t_object *x) { return host_of<ChainHost>(x)->chainCount; }
+t_int patchchain_get_sigins(t_object *x) {
+  return reinterpret_cast<t_int>(host_of<ChainHost>(x)->stageInputs);
+}
+t_int patchchain_temp_mem_resize(t_object *x, t_int n, t_int bytes) {
   return host_temp_mem_resize(host_of<ChainHost>(x), n, bytes, 1);  // one thread, one region
 }
 
 }  // namespace
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("patchchain~", LOOM_METHOD(chain_new), LOOM_METHOD(chain_free), sizeof(ChainHost), nullptr, A_GIMME, 0);
-  class_addmethod(c, LOOM_METHOD(chain_dsp), "dsp", A_CANT, 0);
-  class_addmethod(c, LOOM_METHOD(chain_loadpatch), "loadpatch", A_GIMME, 0);
+  t_class *c = class_new("patchchain~", LOOM_METHOD(patchchain_new), LOOM_METHOD(patchchain_free),
+                         sizeof(ChainHost), nullptr, A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(patchchain_dsp), "dsp", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(patchchain_loadpatch), "loadpatch", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(host_assist<ChainHost>), "assist", A_CANT, 0);
   host_add_common_methods<ChainHost>(c);
-  class_addmethod(c, LOOM_METHOD(chain_get_declared), "get_declared_sigins", A_CANT, 0);
-  class_addmethod(c, LOOM_METHOD(chain_get_declared), "get_declared_sigouts", A_CANT, 0);
-  class_addmethod(c, LOOM_METHOD(chain_get_sigins), "get_sigins", A_CANT, 0);
-  class_addmethod(c, LOOM_METHOD(chain_temp_mem_resize), "temp_mem_resize", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(patchchain_get_declared), "get_declared_sigins", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(patchchain_get_declared), "get_declared_sigouts", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(patchchain_get_sigins), "get_sigins", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(patchchain_temp_mem_resize), "temp_mem_resize", A_CANT, 0);
   class_dspinit(c);
   class_register(CLASS_BOX, c);
   host_symbols();
-  chain_class = c;
+  patchchain_class = c;
   return 0;
 }

@@ -3,13 +3,13 @@
 // thread map or by load balancing.
 #include <cstring>
 
-#include "hostargs.h"
-#include "hostmethods.h"
-#include "poolhost.h"
+#include "shared/arguments.h"
+#include "shared/methods.h"
+#include "shared/pool_records.h"
 
 namespace {
 
-t_class *pool_class;
+t_class *patchpool_class;
 
 // Asked once, when the class registers, and kept for every instance.
 long processor_count() {
@@ -17,12 +17,12 @@ long processor_count() {
   return count;
 }
 
-void pool_free(PoolHost *x);
+void patchpool_free(PoolHost *x);
 
-void *pool_new(t_symbol *, long argc, t_atom *argv) {
+void *patchpool_new(t_symbol *, long argc, t_atom *argv) {
   const HostSymbols &sy = host_symbols();
   HostArgs args = host_read_args(argc, argv, processor_count());
-  auto *x = static_cast<PoolHost *>(object_alloc(pool_class));
+  auto *x = static_cast<PoolHost *>(object_alloc(patchpool_class));
   if (!x) return nullptr;
   x->sigInCount = static_cast<t_int32>(args.sigInCount);
   x->sigOutCount = static_cast<t_int32>(args.sigOutCount);
@@ -33,7 +33,7 @@ void *pool_new(t_symbol *, long argc, t_atom *argv) {
   x->staticMapWanted = x->staticMapNow = 1;
   x->vectorSize = 64;
   x->sampleRate = 44100;
-  bool made = pool_workers_start(x, args.threadCount);
+  bool made = patchpool_workers_start(x, args.threadCount);
   x->activeThreads = x->threadCount;
   if (!host_make_ports(x) || !made) {
     object_error(&x->ob.z_ob, "not enough memory");
@@ -46,9 +46,9 @@ void *pool_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-void pool_free(PoolHost *x) {
+void patchpool_free(PoolHost *x) {
   z_dsp_free(&x->ob);
-  pool_workers_stop(x);
+  patchpool_workers_stop(x);
   host_free_slots(x);
   scratch_release(x->scratchStore);
   host_free_ports(x);
@@ -71,8 +71,8 @@ void run_slot(PatchSlot *s, t_sample **outputs, void *scratch) {
 
 }  // namespace
 
-void pool_run_slots(PoolHost *x, t_sample **outputs, void *scratch, t_int32 scratchSize, long b, long n,
-                    long vectorSize) {
+void patchpool_run_slots(PoolHost *x, t_sample **outputs, void *scratch, t_int32 scratchSize, long b, long n,
+                         long vectorSize) {
   for (long k = 0; k < x->sigOutCount; ++k) std::memset(outputs[k], 0, sizeof(t_sample) * vectorSize);
   long count = word_get(x->slotCount);
   if (word_get(x->staticMapNow)) {
@@ -95,7 +95,7 @@ void pool_run_slots(PoolHost *x, t_sample **outputs, void *scratch, t_int32 scra
 
 namespace {
 
-t_int *pool_perform(t_int *w) {
+t_int *patchpool_perform(t_int *w) {
   auto *records = reinterpret_cast<WorkerRecord *>(w[1]);
   PoolHost *x = records[0].host;
   long v = records[0].vectorSize;
@@ -126,15 +126,15 @@ t_int *pool_perform(t_int *w) {
     }
 
     if (threaded)
-      pool_dispatch(x, n, v);
+      patchpool_dispatch(x, n, v);
     else
-      pool_run_slots(x, x->sigOuts, records[0].scratch, records[0].scratchSize, 0, 1, v);
+      patchpool_run_slots(x, x->sigOuts, records[0].scratch, records[0].scratchSize, 0, 1, v);
   }
   cycle_end(x->cycleCount);
   return w + 2;
 }
 
-void pool_dsp(PoolHost *x, t_signal **sp, short *) {
+void patchpool_dsp(PoolHost *x, t_signal **sp, short *) {
   long n, sr;
   host_dsp_format(x, sp, &n, &sr);
   for (long j = 0; j < x->threadCount; ++j) x->workers[j].vectorSize = static_cast<t_int32>(n);
@@ -165,36 +165,38 @@ void pool_dsp(PoolHost *x, t_signal **sp, short *) {
     x->memoryFailed = 0;
     x->workerBufferBytes = static_cast<t_int32>(n * sizeof(t_sample));
   }
-  dsp_add(pool_perform, 1, x->workers);
+  dsp_add(patchpool_perform, 1, x->workers);
   word_set(x->vectorSize, static_cast<t_int32>(n));
   word_set(x->sampleRate, static_cast<t_int32>(sr));
 }
 
 // ---- messages -----------------------------------------------------------------------------
 
-void pool_loadpatch(PoolHost *x, t_symbol *, long argc, t_atom *argv) { host_loadpatch(x, argc, argv, true); }
+void patchpool_loadpatch(PoolHost *x, t_symbol *, long argc, t_atom *argv) {
+  host_loadpatch(x, argc, argv, true);
+}
 
-void pool_multithread(PoolHost *x, t_atom_long on) { word_set(x->multithread, on); }
+void patchpool_multithread(PoolHost *x, t_atom_long on) { word_set(x->multithread, on); }
 
-void pool_activethreads(PoolHost *x, t_atom_long n) {
+void patchpool_activethreads(PoolHost *x, t_atom_long n) {
   word_set(x->activeThreads, n < 1 ? 1 : (n > x->threadCount ? x->threadCount : n));
 }
 
-void pool_threadmap(PoolHost *x, t_atom_long slotNumber, t_atom_long thread) {
+void patchpool_threadmap(PoolHost *x, t_atom_long slotNumber, t_atom_long thread) {
   long i = static_cast<long>(slotNumber) - 1;
   if (thread == 0 || i < 0 || i >= word_get(x->slotCount)) return;
   word_set(x->slots[i]->threadWanted, static_cast<t_int32>(thread > 0 ? thread - 1 : i));
   word_set(x->mapChanged, 1);
 }
 
-void pool_autoloadbalance(PoolHost *x, t_atom_long on) { word_set(x->staticMapWanted, on == 0 ? 1 : 0); }
+void patchpool_autoloadbalance(PoolHost *x, t_atom_long on) { word_set(x->staticMapWanted, on == 0 ? 1 : 0); }
 
 // ---- queries with patchpool~'s own answers ------------------------------------------------
 
-t_int pool_get_declared_sigins(t_object *x) { return host_of<PoolHost>(x)->sigInCount; }
-t_int pool_get_declared_sigouts(t_object *x) { return host_of<PoolHost>(x)->sigOutCount; }
-t_int pool_get_sigins(t_object *x) { return reinterpret_cast<t_int>(host_of<PoolHost>(x)->sigIns); }
-t_int pool_temp_mem_resize(t_object *xo, t_int n, t_int bytes) {
+t_int patchpool_get_declared_sigins(t_object *x) { return host_of<PoolHost>(x)->sigInCount; }
+t_int patchpool_get_declared_sigouts(t_object *x) { return host_of<PoolHost>(x)->sigOutCount; }
+t_int patchpool_get_sigins(t_object *x) { return reinterpret_cast<t_int>(host_of<PoolHost>(x)->sigIns); }
+t_int patchpool_temp_mem_resize(t_object *xo, t_int n, t_int bytes) {
   PoolHost *x = host_of<PoolHost>(xo);
   return host_temp_mem_resize(x, n, bytes, x->threadCount);
 }
@@ -204,23 +206,24 @@ t_int pool_temp_mem_resize(t_object *xo, t_int n, t_int bytes) {
 t_symbol *host_class(const PoolHost *) { return host_symbols().patchpoolClass; }
 
 LOOM_MODULE_MAIN {
-  t_class *c = class_new("patchpool~", LOOM_METHOD(pool_new), LOOM_METHOD(pool_free), sizeof(PoolHost), nullptr, A_GIMME, 0);
-  class_addmethod(c, LOOM_METHOD(pool_dsp), "dsp", A_CANT, 0);
-  class_addmethod(c, LOOM_METHOD(pool_loadpatch), "loadpatch", A_GIMME, 0);
-  class_addmethod(c, LOOM_METHOD(pool_multithread), "multithread", A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(pool_activethreads), "activethreads", A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(pool_threadmap), "threadmap", A_LONG, A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(pool_autoloadbalance), "autoloadbalance", A_LONG, 0);
+  t_class *c = class_new("patchpool~", LOOM_METHOD(patchpool_new), LOOM_METHOD(patchpool_free),
+                         sizeof(PoolHost), nullptr, A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(patchpool_dsp), "dsp", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(patchpool_loadpatch), "loadpatch", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(patchpool_multithread), "multithread", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(patchpool_activethreads), "activethreads", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(patchpool_threadmap), "threadmap", A_LONG, A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(patchpool_autoloadbalance), "autoloadbalance", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(host_assist<PoolHost>), "assist", A_CANT, 0);
   host_add_common_methods<PoolHost>(c);
-  class_addmethod(c, LOOM_METHOD(pool_get_declared_sigins), "get_declared_sigins", A_CANT, 0);
-  class_addmethod(c, LOOM_METHOD(pool_get_declared_sigouts), "get_declared_sigouts", A_CANT, 0);
-  class_addmethod(c, LOOM_METHOD(pool_get_sigins), "get_sigins", A_CANT, 0);
-  class_addmethod(c, LOOM_METHOD(pool_temp_mem_resize), "temp_mem_resize", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(patchpool_get_declared_sigins), "get_declared_sigins", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(patchpool_get_declared_sigouts), "get_declared_sigouts", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(patchpool_get_sigins), "get_sigins", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(patchpool_temp_mem_resize), "temp_mem_resize", A_CANT, 0);
   class_dspinit(c);
   class_register(CLASS_BOX, c);
   processor_count();
   host_symbols();
-  pool_class = c;
+  patchpool_class = c;
   return 0;
 }

@@ -5,7 +5,8 @@
 # the packages to install and fails.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libsndfile1-dev libffi-dev
-          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libjack-jackd2-dev jackd2)
 dry_run=0
 for arg in "$@"; do
   case "$arg" in

@@ -23,7 +23,7 @@ void *remap_new(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   x->outlet = floatout(x);
   remap_params_init(&x->params);
-  remap_params_from_arguments(&x->params, kClassName, argc, argv);
+  remap_params_from_arguments(&x->params, &x->ob, argc, argv);
   return x;
 }
 
@@ -34,12 +34,12 @@ void remap_int(Remap *x, t_atom_long value) { remap_float(x, double(value)); }
 void remap_list(Remap *x, t_symbol *, long argc, t_atom *argv) {
   long n = argc;
   if (n > kMaxListValues) {
-    error("%s: a list of %ld values is cut to its first %ld", kClassName, argc, kMaxListValues);
+    object_error(&x->ob, "a list of %ld values is cut to its first %ld", argc, kMaxListValues);
     n = kMaxListValues;
   }
   t_atom *out = n > 0 ? static_cast<t_atom *>(sysmem_newptr(long(sizeof(t_atom)) * n)) : nullptr;
   if (n > 0 && !out) {
-    error("%s: no memory for a list of %ld values", kClassName, n);
+    object_error(&x->ob, "no memory for a list of %ld values", n);
     return;
   }
   for (long i = 0; i < n; ++i) atom_setfloat(&out[i], remap_convert(x->params, atom_getfloat(&argv[i])));
@@ -48,7 +48,7 @@ void remap_list(Remap *x, t_symbol *, long argc, t_atom *argv) {
 }
 
 void remap_anything(Remap *x, t_symbol *s, long argc, t_atom *argv) {
-  remap_params_set(&x->params, kClassName, s, argc, argv);
+  remap_params_set(&x->params, &x->ob, s, argc, argv);
 }
 
 void remap_assist(Remap *, void *, long which, long, char *text) {

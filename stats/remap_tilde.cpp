@@ -27,12 +27,12 @@ void *remap_new(t_symbol *, long argc, t_atom *argv) {
   z_dsp_setup(&x->ob, 1);
   x->outlet = outlet_new(x, "signal");
   remap_params_init(&x->params);
-  remap_params_from_arguments(&x->params, kClassName, argc, argv);
+  remap_params_from_arguments(&x->params, &x->ob.z_ob, argc, argv);
   return x;
 }
 
 void remap_anything(RemapSignal *x, t_symbol *s, long argc, t_atom *argv) {
-  remap_params_set(&x->params, kClassName, s, argc, argv);
+  remap_params_set(&x->params, &x->ob.z_ob, s, argc, argv);
 }
 
 // Words: input, output, vector size, object. Each sample in double precision from the double

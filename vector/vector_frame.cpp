@@ -23,8 +23,8 @@ constexpr const char *kClassName = LOOM_VECTOR_CLASS;
 
 t_class *s_class;
 
-void post_misaligned() {
-  post("%s: handed a misaligned signal vector - update to Max 5.1.3 or later", kClassName);
+void post_misaligned(t_object *x) {
+  object_post(x, "handed a misaligned signal vector - update to Max 5.1.3 or later");
 }
 
 void copy_assist(char *text, const char *what) { std::snprintf(text, ASSIST_STRING_MAX, "%s", what); }
@@ -80,7 +80,7 @@ struct BinaryFrame {
     float *out = sp[2]->s_vec;
 
     const Split split = split_vector(n, loom_has_sse2(), aligned16(a) && aligned16(b) && aligned16(out));
-    if (split.path == Path::Unaligned) post_misaligned();
+    if (split.path == Path::Unaligned) post_misaligned(&x->ob.z_ob);
     add(binary_kernel_for<O>(pattern, split.path), a, b, out, split.groups, x);
     if (split.tail > 0) {
       const long done = split.groups * 4;
@@ -130,7 +130,7 @@ struct UnaryFrame {
     float *out = sp[1]->s_vec;
     const Split split = split_vector(n, loom_has_sse2(), aligned16(in) && aligned16(out));
     // qln~ takes the unaligned kernels without a word.
-    if (split.path == Path::Unaligned && !O::has_base) post_misaligned();
+    if (split.path == Path::Unaligned && !O::has_base) post_misaligned(&x->ob.z_ob);
     vector_entry_add(unary_kernel_for<O>(split.path), 4, word(in), word(out), word(split.groups), word(x));
     if (split.tail > 0) {
       const long done = split.groups * 4;
@@ -161,14 +161,14 @@ struct UnaryFrame {
 
   // qln~: the base of the logarithm. 0 selects the natural logarithm, at creation and later
   // alike; bases without a logarithm (1, negative, NaN) are refused and the multiplier kept.
-  static bool ln_multiplier(double base, float *multiplier) {
+  static bool ln_multiplier(LnObject *x, double base, float *multiplier) {
     if (base == 0.0) {
       *multiplier = 1.0f;
       return true;
     }
     if (!(base > 0.0) || base == 1.0) {
-      error("%s: no logarithm to base %g - the base must be above 0 and not 1 (0: natural)", kClassName,
-            base);
+      object_error(&x->ob.z_ob, "no logarithm to base %g - the base must be above 0 and not 1 (0: natural)",
+                   base);
       return false;
     }
     *multiplier = float(1.0 / std::log(base));
@@ -182,7 +182,7 @@ struct UnaryFrame {
     z_dsp_setup(&x->ob, 1);
     outlet_new(x, "signal");
     x->multiplier = 1.0f;
-    ln_multiplier(base, &x->multiplier);
+    ln_multiplier(x, base, &x->multiplier);
     return x;
   }
 
@@ -194,7 +194,7 @@ struct UnaryFrame {
 
   static void ln_float(LnObject *x, double base) {
     float multiplier;
-    if (ln_multiplier(base, &multiplier)) store_shared(x->multiplier, multiplier);
+    if (ln_multiplier(x, base, &multiplier)) store_shared(x->multiplier, multiplier);
   }
   static void ln_int(LnObject *x, t_atom_long base) { ln_float(x, double(base)); }
 };

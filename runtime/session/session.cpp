@@ -43,6 +43,7 @@ struct Session::Impl {
   void changed() {
     if (running) stale = true;
   }
+  bool chainOutdated() const { return running && (stale || restartsSeen != patcher_restart_requests()); }
   void compile() {
     if (chain) object_free(chain);
     chain = dspchain_compile(top, vectorSize, std::lround(sampleRate));
@@ -331,22 +332,39 @@ long Session::vectorSize() const { return impl_->vectorSize; }
 double Session::sampleRate() const { return impl_->sampleRate; }
 
 void Session::tick(long vectors) {
-  Impl &s = *impl_;
   for (long i = 0; i < vectors; ++i) {
-    if (s.vector_end(s.vectorsDone) < now_ms()) {  // time was moved past the grid by other means
-      s.anchor = now_ms();
-      s.vectorsDone = 0;
-    }
-    advance_to(s.vector_end(s.vectorsDone));
-    run_main_queue();
-    if (s.running) {
-      if (s.stale || s.restartsSeen != patcher_restart_requests()) s.compile();
-      bus_begin_vector(s.vectorSize);
+    fireClocks();
+    runMainWork();
+    runChain();
+  }
+}
+
+void Session::fireClocks() {
+  Impl &s = *impl_;
+  if (s.vector_end(s.vectorsDone) < now_ms()) {  // time was moved past the grid by other means
+    s.anchor = now_ms();
+    s.vectorsDone = 0;
+  }
+  advance_to(s.vector_end(s.vectorsDone));
+}
+
+bool Session::mainWorkPending() const { return main_queue_pending() || impl_->chainOutdated(); }
+
+void Session::runMainWork() {
+  run_main_queue();
+  if (impl_->chainOutdated()) impl_->compile();
+}
+
+void Session::runChain() {
+  Impl &s = *impl_;
+  if (s.running) {
+    bus_begin_vector(s.vectorSize);
+    if (!s.chainOutdated()) {
       if (s.chain) dspchain_tick(s.chain);
       for (const Impl::Probe &p : s.probers) prober_flush(p.prober);
     }
-    ++s.vectorsDone;
   }
+  ++s.vectorsDone;
 }
 
 void Session::wait(double ms) {

@@ -59,6 +59,14 @@ class Session {
   double sampleRate() const;
   // Per vector: clocks due by the vector's end, then main-context work, then the chain.
   void tick(long vectors = 1);
+  // The three parts of tick(1), for a live driver that runs the clocks and the chain on the
+  // audio thread and main-context work on the main thread (never both at once).
+  void fireClocks();           // the clocks due by the end of the next vector (scheduler)
+  bool mainWorkPending() const;  // queued main-context work, or a chain to be compiled again
+  void runMainWork();          // that work, then the chain compiled again if the patch changed
+  // The chain for the next vector, or silence while it waits to be compiled again; never
+  // compiles, allocates or takes a lock of the Session's.
+  void runChain();
   // Moves logical time on by `ms`, running every vector that ends by then.
   void wait(double ms);
   double now() const;

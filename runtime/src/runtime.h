@@ -100,10 +100,12 @@ double now_ms();
 // order (ties in the order they were set), then sets the time to `ms`.
 void advance_to(double ms);
 void run_main_queue();  // runs queued main-context work, including work queued while it runs
+bool main_queue_pending();  // whether main-context work is waiting
 void run_on_scheduler(const std::function<void()> &fn);  // fn with isr() true
 
 // ---- signal buses (dsp) -------------------------------------------------------
 long dac_channel_count();           // the highest channel of any live dac~, 0 when none
+long adc_channel_count();           // the highest channel of any live adc~, 0 when none
 void bus_begin_vector(long vectorSize);  // clears the dac~ bus before a tick
 const float *dac_bus(long channel);      // 1-based; what reached dac~ in the last tick
 void set_adc_input(long channel, const float *samples, long n);  // what adc~ reads next tick

@@ -143,6 +143,9 @@ void Harness::dsp(long vectorSize, double sampleRate) {
 
 void Harness::tick(long vectors) { impl_->session->tick(vectors); }
 void Harness::wait(double ms) { impl_->session->wait(ms); }
+void Harness::jumpTimeTo(double ms) {
+  if (loom::rt::now_ms() < ms) loom::rt::advance_to(ms);
+}
 double Harness::now() const { return impl_->session->now(); }
 
 const std::vector<std::string> &Harness::log() const { return impl_->log; }

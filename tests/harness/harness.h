@@ -47,6 +47,9 @@ class Harness {
   void dsp(long vectorSize = 64, double sampleRate = 44100);  // compile the top patcher's chain
   void tick(long vectors = 1);  // due clocks, then main-context work, then the chain
   void wait(double ms);         // advance logical time, processing vectors when dsp runs
+  // Jumps logical time straight to `ms` (clocks due by then fire), for tests of far-off times
+  // that a vector-by-vector wait would take too long to reach. Never moves time back.
+  void jumpTimeTo(double ms);
   double now() const;
 
   // The log: "post: TEXT", "error: TEXT" (object_error gives "error: CLASS: TEXT").

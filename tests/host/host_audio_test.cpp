@@ -126,15 +126,20 @@ TEST_F(AudioTest, WorkersRunWithTheModesOfTheDrivingThread) {
     for (int k = 1; k <= 8; ++k) h.send(x, 0, "loadpatch " + std::to_string(k) + " who " + std::to_string(k));
     h.dsp();
     for (t_uint32 want : {saved | modes, saved & ~modes}) {
-      loom_setcsr(want);
-      h.tick(3);
-      loom_setcsr(saved);
+      // Which thread takes which slot is up to the scheduler (with load balancing the driving
+      // thread may take them all while the workers wake), so vectors run until one slot has
+      // run on a worker, and every vector's slots must have the driving thread's modes.
       bool onWorker = false;
-      for (int k = 1; k <= 8; ++k) {
-        EXPECT_EQ(hosttest::csr_of(k) & modes, want & modes) << "slot " << k;
-        onWorker = onWorker || thread_of(k) != this_thread();
+      for (int vector = 0; vector < 500 && !onWorker; ++vector) {
+        loom_setcsr(want);
+        h.tick(vector == 0 ? 3 : 1);
+        loom_setcsr(saved);
+        for (int k = 1; k <= 8; ++k) {
+          EXPECT_EQ(hosttest::csr_of(k) & modes, want & modes) << "slot " << k;
+          onWorker = onWorker || thread_of(k) != this_thread();
+        }
       }
-      EXPECT_TRUE(onWorker);
+      EXPECT_TRUE(onWorker) << "no slot ran on a worker thread in 500 vectors";
     }
   }
 }

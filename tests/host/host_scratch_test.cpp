@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "hostfixture.h"
-#include "scratchstore.h"
+#include "shared/scratch_store.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "harness.h"
 #include "hostpatch.h"
-#include "poolhost.h"
+#include "shared/pool_records.h"
 #include "testclasses.h"
 
 class HostTest : public ::testing::Test {

@@ -65,6 +65,9 @@ TEST(System, SemaphoreCountStopsAtItsMaximum) {
         }
       },
       &waiter, LOOM_PRIORITY_NORMAL, nullptr);
+  // The waiter takes the two counts when it gets to run, which on a busy machine may be late;
+  // a third pass, were the count not held at 2, would follow within the next moments.
+  for (int ms = 0; ms < 10000 && waiter.passed.load() < 2; ++ms) loom_sleep_ms(1);
   loom_sleep_ms(20);
   EXPECT_EQ(waiter.passed.load(), 2);
   loom_semaphore_release(s, 1);
@@ -82,6 +85,38 @@ TEST(System, RandomBytesAndTheirFailingHook) {
   EXPECT_EQ(loom_random_bytes(a, sizeof a), 0);
   loom_random_set_failing(0);
   EXPECT_EQ(loom_random_bytes(a, sizeof a), 1);
+}
+
+// A seed gives the SplitMix64 stream from that state (its published first outputs for 0 and
+// 1234567), little-endian, as one byte stream across calls of any size; clearing it goes back
+// to the kernel's bytes.
+TEST(System, SeededRandomBytesAreOneSplitMix64Stream) {
+  auto word = [](const unsigned char *p) {
+    uint64_t v = 0;
+    for (int k = 7; k >= 0; --k) v = v << 8 | p[k];
+    return v;
+  };
+  unsigned char bytes[16];
+  loom_random_set_seed(0);
+  ASSERT_EQ(loom_random_bytes(bytes, 16), 1);
+  EXPECT_EQ(word(bytes), 0xe220a8397b1dcdafull);
+  EXPECT_EQ(word(bytes + 8), 0x6e789e6aa1b965f4ull);
+
+  loom_random_set_seed(1234567);
+  ASSERT_EQ(loom_random_bytes(bytes, 3), 1);  // the first output, split over two callers
+  ASSERT_EQ(loom_random_bytes(bytes + 3, 13), 1);
+  EXPECT_EQ(word(bytes), 6457827717110365317ull);
+  EXPECT_EQ(word(bytes + 8), 3203168211198807973ull);
+
+  loom_random_set_failing(1);  // the failing hook still wins
+  EXPECT_EQ(loom_random_bytes(bytes, 4), 0);
+  loom_random_set_failing(0);
+
+  loom_random_clear_seed();
+  unsigned char a[16], b[16];
+  loom_random_bytes(a, 16);
+  loom_random_bytes(b, 16);
+  EXPECT_NE(std::memcmp(a, b, 16), 0);
 }
 
 TEST(System, Sse2AnswerAndControlRegister) {

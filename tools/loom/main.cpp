@@ -1,4 +1,4 @@
-// The loom program: `loom render`, `loom run`, `loom classes`.
+// The loom program: `loom render`, `loom play`, `loom run`, `loom classes`.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "options.h"
+#include "play.h"
 #include "render.h"
 #include "script.h"
 #include "session.h"
@@ -16,14 +17,22 @@ namespace {
 const char *kUsage =
     "usage:\n"
     "  loom render PATCH [--seconds S] [--sr RATE] [--vs N] [-o OUT.wav] [--format float|pcm24|pcm16]\n"
-    "              [--in IN.wav] [--path DIR]... [--modules DIR]... [--debug]\n"
+    "              [--in IN.wav] [--seed N] [--path DIR]... [--modules DIR]... [--debug]\n"
     "      renders what reaches dac~ to a sound file (defaults: 10 s, 44100 Hz, vector size 64,\n"
     "      out.wav, float)\n"
-    "  loom run [--path DIR]... [--modules DIR]... [--debug] [SCRIPT | -]\n"
+    "  loom play PATCH [--seconds S] [--no-connect] [--server NAME] [--name CLIENT]\n"
+    "              [--script FILE | --script -] [--seed N] [--path DIR]... [--modules DIR]... [--debug]\n"
+    "      plays the patch in real time on a JACK server: dac~ channels become the ports\n"
+    "      out_1, out_2 ..., adc~ channels in_1 ...; connected to the system ports unless\n"
+    "      --no-connect; until Ctrl-C or S seconds; script lines take effect as they are read\n"
+    "  loom run [--seed N] [--path DIR]... [--modules DIR]... [--debug] [SCRIPT | -]\n"
     "      runs a script of lines (standard input without SCRIPT or with -)\n"
     "  loom classes [--modules DIR]...\n"
     "      lists the built-in classes and the modules found\n"
-    "  loom --help | --version\n";
+    "  loom --help | --version\n"
+    "--seed N (0 to 2^64 - 1) makes every random object of a render, play or run draw the same values\n"
+    "on every run and machine: the random bytes come from one SplitMix64 stream started at N\n"
+    "instead of the kernel's source.\n";
 
 int bad_usage(const std::string &command, const std::string &why) {
   std::cerr << "loom " << command << ": " << why << "\n(loom --help shows the usage)\n";
@@ -86,6 +95,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (command == "render") return loom::tool::render_command(args);
+  if (command == "play") return loom::tool::play_command(args);
   if (command == "run") return run_command(args);
   if (command == "classes") return classes_command(args);
   return bad_usage(command, "unknown command");

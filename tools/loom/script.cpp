@@ -7,6 +7,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "patcher/box_text.h"
 #include "session.h"
@@ -48,19 +49,18 @@ std::string vector_text(const float *v, long n) {
   return text;
 }
 
-class Runner {
- public:
-  Runner(std::ostream &out, std::ostream &err, const CommonOptions &options)
-      : out_(out),
-        err_(err),
-        session_([this](rt::LogKind kind, const std::string &text) { log(kind, text); }) {
-    apply_common_options(options, session_);
-  }
+}  // namespace
 
-  // False (with the reason) for a malformed line.
+// The commands, each a member below: a malformed line is refused with the reason.
+class ScriptRunner::Commands {
+ public:
+  Commands(Session &session, Emit emit, Mode mode) : session_(session), emit_(std::move(emit)), mode_(mode) {}
+
   bool run(const std::string &line, std::string &why) {
     std::vector<std::string> w = words_of(line);
     const std::string &command = w[0];
+    if (mode_ == Mode::Live && (command == "dsp" || command == "tick" || command == "feed" || command == "probe"))
+      return fail(why, command + " is for loom run: a patch that plays runs in real time");
     if (command == "new") return make(line, w, why);
     if (command == "connect") return connect(w, why);
     if (command == "send" || command == "sched") return send(line, w, why);
@@ -76,14 +76,13 @@ class Runner {
     return fail(why, "unknown command " + command);
   }
 
- private:
-  std::ostream &out_;
-  std::ostream &err_;
-  Session session_;
+  double takeWait() { return std::exchange(liveWait_, 0.0); }
 
-  void log(rt::LogKind kind, const std::string &text) {
-    (kind == rt::LogKind::Debug ? err_ : out_) << Session::logText(kind, text) << '\n';
-  }
+ private:
+  Session &session_;
+  Emit emit_;
+  Mode mode_;
+  double liveWait_ = 0;  // live: what the last `wait` asked for, left to the driver
 
   static bool fail(std::string &why, const std::string &reason) {
     why = reason;
@@ -144,7 +143,7 @@ class Runner {
     if (!object(w[1], x, why) || !number(w[2], outlet, why)) return false;
     std::string prefix = w[1] + "[" + w[2] + "]: ";
     return session_.watch(
-        x, outlet, [this, prefix](const std::string &m) { out_ << prefix << m << '\n'; }, &why);
+        x, outlet, [this, prefix](const std::string &m) { emit_(prefix + m); }, &why);
   }
 
   bool dsp(const std::vector<std::string> &w, std::string &why) {
@@ -178,7 +177,7 @@ class Runner {
     if (!object(w[1], x, why) || !number(w[2], outlet, why)) return false;
     std::string prefix = w[1] + "[" + w[2] + "]~: ";
     return session_.probe(
-        x, outlet, [this, prefix](const float *v, long n) { out_ << prefix << vector_text(v, n) << '\n'; },
+        x, outlet, [this, prefix](const float *v, long n) { emit_(prefix + vector_text(v, n)); },
         &why);
   }
 
@@ -202,13 +201,16 @@ class Runner {
     if (w.size() != 2) return usage(why, "wait MS");
     if (!parse_double(w[1], ms) || ms < 0 || ms > kLongestMs)
       return fail(why, "bad time " + w[1] + " (wait takes 0 to 86400000 ms)");
-    session_.wait(ms);
+    if (mode_ == Mode::Live)
+      liveWait_ = ms;  // real time passes in the driver, with the patch playing
+    else
+      session_.wait(ms);
     return true;
   }
 
   bool now(const std::vector<std::string> &w, std::string &why) {
     if (w.size() != 1) return usage(why, "now");
-    out_ << "now: " << rt::format_float(session_.now()) << '\n';
+    emit_("now: " + rt::format_float(session_.now()));
     return true;
   }
 
@@ -229,17 +231,30 @@ class Runner {
   }
 };
 
-}  // namespace
+ScriptRunner::ScriptRunner(Session &session, Emit emit, Mode mode)
+    : commands_(std::make_unique<Commands>(session, std::move(emit), mode)) {}
+ScriptRunner::~ScriptRunner() = default;
+
+bool ScriptRunner::run(std::string line, std::string &why) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string text = text_after(line, 0);
+  if (text.empty() || text[0] == '#') return true;
+  return commands_->run(text, why);
+}
+
+double ScriptRunner::takeWait() { return commands_->takeWait(); }
 
 int run_script(std::istream &in, std::ostream &out, std::ostream &err, const CommonOptions &options) {
-  Runner runner(out, err, options);
+  Session session([&out, &err](rt::LogKind kind, const std::string &text) {
+    (kind == rt::LogKind::Debug ? err : out) << Session::logText(kind, text) << '\n';
+  });
+  apply_common_options(options, session);
+  ScriptRunner runner(session, [&out](const std::string &event) { out << event << '\n'; },
+                      ScriptRunner::Mode::Offline);
   std::string line;
   for (long number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string text = text_after(line, 0);
-    if (text.empty() || text[0] == '#') continue;
     std::string why;
-    bool ok = runner.run(text, why);
+    bool ok = runner.run(line, why);
     out.flush();
     if (!ok) {
       err << "loom: line " << number << ": " << why << '\n';

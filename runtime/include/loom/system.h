@@ -42,11 +42,18 @@ int loom_open_regular_file(const char *name);
 // ---- cryptographic random bytes -----------------------------------------------
 long loom_random_bytes(void *buf, size_t n);  // 1 on success, 0 when the source is unavailable
 void loom_random_set_failing(long fail);      // test hook: make loom_random_bytes fail
+// Reproducible runs (`--seed N`): from now on the bytes are those of one SplitMix64 stream started
+// at state `seed` (each 64-bit output little-endian, outputs in order), shared by every caller
+// in the order they ask. loom_random_clear_seed goes back to the kernel's source.
+void loom_random_set_seed(uint64_t seed);
+void loom_random_clear_seed(void);
 
 // ---- processor features -------------------------------------------------------
 void loom_cpuid(t_uint32 leaf, t_uint32 regs[4]);  // eax, ebx, ecx, edx
 long loom_has_sse2(void);                 // leaf 0 EAX >= 1 and leaf 1 EDX bit 26
 void loom_sse2_set_disabled(long off);    // test hook: leaf 1 EDX bit 26 reads 0
+long loom_has_avx2_fma(void);             // AVX2 and FMA, with the system saving the wide registers
+void loom_avx2_fma_set_disabled(long off); // test hook: loom_has_avx2_fma answers 0
 t_uint32 loom_getcsr(void);               // the SSE control and status register
 void loom_setcsr(t_uint32 csr);
 #define LOOM_CSR_FTZ 0x8000u

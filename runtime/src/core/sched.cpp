@@ -162,6 +162,12 @@ void run_main_queue() {
   }
 }
 
+bool main_queue_pending() {
+  Scheduler &s = sched();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return !s.mainQueue.empty();
+}
+
 void run_on_scheduler(const std::function<void()> &fn) {
   ContextScope scope(Context::Scheduler);
   fn();

@@ -37,6 +37,28 @@ namespace {
 
 std::atomic<bool> randomFailing{false};
 std::atomic<bool> sse2Disabled{false};
+std::atomic<bool> avx2FmaDisabled{false};
+
+// The reproducible byte stream behind --seed: SplitMix64 outputs, each little-endian, in order,
+// one stream for the whole run that every caller takes its bytes from in turn.
+struct SeededStream {
+  std::mutex lock;
+  bool on = false;
+  uint64_t state = 0;
+  unsigned char output[8] = {};
+  size_t used = 8;  // bytes of `output` already handed out
+
+  void next_output() {
+    state += 0x9e3779b97f4a7c15ull;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    for (int k = 0; k < 8; ++k) output[k] = static_cast<unsigned char>(z >> (8 * k));
+    used = 0;
+  }
+};
+SeededStream seededStream;
 
 // Files opened for reading, by device and inode: one file under any of its names.
 struct ReadFiles {
@@ -180,6 +202,16 @@ long loom_random_bytes(void *buf, size_t n) {
   if (randomFailing.load()) return 0;
   if (!buf) return n == 0;
   auto *out = static_cast<unsigned char *>(buf);
+  {
+    std::lock_guard<std::mutex> hold(seededStream.lock);
+    if (seededStream.on) {
+      for (size_t k = 0; k < n; ++k) {
+        if (seededStream.used == 8) seededStream.next_output();
+        out[k] = seededStream.output[seededStream.used++];
+      }
+      return 1;
+    }
+  }
   while (n > 0) {
     ssize_t got = getrandom(out, n, 0);
     if (got < 0) {
@@ -193,6 +225,18 @@ long loom_random_bytes(void *buf, size_t n) {
 }
 
 void loom_random_set_failing(long fail) { randomFailing = fail != 0; }
+
+void loom_random_set_seed(uint64_t seed) {
+  std::lock_guard<std::mutex> hold(seededStream.lock);
+  seededStream.on = true;
+  seededStream.state = seed;
+  seededStream.used = 8;
+}
+
+void loom_random_clear_seed(void) {
+  std::lock_guard<std::mutex> hold(seededStream.lock);
+  seededStream.on = false;
+}
 
 void loom_cpuid(t_uint32 leaf, t_uint32 regs[4]) {
   unsigned a = 0, b = 0, c = 0, d = 0;
@@ -213,6 +257,15 @@ long loom_has_sse2(void) {
 }
 
 void loom_sse2_set_disabled(long off) { sse2Disabled = off != 0; }
+
+// The compiler's feature test also checks that the system saves the 256-bit registers.
+long loom_has_avx2_fma(void) {
+  if (avx2FmaDisabled.load()) return 0;
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? 1 : 0;
+}
+
+void loom_avx2_fma_set_disabled(long off) { avx2FmaDisabled = off != 0; }
 
 t_uint32 loom_getcsr(void) { return _mm_getcsr(); }
 void loom_setcsr(t_uint32 csr) { _mm_setcsr(csr); }

@@ -15,25 +15,31 @@ namespace {
 std::vector<std::vector<float>> outputBus;
 std::vector<std::vector<float>> inputBus;  // held until replaced
 
-// The output channels of every live dac~, a channel once per use.
+// The channels of every live dac~ (output) and adc~ (input), a channel once per use.
 std::mutex claimsLock;
-std::multiset<long> &claims() {
-  static auto *channels = new std::multiset<long>;  // outlives objects freed while the process ends
-  return *channels;
+std::multiset<long> &claims(BusSide side) {
+  // Outlive objects freed while the process ends.
+  static auto *channels = new std::multiset<long>[2];
+  return channels[side == BusSide::Output ? 0 : 1];
+}
+
+long highest_claimed(BusSide side) {
+  std::lock_guard<std::mutex> hold(claimsLock);
+  return claims(side).empty() ? 0 : *claims(side).rbegin();
 }
 
 }  // namespace
 
-void claim_output_channels(const long *channels, long count) {
+void claim_bus_channels(BusSide side, const long *channels, long count) {
   std::lock_guard<std::mutex> hold(claimsLock);
-  for (long i = 0; i < count; ++i) claims().insert(channels[i]);
+  for (long i = 0; i < count; ++i) claims(side).insert(channels[i]);
 }
 
-void release_output_channels(const long *channels, long count) {
+void release_bus_channels(BusSide side, const long *channels, long count) {
   std::lock_guard<std::mutex> hold(claimsLock);
   for (long i = 0; i < count; ++i) {
-    auto it = claims().find(channels[i]);
-    if (it != claims().end()) claims().erase(it);
+    auto it = claims(side).find(channels[i]);
+    if (it != claims(side).end()) claims(side).erase(it);
   }
 }
 
@@ -51,10 +57,8 @@ const float *input_bus(long channel, long *n) {
   return bus.data();
 }
 
-long dac_channel_count() {
-  std::lock_guard<std::mutex> hold(claimsLock);
-  return claims().empty() ? 0 : *claims().rbegin();
-}
+long dac_channel_count() { return highest_claimed(BusSide::Output); }
+long adc_channel_count() { return highest_claimed(BusSide::Input); }
 
 void bus_begin_vector(long vectorSize) {
   outputBus.resize(static_cast<size_t>(dac_channel_count()));

@@ -16,9 +16,11 @@ void set_audio_settings(long vectorSize, double sampleRate);
 // ---- buses (buses.cpp) ----------------------------------------------------------------
 // Keeps "dac~ 99999999" from asking for a huge bus.
 constexpr long kMostBusChannels = 1024;
-// A dac~ takes its output channels for its life, so that the bus is sized for them.
-void claim_output_channels(const long *channels, long count);
-void release_output_channels(const long *channels, long count);
+// A dac~ takes its output channels for its life, so that the bus is sized for them; an adc~
+// takes its input channels, so that a live driver knows how many inputs the patch reads.
+enum class BusSide { Output, Input };
+void claim_bus_channels(BusSide side, const long *channels, long count);
+void release_bus_channels(BusSide side, const long *channels, long count);
 // The vectors of one 1-based channel in the current tick, with their length in *n; null past
 // the bus. dac~ adds into the output channels, adc~ reads the input channels.
 float *output_bus(long channel, long *n);

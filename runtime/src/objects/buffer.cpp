@@ -65,7 +65,7 @@ bool replace_frames(t_buffer_obj *x, float *samples, long frames, long channels,
     }
     __atomic_store_n(&x->b_valid, 1, __ATOMIC_SEQ_CST);
   }
-  error("buffer~: %s is in use; %s refused", name_of(x), what);
+  object_error(&x->b_obj, "%s is in use; %s refused", name_of(x), what);
   free_frames(samples, channels);
   return false;
 }
@@ -74,8 +74,8 @@ void *buffer_new(t_symbol *name, double duration, t_atom_long channels) {
   auto *x = static_cast<t_buffer_obj *>(object_alloc(bufferClass));
   if (!x) return nullptr;
   if (channels > kMaxChannels) {
-    error("buffer~: %ld channels is more than %ld; using %ld", static_cast<long>(channels), kMaxChannels,
-          kMaxChannels);
+    object_error(&x->b_obj, "%ld channels is more than %ld; using %ld", static_cast<long>(channels),
+                 kMaxChannels, kMaxChannels);
     channels = kMaxChannels;
   }
   x->b_nchans = std::max<long>(1, channels);
@@ -84,7 +84,7 @@ void *buffer_new(t_symbol *name, double duration, t_atom_long channels) {
   x->b_frames = frames < 1e15 ? static_cast<long>(frames) : 0;
   x->b_samples = allocate_frames(x->b_frames, x->b_nchans);
   if (!x->b_samples) {
-    error("buffer~: not enough memory for %ld frames", x->b_frames);
+    object_error(&x->b_obj, "not enough memory for %ld frames", x->b_frames);
     x->b_frames = 0;
     x->b_samples = allocate_frames(0, x->b_nchans);
     if (!x->b_samples) {
@@ -94,9 +94,9 @@ void *buffer_new(t_symbol *name, double duration, t_atom_long channels) {
   }
   x->b_name = name;
   if (!name || !*name->s_name)
-    error("buffer~: needs a name for others to find it");
+    object_error(&x->b_obj, "needs a name for others to find it");
   else if (name->s_thing)
-    error("buffer~: the name %s is already taken", name->s_name);
+    object_error(&x->b_obj, "the name %s is already taken", name->s_name);
   else
     name->s_thing = &x->b_obj;
   x->b_valid = 1;
@@ -129,12 +129,12 @@ bool find_file(const char *file, std::string &full) {
 void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
   t_symbol *file = argc > 0 ? atom_getsym(argv) : gensym("");
   if (!*file->s_name) {
-    error("buffer~: read needs a file name");
+    object_error(&x->b_obj, "read needs a file name");
     return;
   }
   std::string full;
   if (!find_file(file->s_name, full)) {
-    error("buffer~: can't find %s", file->s_name);
+    object_error(&x->b_obj, "can't find %s", file->s_name);
     return;
   }
   SF_INFO info{};
@@ -145,20 +145,20 @@ void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
   }
   SNDFILE *sf = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!sf) {
-    error("buffer~: can't read %s: %s", file->s_name, sf_strerror(nullptr));
+    object_error(&x->b_obj, "can't read %s: %s", file->s_name, sf_strerror(nullptr));
     return;
   }
   float *samples = nullptr;
   if (info.channels < 1 || info.channels > kMaxChannels || info.frames < 0 || info.frames > (1L << 40)) {
-    error("buffer~: %s has %d channels and %lld frames, which a buffer~ cannot hold", file->s_name,
-          info.channels, static_cast<long long>(info.frames));
+    object_error(&x->b_obj, "%s has %d channels and %lld frames, which a buffer~ cannot hold", file->s_name,
+                 info.channels, static_cast<long long>(info.frames));
   } else if (!(samples = allocate_frames(static_cast<long>(info.frames), info.channels))) {
-    error("buffer~: not enough memory to read %s", file->s_name);
+    object_error(&x->b_obj, "not enough memory to read %s", file->s_name);
   } else {
     const sf_count_t got = sf_readf_float(sf, samples, info.frames);
     if (got < info.frames)
-      post("buffer~: %s ended after %lld of %lld frames", file->s_name, static_cast<long long>(got),
-           static_cast<long long>(info.frames));
+      object_post(&x->b_obj, "%s ended after %lld of %lld frames", file->s_name, static_cast<long long>(got),
+                  static_cast<long long>(info.frames));
     replace_frames(x, samples, static_cast<long>(info.frames), info.channels,
                    static_cast<float>(info.samplerate), "read");
   }
@@ -169,16 +169,16 @@ void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
 void buffer_dosize(t_buffer_obj *x, t_symbol *, short, t_atom *argv) {
   const long frames = atom_getlong(argv);
   if (frames < 0) {
-    error("buffer~: sizeinsamps needs 0 or more frames, not %ld", frames);
+    object_error(&x->b_obj, "sizeinsamps needs 0 or more frames, not %ld", frames);
     return;
   }
   if (in_use(x)) {
-    error("buffer~: %s is in use; sizeinsamps refused", name_of(x));
+    object_error(&x->b_obj, "%s is in use; sizeinsamps refused", name_of(x));
     return;
   }
   float *samples = allocate_frames(frames, x->b_nchans);
   if (!samples) {
-    error("buffer~: not enough memory for %ld frames", frames);
+    object_error(&x->b_obj, "not enough memory for %ld frames", frames);
     return;
   }
   std::memcpy(samples, x->b_samples, sizeof(float) * std::min(frames, x->b_frames) * x->b_nchans);
@@ -189,7 +189,7 @@ void buffer_dosize(t_buffer_obj *x, t_symbol *, short, t_atom *argv) {
 void buffer_dowrite(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
   t_symbol *file = argc > 0 ? atom_getsym(argv) : gensym("");
   if (!*file->s_name) {
-    error("buffer~: write needs a file name");
+    object_error(&x->b_obj, "write needs a file name");
     return;
   }
   SF_INFO info{};
@@ -198,13 +198,13 @@ void buffer_dowrite(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   SNDFILE *sf = sf_open(file->s_name, SFM_WRITE, &info);
   if (!sf) {
-    error("buffer~: can't write %s: %s", file->s_name, sf_strerror(nullptr));
+    object_error(&x->b_obj, "can't write %s: %s", file->s_name, sf_strerror(nullptr));
     return;
   }
   loom_atomic_add32(&x->b_inuse, 1);  // the block must not be replaced while it is written out
   const sf_count_t put = sf_writef_float(sf, x->b_samples, x->b_frames);
   loom_atomic_add32(&x->b_inuse, -1);
-  if (put != x->b_frames) error("buffer~: writing %s failed: %s", file->s_name, sf_strerror(sf));
+  if (put != x->b_frames) object_error(&x->b_obj, "writing %s failed: %s", file->s_name, sf_strerror(sf));
   sf_close(sf);
 }
 

@@ -19,16 +19,16 @@ t_class *dacClass = nullptr;
 t_class *adcClass = nullptr;
 
 // "dac~ 1 2", "adc~ 3": the channel numbers; none (or none usable) gives 1 2.
-bool parse_channels(BusObject *x, const char *cls, long argc, t_atom *argv) {
+bool parse_channels(BusObject *x, long argc, t_atom *argv) {
   std::vector<long> channels;
   for (long i = 0; i < argc; ++i) {
     if (argv[i].a_type != A_LONG && argv[i].a_type != A_FLOAT) {
-      error("%s: channel %s is not a number", cls, atoms_text(1, argv + i).c_str());
+      object_error(&x->ob.z_ob, "channel %s is not a number", atoms_text(1, argv + i).c_str());
       continue;
     }
     long ch = atom_getlong(argv + i);
     if (ch < 1 || ch > kMostBusChannels) {
-      error("%s: channel %ld out of range (1 to %ld)", cls, ch, kMostBusChannels);
+      object_error(&x->ob.z_ob, "channel %ld out of range (1 to %ld)", ch, kMostBusChannels);
       continue;
     }
     channels.push_back(ch);
@@ -81,36 +81,36 @@ void bus_dsp(BusObject *x, t_signal **sp, bool outlets) {
 void *dac_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<BusObject *>(object_alloc(dacClass));
   if (!x) return nullptr;
-  if (!parse_channels(x, "dac~", argc, argv)) {
+  if (!parse_channels(x, argc, argv)) {
     object_free(x);
     return nullptr;
   }
   z_dsp_setup(&x->ob, x->count);
-  claim_output_channels(x->channels, x->count);
+  claim_bus_channels(BusSide::Output, x->channels, x->count);
   return x;
 }
 
 void *adc_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<BusObject *>(object_alloc(adcClass));
   if (!x) return nullptr;
-  if (!parse_channels(x, "adc~", argc, argv)) {
+  if (!parse_channels(x, argc, argv)) {
     object_free(x);
     return nullptr;
   }
   z_dsp_setup(&x->ob, 0);
   for (long i = 0; i < x->count; ++i) outlet_new(x, "signal");
+  claim_bus_channels(BusSide::Input, x->channels, x->count);
   return x;
 }
 
-void adc_free(BusObject *x) {
+void bus_free(BusObject *x, BusSide side) {
+  if (x->channels) release_bus_channels(side, x->channels, x->count);
   z_dsp_free(&x->ob);
   sysmem_freeptr(x->channels);
 }
 
-void dac_free(BusObject *x) {
-  if (x->channels) release_output_channels(x->channels, x->count);
-  adc_free(x);
-}
+void dac_free(BusObject *x) { bus_free(x, BusSide::Output); }
+void adc_free(BusObject *x) { bus_free(x, BusSide::Input); }
 
 void dac_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, false); }
 void adc_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, true); }
