@@ -281,6 +281,39 @@ bool read_plan(const std::string &text, PatcherPlan &plan, long argc, const t_at
   return true;
 }
 
+// The patcher files being loaded on this thread, outermost first, each until its loadbang is
+// over. A file already among them would load itself again inside itself without end (a patch
+// hosting its own file, or sending its host "loadpatch" with it from a loadbang), and a chain
+// of different files is bounded too, so that the stack holds however the patches nest.
+constexpr size_t kDeepestLoads = 32;
+struct Load {
+  std::string full, name;
+};
+thread_local std::vector<Load> loading;
+
+class LoadInProgress {
+ public:
+  LoadInProgress(const std::string &full, const std::string &name) { loading.push_back({full, name}); }
+  ~LoadInProgress() { loading.pop_back(); }
+  LoadInProgress(const LoadInProgress &) = delete;
+  LoadInProgress &operator=(const LoadInProgress &) = delete;
+};
+
+// Why the file may not be loaded now, naming the chain of loads it would join; empty if it may.
+std::string refuse_nested(const std::string &full, const std::string &name) {
+  std::string chain;
+  bool again = false;
+  for (const Load &outer : loading) {
+    chain += outer.name + " > ";
+    again = again || outer.full == full;
+  }
+  chain += name;
+  if (again) return "already being loaded, and would load inside itself again (" + chain + ")";
+  if (loading.size() >= kDeepestLoads)
+    return "patcher files nested more than " + std::to_string(kDeepestLoads) + " deep (" + chain + ")";
+  return {};
+}
+
 }  // namespace
 }  // namespace loom::rt
 
@@ -294,7 +327,12 @@ void *intload(const char *name, short path, t_symbol *, short argc, t_atom *argv
     return nullptr;
   }
   if (argc < 0) argc = 0;
-  std::string text, why;
+  std::string why = refuse_nested(full, fileName), text;
+  if (!why.empty()) {
+    error("loom: %s: %s", fileName.c_str(), why.c_str());
+    return nullptr;
+  }
+  LoadInProgress inProgress(full, fileName);
   PatcherPlan plan;
   if (!read_file(full, text, why) || !read_plan(text, plan, argc, argv, why)) {
     error("loom: %s: %s", fileName.c_str(), why.c_str());
