@@ -1,5 +1,6 @@
 // Hosts inside hosted patches: a patch that hosts its own file, or loads it into its host from a
-// loadbang, is refused with the chain of loads named, and nesting is bounded.
+// loadbang, is refused with the chain of loads named; nesting is bounded; and hosts together
+// start no more worker threads than the runtime allows, running on the threads they have.
 #include <algorithm>
 #include <string>
 
@@ -73,6 +74,38 @@ TEST_F(NestingTest, NestingOfHostsIsBounded) {
   EXPECT_TRUE(
       h.logHas("level32.maxpat: patcher files nested more than 32 deep (level0.maxpat > level1.maxpat"));
   EXPECT_FALSE(h.logHas("level33.maxpat"));
+}
+
+// Past the runtime's thread limit a new host has fewer workers, down to none, and still
+// renders every slot; the limit is reported once. Freed hosts give their threads back.
+TEST_F(NestingTest, HostsTogetherStayWithinTheThreadLimitAndStillRender) {
+  const long threads = std::min(4L, loom_processor_count());
+  if (threads < 2) GTEST_SKIP() << "needs two processors";
+  const long hostsToFill = (loom_thread_limit() + threads - 2) / (threads - 1);
+  std::vector<t_object *> hosts;
+  std::vector<const std::vector<float> *> outs;
+  for (long k = 0; k < hostsToFill + 2; ++k) {
+    t_object *x = h.make("patchpool~ declareio 0 1 0 0 " + std::to_string(threads));
+    ASSERT_NE(x, nullptr);
+    for (int s = 0; s < 3; ++s) h.send(x, 0, "loadpatch add 0.25");
+    outs.push_back(&h.probe(x, 0));
+    hosts.push_back(x);
+  }
+  long workers = 0;
+  for (t_object *x : hosts) workers += pool(x)->threadCount - 1;
+  EXPECT_EQ(workers, loom_thread_limit());
+  EXPECT_EQ(pool(hosts.back())->threadCount, 1);
+  long reports = std::count_if(h.log().begin(), h.log().end(), [](const std::string &line) {
+    return line.find("threads are running") != std::string::npos;
+  });
+  EXPECT_EQ(reports, 1);
+  h.dsp();
+  h.tick(2);
+  for (const auto *out : outs) EXPECT_EQ(last(*out), std::vector<float>(64, 0.75f));
+
+  h.free(hosts.front());
+  t_object *late = h.make("patchpool~ declareio 0 1 0 0 " + std::to_string(threads));
+  EXPECT_EQ(pool(late)->threadCount, threads);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@ long loom_processor_count(void);
 // ---- threads ------------------------------------------------------------------
 typedef struct loom_thread loom_thread;
 enum { LOOM_PRIORITY_NORMAL = 0, LOOM_PRIORITY_TIME_CRITICAL = 1 };
-// Null when the thread cannot be made. A priority that cannot be had falls back to normal;
-// *granted (when given) tells which one the thread got.
+// Null when the thread cannot be made, or when loom_thread_limit() threads made here are
+// running already (logged once each time the bound is reached). A priority that cannot be
+// had falls back to normal; *granted (when given) tells which one the thread got.
 loom_thread *loom_thread_create(void (*fn)(void *), void *arg, int priority, int *granted);
+long loom_thread_limit(void);  // a small multiple of the processor count
 void loom_thread_join(loom_thread *t);  // waits for the thread to end and frees the handle
 void loom_thread_yield(void);
 void loom_sleep_ms(long ms);

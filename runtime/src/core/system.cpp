@@ -35,6 +35,14 @@ struct loom_semaphore {
 
 namespace {
 
+// Threads made through loom_thread_create, at most a few per processor at once: patch hosts
+// nested in hosted patches each start workers of their own, and past this bound they run their
+// slots on the threads they already have instead of taking the machine's last threads from
+// every other process.
+constexpr long kThreadsPerProcessor = 4;
+std::atomic<long> threadsRunning{0};
+std::atomic<bool> limitReported{false};  // since the bound was last reached
+
 std::atomic<bool> randomFailing{false};
 std::atomic<bool> sse2Disabled{false};
 std::atomic<bool> avx2FmaDisabled{false};
@@ -104,14 +112,26 @@ long loom_processor_count(void) {
   return n > 0 ? n : 1;
 }
 
+long loom_thread_limit(void) { return kThreadsPerProcessor * loom_processor_count(); }
+
 loom_thread *loom_thread_create(void (*fn)(void *), void *arg, int priority, int *granted) {
   if (!fn) return nullptr;
+  if (threadsRunning.fetch_add(1) >= loom_thread_limit()) {
+    threadsRunning.fetch_sub(1);
+    if (!limitReported.exchange(true))
+      loom::rt::log_line(loom::rt::LogKind::Error,
+                         "loom: " + std::to_string(loom_thread_limit()) +
+                             " threads are running, as many as loom starts at once; further ones are "
+                             "refused, and patch hosts run on the threads they have");
+    return nullptr;
+  }
   auto *t = new loom_thread{{}, fn, arg};
   int got = LOOM_PRIORITY_NORMAL;
   if (priority == LOOM_PRIORITY_TIME_CRITICAL && start_time_critical(t)) {
     got = LOOM_PRIORITY_TIME_CRITICAL;
   } else if (pthread_create(&t->id, nullptr, thread_main, t) != 0) {
     delete t;
+    threadsRunning.fetch_sub(1);
     return nullptr;
   }
   if (granted) *granted = got;
@@ -122,6 +142,7 @@ void loom_thread_join(loom_thread *t) {
   if (!t) return;
   pthread_join(t->id, nullptr);
   delete t;
+  if (threadsRunning.fetch_sub(1) <= loom_thread_limit()) limitReported = false;
 }
 
 void loom_thread_yield(void) { sched_yield(); }
