@@ -15,7 +15,7 @@ constexpr int kMaxDepth = 512;
 // More deliveries than this from one event (EventScope) are taken to be a loop that fans out,
 // as a message box of two messages cabled to its own inlet does: 2^512 deliveries are no better
 // than an endless loop.
-constexpr long kMostDeliveries = 1L << 22;
+constexpr long kMostDeliveries = 1L << 20;
 thread_local int depth = 0;
 thread_local bool inEvent = false;
 thread_local long deliveries = 0;  // within the current event, or the outermost send outside one
