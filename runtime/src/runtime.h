@@ -36,6 +36,8 @@ std::string atoms_text(long argc, const t_atom *argv);  // "1 2.5 foo"
 void add_module_path(const std::string &folder);
 std::vector<std::string> module_class_names();  // every <class>.so in the module paths, sorted
 std::vector<std::string> builtin_class_names(); // sorted
+// The selectors a class takes as messages (its methods that are not A_CANT), sorted.
+std::vector<t_symbol *> class_message_selectors(t_class *c);
 // Finds a registered class, loading its module when it is not yet known. Null (with
 // "loom: no such object: NAME" in the log) when there is none.
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name);
