@@ -31,8 +31,11 @@ int main(int argc, char **argv) {
     if (std::filesystem::is_directory(given)) {
       for (const auto &entry : std::filesystem::directory_iterator(given))
         if (entry.is_regular_file()) files.push_back(entry.path());
-    } else {
+    } else if (std::filesystem::is_regular_file(given)) {
       files.push_back(given);
+    } else {
+      std::fprintf(stderr, "no such file or folder: %s\n", argv[i]);
+      return 2;
     }
   }
   std::sort(files.begin(), files.end());
