@@ -16,6 +16,33 @@ namespace {
 
 using hostpatch::object;
 
+// Another thread running a chain over and over, as an audio thread would.
+class AudioThread {
+ public:
+  explicit AudioThread(t_dspchain *chain)
+      : thread_([this, chain] {
+          while (!stop_.load()) {
+            dspchain_tick(chain);
+            ++cycles_;
+          }
+        }) {}
+  ~AudioThread() { stop(); }
+  // Lets some cycles run over the final state, then ends the thread; the cycles run in all.
+  long stop() {
+    if (thread_.joinable()) {
+      for (long seen = cycles_.load(); cycles_.load() < seen + 50;) std::this_thread::yield();
+      stop_ = true;
+      thread_.join();
+    }
+    return cycles_.load();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> cycles_{0};
+  std::thread thread_;
+};
+
 TEST_F(HostTest, SlotsChangeSafelyWhileTheChainRunsOnSeveralThreads) {
   patch("busy",
         {object("in 1"), object("pool.self~ 1 0"), object("sig~ #1"), object("pool.out~ 1"),
@@ -32,14 +59,7 @@ TEST_F(HostTest, SlotsChangeSafelyWhileTheChainRunsOnSeveralThreads) {
   h.connect(chain, 0, h.make("capture~ 2"), 0);
   t_dspchain *top = dspchain_compile(h.top(), 64, 44100);
   ASSERT_NE(top, nullptr);
-  std::atomic<bool> stop{false};
-  std::atomic<long> cycles{0};
-  std::thread audio([&] {
-    while (!stop.load()) {
-      dspchain_tick(top);
-      ++cycles;
-    }
-  });
+  AudioThread audio(top);
 
   std::mt19937 rng(5);
   auto pick = [&](int n) { return std::to_string(static_cast<int>(rng() % static_cast<unsigned>(n)) + 1); };
@@ -83,10 +103,7 @@ TEST_F(HostTest, SlotsChangeSafelyWhileTheChainRunsOnSeveralThreads) {
     }
     if (i % 8 == 0) h.tick();
   }
-  // Let the audio thread run some cycles over the final state.
-  for (long seen = cycles.load(); cycles.load() < seen + 50;) std::this_thread::yield();
-  stop = true;
-  audio.join();
+  EXPECT_GT(audio.stop(), 100);
   h.tick();
 
   // Afterwards both hosts still work: three fresh slots of 0.5 each give 1.5 (summed by the
@@ -105,7 +122,6 @@ TEST_F(HostTest, SlotsChangeSafelyWhileTheChainRunsOnSeveralThreads) {
     if (line.rfind("error:", 0) != 0) continue;
     EXPECT_NE(line.find("patch index out of range"), std::string::npos) << line;
   }
-  EXPECT_GT(cycles.load(), 100);
 }
 
 // Readers inside hosted patches read a stash~ that is loaded, rebound, freed and made again,
@@ -134,14 +150,7 @@ TEST_F(HostTest, ReadersAndNestedHostsChangeSafelyWhileTheChainRuns) {
   h.connect(pool, 0, h.make("capture~ 3"), 0);
   t_dspchain *top = dspchain_compile(h.top(), 64, 44100);
   ASSERT_NE(top, nullptr);
-  std::atomic<bool> stop{false};
-  std::atomic<long> cycles{0};
-  std::thread audio([&] {
-    while (!stop.load()) {
-      dspchain_tick(top);
-      ++cycles;
-    }
-  });
+  AudioThread audio(top);
 
   t_atom name;
   atom_setsym(&name, gensym("stress-snd"));
@@ -186,13 +195,10 @@ TEST_F(HostTest, ReadersAndNestedHostsChangeSafelyWhileTheChainRuns) {
     }
     if (i % 8 == 0) h.tick();
   }
-  for (long seen = cycles.load(); cycles.load() < seen + 50;) std::this_thread::yield();
-  stop = true;
-  audio.join();
+  EXPECT_GT(audio.stop(), 100);
   object_free(top);
   object_free(stash);
   h.tick();
-  EXPECT_GT(cycles.load(), 100);
 }
 
 }  // namespace

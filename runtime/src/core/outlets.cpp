@@ -15,7 +15,7 @@ constexpr int kMaxDepth = 512;
 // More deliveries than this from one event (EventScope) are taken to be a loop that fans out,
 // as a message box of two messages cabled to its own inlet does: 2^512 deliveries are no better
 // than an endless loop.
-constexpr long kMostDeliveries = 1L << 20;
+constexpr long kMostDeliveries = 1L << 18;
 thread_local int depth = 0;
 thread_local bool inEvent = false;
 thread_local long deliveries = 0;  // within the current event, or the outermost send outside one
@@ -26,7 +26,7 @@ void end_of_event() {
   deliveries = 0;
 }
 
-// True, with one log line per outermost send, when a message must not go on.
+// True, with one log line per event, when a message must not go on.
 bool going_round(Outlet *o) {
   const bool tooDeep = depth >= kMaxDepth;
   if (!tooDeep && deliveries < kMostDeliveries) return false;
