@@ -6,24 +6,21 @@
 
 namespace {
 
-// Which bounds arrive in other units and are turned into ratios first.
-enum class Units { Plain, DecibelOut, SemitoneOut, DecibelIn, SemitoneIn };
-
 struct ConversionType {
   const char *name;
   const char *alias;
   t_int32 curve;
-  Units units;
+  RemapUnits units;
 };
 
 constexpr ConversionType kTypes[] = {
-    {"scale", "Scale", REMAP_LINEAR, Units::Plain},
-    {"log", "Log", REMAP_EXP_OUT, Units::Plain},
-    {"amp", "Amp", REMAP_EXP_OUT, Units::DecibelOut},
-    {"pitch", "Pitch", REMAP_EXP_OUT, Units::SemitoneOut},
-    {"exp", "Exp", REMAP_LOG_IN, Units::Plain},
-    {"iamp", "iAmp", REMAP_LOG_IN, Units::DecibelIn},
-    {"ipitch", "iPitch", REMAP_LOG_IN, Units::SemitoneIn},
+    {"scale", "Scale", REMAP_LINEAR, RemapUnits::Plain},
+    {"log", "Log", REMAP_EXP_OUT, RemapUnits::Plain},
+    {"amp", "Amp", REMAP_EXP_OUT, RemapUnits::DecibelOut},
+    {"pitch", "Pitch", REMAP_EXP_OUT, RemapUnits::SemitoneOut},
+    {"exp", "Exp", REMAP_LOG_IN, RemapUnits::Plain},
+    {"iamp", "iAmp", REMAP_LOG_IN, RemapUnits::DecibelIn},
+    {"ipitch", "iPitch", REMAP_LOG_IN, RemapUnits::SemitoneIn},
 };
 
 bool is_none(const t_symbol *s) {
@@ -53,45 +50,37 @@ void remap_params_init(RemapParams *p) {
   p->highClipF = 1.0f;
 }
 
-void remap_params_set(RemapParams *p, t_object *x, t_symbol *type, long argc, const t_atom *argv) {
-  if (is_none(type)) {
-    p->curve = REMAP_NONE;
-    return;
-  }
-  if (argc < 4) {
-    object_error(x, "not enough values for parameter change");
-    return;
-  }
-  double v[4];
-  for (int i = 0; i < 4; ++i) {
+bool remap_read_values(t_object *x, long n, const t_atom *argv, double *values) {
+  for (long i = 0; i < n; ++i) {
     // A symbol would read as 0 and an infinite bound gives no slope: refuse both.
     if (argv[i].a_type != A_LONG && argv[i].a_type != A_FLOAT) {
       object_error(x, "parameter values must be numbers");
-      return;
+      return false;
     }
-    v[i] = atom_getfloat(&argv[i]);
-    if (!std::isfinite(v[i])) {
+    values[i] = atom_getfloat(&argv[i]);
+    if (!std::isfinite(values[i])) {
       object_error(x, "parameter values must be finite");
-      return;
+      return false;
     }
   }
-  double x0 = v[0], x1 = v[1], y0 = v[2], y1 = v[3];
+  return true;
+}
 
-  const ConversionType *known = find_type(type);
-  const t_int32 curve = known ? known->curve : REMAP_LINEAR;
-  switch (known ? known->units : Units::Plain) {
-    case Units::Plain:
+bool remap_params_compute(RemapParams *p, t_object *x, const char *type_name, t_int32 curve,
+                          RemapUnits units, double x0, double x1, double y0, double y1) {
+  switch (units) {
+    case RemapUnits::Plain:
       break;
-    case Units::DecibelOut:
+    case RemapUnits::DecibelOut:
       y0 = from_decibels(y0), y1 = from_decibels(y1);
       break;
-    case Units::SemitoneOut:
+    case RemapUnits::SemitoneOut:
       y0 = from_semitones(y0), y1 = from_semitones(y1);
       break;
-    case Units::DecibelIn:
+    case RemapUnits::DecibelIn:
       x0 = from_decibels(x0), x1 = from_decibels(x1);
       break;
-    case Units::SemitoneIn:
+    case RemapUnits::SemitoneIn:
       x0 = from_semitones(x0), x1 = from_semitones(x1);
       break;
   }
@@ -101,17 +90,16 @@ void remap_params_set(RemapParams *p, t_object *x, t_symbol *type, long argc, co
   const bool curved_out = curve == REMAP_EXP_OUT, curved_in = curve == REMAP_LOG_IN;
   if ((curved_out && !(y0 > 0 && y1 > 0 && std::isfinite(y0) && std::isfinite(y1))) ||
       (curved_in && !(x0 > 0 && x1 > 0 && std::isfinite(x0) && std::isfinite(x1)))) {
-    object_error(x, "%s needs its %s bounds above zero", type->s_name, curved_out ? "output" : "input");
-    return;
+    object_error(x, "%s needs its %s bounds above zero", type_name, curved_out ? "output" : "input");
+    return false;
   }
 
   double X0 = x0, X1 = x1, Y0 = y0, Y1 = y1;
   if (curved_out) Y0 = std::log(y0), Y1 = std::log(y1);
   if (curved_in) X0 = std::log(x0), X1 = std::log(x1);
+  // An empty input range has no slope: every input gives the output's low end.
   const double a = X1 == X0 ? 0.0 : (Y1 - Y0) / (X1 - X0);
   const double b = X0 * a - Y0;
-
-  if (!known) object_error(x, "unknown conversion type - defaulting to scale");
 
   // The clip bounds are put in order, so an output range given high to low maps in reverse
   // instead of collapsing to one bound.
@@ -124,6 +112,25 @@ void remap_params_set(RemapParams *p, t_object *x, t_symbol *type, long argc, co
   p->offsetF = float(b);
   p->lowClipF = float(p->lowClip);
   p->highClipF = float(p->highClip);
+  return true;
+}
+
+void remap_params_set(RemapParams *p, t_object *x, t_symbol *type, long argc, const t_atom *argv) {
+  if (is_none(type)) {
+    p->curve = REMAP_NONE;
+    return;
+  }
+  if (argc < 4) {
+    object_error(x, "not enough values for parameter change");
+    return;
+  }
+  double v[4];
+  if (!remap_read_values(x, 4, argv, v)) return;
+  const ConversionType *known = find_type(type);
+  if (!remap_params_compute(p, x, type->s_name, known ? known->curve : REMAP_LINEAR,
+                            known ? known->units : RemapUnits::Plain, v[0], v[1], v[2], v[3]))
+    return;
+  if (!known) object_error(x, "unknown conversion type - defaulting to scale");
 }
 
 void remap_params_from_arguments(RemapParams *p, t_object *x, long argc, const t_atom *argv) {

@@ -26,6 +26,20 @@ constexpr double kRemapSmallestInput = 1.17549435e-38;
 
 void remap_params_init(RemapParams *p);
 
+// Which bounds arrive in other units and are turned into ratios first.
+enum class RemapUnits { Plain, DecibelOut, SemitoneOut, DecibelIn, SemitoneIn };
+
+// Reads n parameter values, which must be finite numbers; a fault is reported as an error of
+// object x and gives false.
+bool remap_read_values(t_object *x, long n, const t_atom *argv, double *values);
+
+// The arithmetic every conversion message ends in: input bounds x0, x1 and output bounds y0, y1
+// (in `units`) become the curve's slope, offset and clip bounds. Curved bounds that have no
+// logarithm are reported as "TYPE_NAME needs ..." errors of object x and leave *p as it was
+// (false).
+bool remap_params_compute(RemapParams *p, t_object *x, const char *type_name, t_int32 curve,
+                          RemapUnits units, double x0, double x1, double y0, double y1);
+
 // A parameter message: `type` names the conversion, argv holds input low, input high, output
 // low, output high. Faults are reported as errors of object x and leave *p as it was.
 void remap_params_set(RemapParams *p, t_object *x, t_symbol *type, long argc, const t_atom *argv);

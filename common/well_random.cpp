@@ -1,11 +1,10 @@
 // WELL1024a seeding and the draws built on its words.
 #include "well_random.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 
+#include "fallback_seed.h"
 #include "loom/system.h"
 
 namespace {
@@ -13,27 +12,11 @@ namespace {
 constexpr double kTwoToMinus32 = 1.0 / 4294967296.0;
 constexpr double kLargestFloatBelowOne = 0x1.fffffep-1;
 
-// The finaliser of a well-known 32-bit hash: every input bit reaches every output bit.
-uint32_t mix32(uint32_t h) {
-  h ^= h >> 16;
-  h *= 0x85ebca6bu;
-  h ^= h >> 13;
-  h *= 0xc2b2ae35u;
-  h ^= h >> 16;
-  return h;
-}
-
-// When the random source fails, each seeding still differs: the clock, where the state lives
-// and how many fallback seedings came before go into every word.
+// When the random source fails, each seeding still differs (see fallback_seed.h); the ring is
+// filled from that seed by SplitMix64 steps.
 void fallback_words(WellState *s) {
-  static std::atomic<uint32_t> seedings{0};
-  const uint64_t now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-  const uint64_t where = uint64_t(reinterpret_cast<uintptr_t>(s));
-  const uint32_t count = seedings.fetch_add(1, std::memory_order_relaxed);
-  uint32_t h = mix32(uint32_t(now) ^
-                     mix32(uint32_t(now >> 32) ^ mix32(uint32_t(where) ^ mix32(uint32_t(where >> 32)))));
-  h ^= mix32(count + 0x9e3779b9u);
-  for (uint32_t &w : s->words) w = h = mix32(h + 0x9e3779b9u);
+  uint64_t state = fallback_seed(s);
+  for (uint32_t &w : s->words) w = uint32_t(seed_mix64(state += 0x9e3779b97f4a7c15ull) >> 32);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
     "boxes": [
       {
         "box": {
-          "id": "obj-1", "maxclass": "newobj", "text": "stash~ stashdemo stash-demo.wav",
+          "id": "obj-1", "maxclass": "newobj", "text": "stash~ convsrc stash-demo.wav",
           "numinlets": 1, "numoutlets": 1, "outlettype": [ "bang" ],
           "patching_rect": [ 20.0, 20.0, 200.0, 22.0 ]
         }
@@ -41,7 +41,7 @@
       },
       {
         "box": {
-          "id": "obj-6", "maxclass": "message", "text": "makekernel_trap convwin 0 0.05 0.3 1 882, makekernel_wind convkern stashdemo convwin 3000 1323",
+          "id": "obj-6", "maxclass": "message", "text": "makekernel_trap convwin 0 0.05 0.3 1 882, makekernel_wind convkern convsrc convwin 3000 1323",
           "numinlets": 2, "numoutlets": 1, "outlettype": [ "" ],
           "patching_rect": [ 340.0, 100.0, 420.0, 22.0 ]
         }
@@ -62,7 +62,7 @@
       },
       {
         "box": {
-          "id": "obj-9", "maxclass": "newobj", "text": "stashlookup~ stashdemo 0 66152",
+          "id": "obj-9", "maxclass": "newobj", "text": "stashlookup~ convsrc 0 66152",
           "numinlets": 1, "numoutlets": 1, "outlettype": [ "signal" ],
           "patching_rect": [ 20.0, 100.0, 200.0, 22.0 ]
         }

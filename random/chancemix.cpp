@@ -28,8 +28,7 @@ void *chancemix_new(t_atom_long) {
 }
 
 void chancemix_list(Chancemix *x, t_symbol *, long argc, t_atom *argv) {
-  if (!chancemix_table_set(&x->table, argc, argv))
-    object_error(&x->ob, "a list of mean, deviation and weight triples is needed");
+  if (const char *refused = chancemix_table_set(&x->table, argc, argv)) object_error(&x->ob, "%s", refused);
 }
 
 // The count arrives through the runtime's saturating conversion, so a huge float stays huge.

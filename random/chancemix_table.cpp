@@ -11,10 +11,16 @@ void chancemix_table_init(ChancemixTable *t) {
   chancemix_table_set(t, 3, defaults);
 }
 
-bool chancemix_table_set(ChancemixTable *t, long argc, const t_atom *argv) {
+const char *chancemix_table_set(ChancemixTable *t, long argc, const t_atom *argv) {
   long count = argc / 3;
-  if (count < 1) return false;
+  if (count < 1) return "a list of mean, deviation and weight triples is needed";
   if (count > CHANCEMIX_MAX_COMPONENTS) count = CHANCEMIX_MAX_COMPONENTS;
+  // An infinite deviation makes the inversion 0 x infinity, and an infinite weight leaves the
+  // cumulative weights equal from there on, so that its component is never chosen. (Negative
+  // ones, infinite or not, read as 0 like any negative value.)
+  for (long j = 0; j < count; ++j)
+    if (atom_getfloat(&argv[3 * j + 1]) == HUGE_VAL || atom_getfloat(&argv[3 * j + 2]) == HUGE_VAL)
+      return "deviations and weights must be finite; the list is ignored";
   double sum = 0.0;
   for (long j = 0; j < count; ++j) {
     const double mean = clip_unit(atom_getfloat(&argv[3 * j]));
@@ -31,7 +37,7 @@ bool chancemix_table_set(ChancemixTable *t, long argc, const t_atom *argv) {
     t->upperLimits[j] = std::isnan(upper) ? 1.0 : upper;
   }
   t->count = t_int32(count);
-  return true;
+  return nullptr;
 }
 
 double chancemix_draw(const ChancemixTable &t, WellState *g) {

@@ -20,8 +20,9 @@ struct ChancemixTable {
 void chancemix_table_init(ChancemixTable *t);
 
 // Mean, deviation, weight triples; atoms past the last full triple and triples past the 64th
-// are ignored. False (and *t unchanged) without a full triple.
-bool chancemix_table_set(ChancemixTable *t, long argc, const t_atom *argv);
+// are ignored. Without a full triple, or with a deviation or weight of +infinity, *t is
+// unchanged and the reason comes back; null when the table is set.
+const char *chancemix_table_set(ChancemixTable *t, long argc, const t_atom *argv);
 
 // A value from the mixture, 0..1; two words of the generator.
 double chancemix_draw(const ChancemixTable &t, WellState *g);

@@ -38,13 +38,13 @@ void *chancemix_new(t_atom_long) {
 void chancemix_list(Chancemix *x, t_symbol *, long argc, t_atom *argv) {
   while (loom_atomic_cas32(&x->busy, 1, 0) != 0) loom_cpu_pause();
   ChancemixTable next = loom_atomic_load32(&x->hasStaged) ? x->staged : x->table;
-  const bool changed = chancemix_table_set(&next, argc, argv);
-  if (changed) {
+  const char *refused = chancemix_table_set(&next, argc, argv);
+  if (!refused) {
     x->staged = next;
     loom_atomic_store32(&x->hasStaged, 1);
   }
   loom_atomic_store32(&x->busy, 0);
-  if (!changed) object_error(&x->ob.z_ob, "a list of mean, deviation and weight triples is needed");
+  if (refused) object_error(&x->ob.z_ob, "%s", refused);
 }
 
 // Words: trigger input, output, vector size, object.

@@ -65,6 +65,14 @@ double deviation_or_default(const t_atom *a, double largest) {
 // a single atom its mean only (the deviation is then kept rather than read past the list).
 void chancereal_list(Chancereal *x, t_symbol *, long argc, t_atom *argv) {
   if (argc >= 9) {
+    // An infinite area would take every draw that falls past the areas before it to the
+    // components after it, so the component itself would never be chosen. (A negative weight,
+    // infinite or not, reads as 1 like any negative one.)
+    for (int k = 0; k < 3; ++k)
+      if (atom_getfloat(&argv[3 * k + 2]) == HUGE_VAL) {
+        object_error(&x->ob, "weights must be finite; the list is ignored");
+        return;
+      }
     for (int k = 0; k < 3; ++k) {
       Component &c = x->components[k];
       c.mean = mean_or_default(&argv[3 * k]);

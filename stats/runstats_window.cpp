@@ -149,7 +149,12 @@ void store(RunStats *x, t_int32 i, float v, float wt, int64_t now) {
   if (x->weighted) x->weights[i] = wt;
 }
 
-// Makes room at index i, the oldest value's, when the buffer is full.
+// Makes room at index i, the oldest value's, when the buffer is full. A window whose end is i
+// either still waits for the oldest value, which is lost, so it waits for the next one; or has
+// taken every value up to the newest (a full buffer puts the slot after the newest at i), and
+// then the value about to be stored at i is its next one. Only a window that has taken the
+// newest value has nothing pending. The start of an empty window means nothing, so it plays no
+// part: a waiting window whose old start is i would otherwise skip every value but the new one.
 void overwrite_oldest(RunStats *x, t_int32 i, int64_t now) {
   report_overwrite(now, x->lastDataOverwrite, x->timeMode, "data");
   x->oldest = next_index(x->oldest, x->capacity);
@@ -159,7 +164,7 @@ void overwrite_oldest(RunStats *x, t_int32 i, int64_t now) {
       --w.count;
       w.start = x->oldest;
     }
-    if (w.end == i && w.start != i) w.end = x->oldest;
+    if (w.end == i && w.pending) w.end = x->oldest;
   }
 }
 
@@ -255,7 +260,9 @@ void runstats_window_tick(StatWindow *wp) {
     if (w.count > 0 && now - x->times[w.start] > w.maxAge) {
       --w.count;
       if (w.count > 0) w.start = next_index(w.start, x->capacity);
-      if (&w == &x->windows[0]) x->oldest = w.start;
+      // The buffer holds what window 0 has not let go: once it lets go of its last value, that
+      // slot is free too, or the next full buffer would report an overwrite of expired data.
+      if (&w == &x->windows[0]) x->oldest = w.count > 0 ? w.start : next_index(w.start, x->capacity);
       output_statistics(x, w);
     }
   } else if (w.pending && now - x->times[w.end] > w.minAge) {

@@ -28,8 +28,8 @@ void *unroll_new(t_atom_long count) {
   return x;
 }
 
-// Elements first..first+count-1 leave outlets from `firstOutlet` on, last element first. An atom
-// of a type that is neither number nor symbol leaves its outlet silent.
+// The elements leave the outlets from `firstOutlet` on, as many as there are outlets for, the
+// last one first. An atom of a type that is neither number nor symbol leaves its outlet silent.
 void unroll_elements(Unroll *x, long firstOutlet, long argc, t_atom *argv) {
   long n = argc < x->outletCount - firstOutlet ? argc : x->outletCount - firstOutlet;
   for (long k = n - 1; k >= 0; --k) {

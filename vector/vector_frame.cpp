@@ -29,9 +29,6 @@ void post_misaligned(t_object *x) {
 
 void copy_assist(char *text, const char *what) { std::snprintf(text, ASSIST_STRING_MAX, "%s", what); }
 
-void *word(const void *p) { return const_cast<void *>(p); }
-void *word(long n) { return reinterpret_cast<void *>(static_cast<t_int>(n)); }
-
 // ---- two operands ---------------------------------------------------------------------------
 
 template <class O>
@@ -49,11 +46,6 @@ struct BinaryFrame {
   // no signal.
   static void set_float(BinaryObject *x, double value) { store_shared(x->operand, float(value)); }
   static void set_int(BinaryObject *x, t_atom_long value) { store_shared(x->operand, float(value)); }
-
-  static void add(t_perfroutine kernel, const float *a, const float *b, float *out, long count,
-                  BinaryObject *x) {
-    vector_entry_add(kernel, 5, word(a), word(b), word(out), word(count), word(x));
-  }
 
   // sp: left inlet, right inlet, outlet. A single signal is the first operand unless it is in
   // the second operand's inlet of a member that is not commutative.
@@ -77,15 +69,8 @@ struct BinaryFrame {
       pattern = Pattern::ScalarSignal;
       a = b = sp[second]->s_vec;
     }
-    float *out = sp[2]->s_vec;
-
-    const Split split = split_vector(n, loom_has_sse2(), aligned16(a) && aligned16(b) && aligned16(out));
-    if (split.path == Path::Unaligned) post_misaligned(&x->ob.z_ob);
-    add(binary_kernel_for<O>(pattern, split.path), a, b, out, split.groups, x);
-    if (split.tail > 0) {
-      const long done = split.groups * 4;
-      add(binary_kernel_for<O>(pattern, Path::PerSample), a + done, b + done, out + done, split.tail, x);
-    }
+    if (add_binary_kernels<O>(pattern, a, b, sp[2]->s_vec, n, x) == Path::Unaligned)
+      post_misaligned(&x->ob.z_ob);
   }
 
   static void assist(BinaryObject *, void *, long which, long index, char *text) {
@@ -125,18 +110,9 @@ struct UnaryFrame {
 
   // sp: inlet, outlet. There is no connection test: an unconnected inlet reads zeros.
   static void dsp(Record *x, t_signal **sp, short *) {
-    const long n = sp[0]->s_n;
-    const float *in = sp[0]->s_vec;
-    float *out = sp[1]->s_vec;
-    const Split split = split_vector(n, loom_has_sse2(), aligned16(in) && aligned16(out));
+    const Path path = add_unary_kernels<O>(sp[0]->s_vec, sp[1]->s_vec, sp[0]->s_n, x);
     // qln~ takes the unaligned kernels without a word.
-    if (split.path == Path::Unaligned && !O::has_base) post_misaligned(&x->ob.z_ob);
-    vector_entry_add(unary_kernel_for<O>(split.path), 4, word(in), word(out), word(split.groups), word(x));
-    if (split.tail > 0) {
-      const long done = split.groups * 4;
-      vector_entry_add(unary_kernel_for<O>(Path::PerSample), 4, word(in + done), word(out + done),
-                       word(split.tail), word(x));
-    }
+    if (path == Path::Unaligned && !O::has_base) post_misaligned(&x->ob.z_ob);
   }
 
   static void assist(Record *, void *, long which, long, char *text) {

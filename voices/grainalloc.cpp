@@ -27,7 +27,13 @@ void *grainalloc_new(t_atom_long n) {
   if (!x) return nullptr;
   z_dsp_setup(&x->ob, 4);
   for (int k = 0; k < 3; ++k) outlet_new(x, "signal");
-  x->voiceCount = n < 1 ? 1 : static_cast<t_int32>(n);
+  // Voice numbers leave as float samples, which carry integers exactly up to 2^24: more voices
+  // could not be told apart (and would only cost memory), so the count is held there.
+  constexpr t_atom_long kMostVoices = 16777216;
+  if (n > kMostVoices)
+    object_error(&x->ob.z_ob, "%ld voices is more than %ld; using %ld", long(n), long(kMostVoices),
+                 long(kMostVoices));
+  x->voiceCount = n < 1 ? 1 : static_cast<t_int32>(n > kMostVoices ? kMostVoices : n);
   // Zeroed here as well as by the first vector's reset, so no path ever reads an unset end.
   x->voiceEnds = static_cast<double *>(sysmem_newptrclear(long(sizeof(double)) * x->voiceCount));
   if (!x->voiceEnds) {

@@ -41,6 +41,13 @@ std::vector<t_symbol *> class_message_selectors(t_class *c);
 // Finds a registered class, loading its module when it is not yet known. Null (with
 // "loom: no such object: NAME" in the log) when there is none.
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name);
+// The same; `report` says whether a missing class is logged.
+t_class *find_class_loading(t_symbol *name_space, t_symbol *name, bool report);
+// Whether a box of class c is given what a patch file saved for it as "@name value"
+// arguments: built-in classes whose creation takes any arguments (A_GIMME). Module classes
+// are made with none, as they were before: Max hands saved attributes to an object through
+// its box's dictionary, not as arguments, so a module's attribute parser would refuse them.
+bool class_reads_saved_settings(const t_class *c);
 
 // ---- files read (core) --------------------------------------------------------
 // Every file opened with loom_open_regular_file is remembered by its identity, so that a tool

@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(VectorSizes, PoolOutPaths,
                          ::testing::Combine(::testing::Values(4L, 10L, 64L), ::testing::Bool()));
 
 TEST_F(AudioTest, ChainMultipliesThroughItsSlotsAndSkipsMutedOnes) {
-  patch("mgain", {object("pool.in~ 1"), object("gain~ #1"), object("pool.out~ 1"), object("in 1"),
+  patch("mgain", {object("pool.in~ 1"), object("loomtest.gain~ #1"), object("pool.out~ 1"), object("in 1"),
                   object("pool.self~ 1 0")},
         {{0, 0, 1, 0}, {1, 0, 2, 0}, {3, 0, 4, 0}});
   t_object *x = h.make("patchchain~ declareio 1 1 1 0");

@@ -31,9 +31,8 @@ TEST_F(NestingTest, APatchHostingItsOwnFileIsRefusedWithTheChainOfLoads) {
     h.clearLog();
     t_object *x = h.make("patchpool~ " + name + " declareio 0 1 0 0 1");
     ASSERT_TRUE(loaded(x, 1));
-    EXPECT_TRUE(h.logHas("loom: " + name +
-                         ".maxpat: already being loaded, and would load inside itself again (" + name +
-                         ".maxpat > " + name + ".maxpat)"))
+    EXPECT_TRUE(h.logHas("loom: " + name + ".maxpat: a patch cannot contain itself: " + name + ".maxpat -> " +
+                         name + ".maxpat"))
         << h.log().front();
     EXPECT_TRUE(h.logHas(host + ": error loading " + name + ".maxpat"));
     h.free(x);
@@ -50,7 +49,7 @@ TEST_F(NestingTest, ALoadbangLoadingItsOwnFileIntoItsHostIsRefused) {
   t_object *x = h.make("patchpool~ again declareio 0 1 0 0 1");
   ASSERT_TRUE(loaded(x, 1));
   long refusals = std::count_if(h.log().begin(), h.log().end(), [](const std::string &line) {
-    return line.find("again.maxpat: already being loaded") != std::string::npos;
+    return line.find("again.maxpat: a patch cannot contain itself") != std::string::npos;
   });
   EXPECT_EQ(refusals, 2);
   EXPECT_TRUE(inner_host_is_empty(x));
@@ -60,7 +59,7 @@ TEST_F(NestingTest, ALoadbangLoadingItsOwnFileIntoItsHostIsRefused) {
   h.clearLog();
   h.send(x, 0, "loadpatch 4096 me");
   ASSERT_TRUE(loaded(x, 4096));
-  EXPECT_TRUE(h.logHas("me.maxpat: already being loaded"));
+  EXPECT_TRUE(h.logHas("me.maxpat: a patch cannot contain itself"));
 }
 
 // Different files each hosting the next: the chain stops at a bound, with the chain named.
@@ -72,7 +71,7 @@ TEST_F(NestingTest, NestingOfHostsIsBounded) {
   t_object *x = h.make("patchchain~ level0 declareio 0 1 0 0");
   ASSERT_NE(x, nullptr);
   EXPECT_TRUE(
-      h.logHas("level32.maxpat: patcher files nested more than 32 deep (level0.maxpat > level1.maxpat"));
+      h.logHas("level32.maxpat: patcher files nested more than 32 deep: level0.maxpat -> level1.maxpat"));
   EXPECT_FALSE(h.logHas("level33.maxpat"));
 }
 

@@ -14,7 +14,7 @@ HostTest::HostTest() {
   using hostpatch::message;
   using hostpatch::object;
   // gain G: host input 1 times G into host output 1.
-  patch("gain", {object("pool.in~ 1"), object("gain~ #1"), object("pool.out~ 1")}, {{0, 0, 1, 0}, {1, 0, 2, 0}});
+  patch("gain", {object("pool.in~ 1"), object("loomtest.gain~ #1"), object("pool.out~ 1")}, {{0, 0, 1, 0}, {1, 0, 2, 0}});
   // add V: the constant V into host output 1.
   patch("add", {object("sig~ #1"), object("pool.out~ 1")}, {{0, 0, 1, 0}});
   // echo TAG: what arrives at message input 1 leaves message output 1 after TAG.

@@ -21,7 +21,7 @@ std::atomic<bool> seen[kProbes];
 
 int probe_index(t_atom_long n) { return n >= 0 && n < kProbes ? static_cast<int>(n) : 0; }
 
-// ---- gain~ ----
+// ---- loomtest.gain~ ----
 struct Gain {
   t_pxobject ob;
   float gain;
@@ -175,7 +175,7 @@ std::vector<float> captured(int n) { return captures[n]; }
 void register_classes() {
   static std::once_flag once;
   std::call_once(once, [] {
-    gainClass = class_new("gain~", LOOM_METHOD(gain_new), LOOM_METHOD(z_dsp_free), sizeof(Gain), nullptr, A_DEFFLOAT, 0);
+    gainClass = class_new("loomtest.gain~", LOOM_METHOD(gain_new), LOOM_METHOD(z_dsp_free), sizeof(Gain), nullptr, A_DEFFLOAT, 0);
     class_addmethod(gainClass, LOOM_METHOD(gain_dsp), "dsp", A_CANT, 0);
     class_dspinit(gainClass);
     class_register(CLASS_BOX, gainClass);

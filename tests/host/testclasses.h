@@ -1,5 +1,5 @@
 // Small classes the host tests place inside hosted patches, registered in the test process:
-//   gain~ G            multiplies its signal by G
+//   loomtest.gain~ G   multiplies its signal by G
 //   whoami~ N          records which thread ran its perform routine, and that thread's SSE
 //                      control register, under number N
 //   scratchuser~ N B   asks its host for B bytes of scratch memory and fills them in perform,

@@ -34,6 +34,7 @@ TEST(BoxText, ReadsNumbersSymbolsQuotesAndCommas) {
       {"\"hello world\" \"5\" a\"b c\"d", "s:hello world | s:5 | s:ab cd"},
       {"a\\ b \\, c\\\"", "s:a b | s:, | s:c\""},
       {"1, 2,3", "i:1 | s:, | i:2 | s:, | i:3"},
+      {"; r 1;x", "s:; | s:r | i:1 | s:; | s:x"},
       {"", ""},
       {"\"open", "refused: unterminated quote"},
       {"end\\", "refused: backslash at the end of the text"},
@@ -54,6 +55,13 @@ TEST(BoxText, SubstitutesArgumentsWholeAndInsideSymbols) {
   EXPECT_EQ(atoms[3].a_type, A_LONG);
   loom::rt::substitute_message_args(atoms, 1, args.data());
   EXPECT_EQ(loom::test::atomsText(1, &atoms.back()), "7");
+
+  // an abstraction's own name: #0 anywhere, three dashes at the start only
+  ASSERT_TRUE(parse_atoms("#0 #0-freq ---buf a---b #1", atoms, nullptr));
+  loom::rt::substitute_patcher_args(atoms, 2, args.data(), gensym("1005"));
+  EXPECT_EQ(loom::test::atomsText(static_cast<long>(atoms.size()), atoms.data()),
+            "1005 1005-freq 1005buf a---b 7");
+  EXPECT_EQ(atoms[0].a_type, A_SYM);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(PatcherLoad, UnknownClassesStayInertWithTheirCordsAndTheRestWorks) {
   Harness h;
   ASSERT_NE(h.load(kPatches + "/unknown.maxpat"), nullptr);
   EXPECT_TRUE(h.logHas("error: loom: no such object: nosuchthing"));
-  EXPECT_TRUE(h.logHas("error: loom: no such object: toggle"));
+  EXPECT_TRUE(h.logHas("error: loom: no such object: jit.pwindow"));
   EXPECT_FALSE(h.logHas("no cord"));  // the inert boxes kept the inlets and outlets the file gave
   EXPECT_EQ(posts(h), (std::vector<std::string>{"post: unknown: still here"}));
 }

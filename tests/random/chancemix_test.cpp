@@ -1,8 +1,10 @@
 // chancemix and chancemix~: triggers, the mixture's parameters and its weights.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -44,11 +46,44 @@ TEST(ChancemixSignal, NewParametersApplyFromTheNextVector) {
   h.tick();
   h.send(x, 0, "list 0.1 0 1 0.1 0 1");
   h.tick();
-  ASSERT_EQ(out.size(), 16u);
+  h.send(x, 0, "list 0.5 0 1e999");  // refused: the table stays
+  h.tick();
+  ASSERT_EQ(out.size(), 24u);
   for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(out[i], 0.7f);
-  for (int i = 8; i < 16; ++i) EXPECT_FLOAT_EQ(out[i], 0.1f);
+  for (int i = 8; i < 24; ++i) EXPECT_FLOAT_EQ(out[i], 0.1f);
+  EXPECT_EQ(h.log(), std::vector<std::string>{
+                         "error: chancemix~: deviations and weights must be finite; the list is ignored"});
   EXPECT_EQ(assistText(x, ASSIST_INLET, 0), "Triggers / Parameters");
   EXPECT_EQ(assistText(x, ASSIST_OUTLET, 0), "Random Vals Out");
+}
+
+// Lists sent from another thread while vectors are computed: each vector draws from one whole
+// table, never from one half-written.
+TEST(ChancemixSignal, ListsFromAnotherThreadApplyWholeAtAVectorsStart) {
+  Harness h;
+  t_object *x = h.make("chancemix~");
+  h.feed(x, 0, {2});
+  const std::vector<float> &out = h.probe(x, 0);
+  h.dsp(16);
+  h.send(x, 0, "list 0.2 0 1");
+  h.tick();
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    t_atom one[3], two[6];
+    for (int k = 0; k < 6; ++k) atom_setfloat(&two[k], k % 3 == 0 ? 0.8 : k % 3 == 1 ? 0 : 1);
+    for (int k = 0; k < 3; ++k) atom_setfloat(&one[k], k == 0 ? 0.2 : k == 1 ? 0 : 1);
+    for (int r = 0; r < 2000; ++r) typedmess(x, gensym("list"), r % 2 ? 6 : 3, r % 2 ? two : one);
+    done = true;
+  });
+  while (!done) h.tick();
+  sender.join();
+  h.tick();
+  ASSERT_GE(out.size(), 32u);
+  for (size_t v = 0; v + 16 <= out.size(); v += 16) {
+    ASSERT_TRUE(out[v] == 0.2f || out[v] == 0.8f) << out[v];
+    for (size_t i = v; i < v + 16; ++i) ASSERT_EQ(out[i], out[v]) << i;
+  }
+  EXPECT_FLOAT_EQ(out.back(), 0.8f);
 }
 
 TEST(ChancemixSignal, ConstantOneGivesNoiseOverZeroToOne) {
@@ -93,22 +128,31 @@ std::string repeated(const std::string &triple, int times) {
 }
 
 // Each case: a "list", and the value every mixture draw then gives (deviations of 0 make the
-// draws exact). A list that is refused leaves the earlier 0.4.
+// draws exact). A list that is refused says why and leaves the earlier 0.4.
 TEST(Chancemix, ListSetsClippedComponents) {
+  const std::string noTriple = "error: chancemix: a list of mean, deviation and weight triples is needed",
+                    notFinite =
+                        "error: chancemix: deviations and weights must be finite; the list is ignored";
   const struct {
     std::string list;
     double value;
-    bool refused;
+    std::string refusal;  // the log line, empty when the list is taken
   } cases[] = {
-      {"1.5 0 1", 1.0, false},                             // a mean above 1 is stored as 1
-      {"-0.5 0 1", 0.0, false},                            // below 0 as 0
-      {"0.6 -3 1", 0.6, false},                            // a negative deviation is 0
-      {"0.6 0 1 0.9 7", 0.6, false},                       // atoms past the last triple are ignored
-      {"0.6 0", 0.4, true},                                // no full triple: nothing changes
-      {"0.1 0 0 0.9 0 0", 0.9, false},                     // all weights 0: the last component
-      {"0.1 0 0 0.9 0 -2", 0.9, false},                    // a negative weight counts as 0
-      {"0.1 0 1 0.9 0 0", 0.1, false},                     // a weight of 0 is never chosen
-      {repeated("0.3 0 0", 64) + " 0.9 0 1", 0.3, false},  // at most 64 components
+      {"1.5 0 1", 1.0, ""},                             // a mean above 1 is stored as 1
+      {"-0.5 0 1", 0.0, ""},                            // below 0 as 0
+      {"0.6 -3 1", 0.6, ""},                            // a negative deviation is 0
+      {"0.6 0 1 0.9 7", 0.6, ""},                       // atoms past the last triple are ignored
+      {"0.6 0", 0.4, noTriple},                         // no full triple: nothing changes
+      {"0.1 0 0 0.9 0 0", 0.9, ""},                     // all weights 0: the last component
+      {"0.1 0 0 0.9 0 -2", 0.9, ""},                    // a negative weight counts as 0
+      {"0.1 0 1 0.9 0 0", 0.1, ""},                     // a weight of 0 is never chosen
+      {repeated("0.3 0 0", 64) + " 0.9 0 1", 0.3, ""},  // at most 64 components
+      // An infinite deviation would make every draw 0, an infinite weight would hide its own
+      // component behind the next one.
+      {"0.6 1e999 1", 0.4, notFinite},
+      {"0.1 0 1e999 0.9 0 1", 0.4, notFinite},
+      {"0.6 -1e999 1 0.2 0 -1e999", 0.6, ""},               // negative infinities read as 0
+      {repeated("0.3 0 0", 64) + " 0.9 1e999 1", 0.3, ""},  // past the 64th: not read
   };
   for (const auto &c : cases) {
     Harness h;
@@ -116,7 +160,7 @@ TEST(Chancemix, ListSetsClippedComponents) {
     const std::vector<std::string> &seen = h.watch(x, 0);
     h.send(x, 0, "list 0.4 0 1");
     h.send(x, 0, "list " + c.list);
-    EXPECT_EQ(h.logHas("chancemix: a list of mean, deviation and weight triples is needed"), c.refused)
+    EXPECT_EQ(h.log(), c.refusal.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.refusal})
         << c.list;
     for (int k = 0; k < 20; ++k) h.send(x, 0, "int 2");
     for (double v : floats(seen)) ASSERT_FLOAT_EQ(float(v), float(c.value)) << c.list;

@@ -99,6 +99,19 @@ TEST(Chancereal, NineAtomListSetsTheThreeComponents) {
     EXPECT_GE(s.low, c.near - 0.06) << c.list;
     EXPECT_LE(s.high, c.near + 0.06) << c.list;
   }
+  // An infinite weight is refused with the whole list: its area would hide it behind the
+  // components after it.
+  {
+    Harness h;
+    t_object *x = h.make("chancereal");
+    h.send(x, 0, cases[0].list);
+    h.send(x, 0, "list 0.1 0.01 1e999 0.5 0.01 1 0.9 0.01 1");
+    EXPECT_EQ(h.log(),
+              std::vector<std::string>{"error: chancereal: weights must be finite; the list is ignored"});
+    Spread s = draw(h, x, 2, 500);
+    EXPECT_GE(s.low, 0.1 - 0.06);
+    EXPECT_LE(s.high, 0.1 + 0.06);
+  }
   // Equal weights and deviations: each of the two narrow components about half the time.
   Harness h;
   t_object *x = h.make("chancereal");

@@ -9,16 +9,10 @@
 #include "harness.h"
 #include "hissgen_kernel.h"
 #include "random_fixture.h"
+#include "well_state_fixture.h"
 
 namespace loom::test {
 namespace {
-
-// A ring whose next word is w (see the generator's test).
-WellState state_giving(uint32_t w) {
-  WellState s{};
-  s.words[31] = w ^ (w << 11) ^ (w << 22);
-  return s;
-}
 
 TEST(HissgenKernel, EndsOfTheRange) {
   const struct {

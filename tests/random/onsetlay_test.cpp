@@ -121,6 +121,24 @@ TEST(Onsetlay, RandomPositionsKeepOrderAndIntervals) {
   EXPECT_GT(total, 50u * 8);  // most points find a place
 }
 
+// A centre of 0 bends t = 0 to 0 rather than to 0 / 0: among many random positions some are 0,
+// and no value is ever NaN.
+TEST(Onsetlay, BendAtACentreOfZeroKeepsZero) {
+  FixedSeed seed(33);
+  Harness h;
+  t_object *x = h.make("onsetlay 1 0 2");
+  const std::vector<std::string> &seen = h.watch(x, 0);
+  for (int k = 0; k < 1000; ++k) h.send(x, 0, "int 256");
+  int zeros = 0;
+  for (const std::string &m : seen) {
+    ASSERT_EQ(m.find("nan"), std::string::npos) << m;
+    const std::vector<double> v = numbers(m);
+    ASSERT_FALSE(v.empty());
+    zeros += v[0] == 0.0;
+  }
+  EXPECT_GT(zeros, 0);
+}
+
 // Random order tries the grid points in a random order and inserts at random places: a
 // permutation of the grid, the same for the same seed, not always ascending.
 TEST(Onsetlay, RandomOrderShufflesTheGrid) {

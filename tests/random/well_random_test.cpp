@@ -14,6 +14,7 @@
 #include "comb_sort.h"
 #include "loom/system.h"
 #include "r15.h"
+#include "well_state_fixture.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ namespace {
 WellState fixed_state() {
   WellState s{};
   for (uint32_t k = 0; k < 32; ++k) s.words[k] = 0x01234567u * (k + 1) ^ (k << 24);
-  return s;
-}
-
-// A ring whose next word is w: everything zero except the word that becomes z0, which is set
-// to the inverse of z0 ^ (z0 << 11).
-WellState state_giving(uint32_t w) {
-  WellState s{};
-  s.words[31] = w ^ (w << 11) ^ (w << 22);
   return s;
 }
 

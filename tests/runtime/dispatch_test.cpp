@@ -252,6 +252,14 @@ TEST_F(DispatchTest, AttributesFromCreationArgumentsAndMessages) {
   send(&x->ob, 0, "chan");
   EXPECT_TRUE(logHas("error: rt.probe: no value for attribute \"chan\""));
   EXPECT_EQ(x->chan, 2);
+  // A symbol would read as 0, past the clip filter and the setter's own checks.
+  send(&x->ob, 0, "chan foo");
+  EXPECT_TRUE(logHas("error: rt.probe: bad value (symbol) for attribute \"chan\""));
+  EXPECT_EQ(x->chan, 2);
+  send(&x->ob, 0, "length foo");
+  EXPECT_TRUE(logHas("error: rt.probe: bad value (symbol) for attribute \"length\""));
+  EXPECT_EQ(x->length, 14);
+  EXPECT_EQ(x->setterCalls, 2);
   object_free(x);
 
   log.clear();

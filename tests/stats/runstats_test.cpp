@@ -233,6 +233,63 @@ TEST(RunStats, OverwritesOfUnexpiredDataAreReportedOnceAfterEachQuietSecond) {
               105.5, "the last ten");
 }
 
+// A full buffer whose every value has entered window 0: the overwrite takes the oldest out of
+// window 0, and the new value waits its 50 ms like any other instead of being counted at once.
+TEST(RunStats, AnOverwriteLeavesAWindowThatHoldsEverythingWhole) {
+  Stats s("1 0 100 50 20 0", 2);  // ten entries
+  for (int v = 1; v <= 10; ++v) s.add(v);
+  s.h.wait(60);
+  s.take();
+  const std::vector<Output> got = s.add(100);
+  ASSERT_EQ(got.size(), 4u);
+  expect_pair(got, 0, 1, 0, 100, "the new value in the last window");
+  const std::vector<double> rest{2, 3, 4, 5, 6, 7, 8, 9, 10};
+  expect_pair(got, 2, 0, std::sqrt(moments(rest).variance), 6, "window 0 without the overwritten value");
+  s.h.wait(30);
+  const std::vector<Output> meanwhile = s.take();
+  ASSERT_EQ(meanwhile.size(), 2u) << "no value enters window 0 twice";
+  expect_pair(meanwhile, 0, 1, 0, 0, "the new value leaves the last window");
+  s.h.wait(12);  // 102 ms: the values of time 0 leave window 0, one by one
+  std::vector<Output> left = s.take();
+  ASSERT_EQ(left.size(), 2 * rest.size());
+  expect_pair(left, left.size() - 2, 0, 0, 0, "window 0 empty");
+  s.h.wait(10);  // 112 ms: the new value is 52 ms old
+  expect_pair(s.take(), 0, 0, 0, 100, "the new value enters window 0");
+}
+
+// A burst into an empty window 0 overwrites the first value before it could enter; every later
+// one still enters, oldest first.
+TEST(RunStats, AnOverwriteWhileAWindowWaitsLosesOnlyTheOverwrittenValue) {
+  Stats s("1 0 100 50 20 0", 2);  // ten entries
+  for (int v = 1; v <= 11; ++v) s.add(v);
+  s.h.wait(40);
+  s.take();
+  s.h.wait(12);  // 52 ms: the burst is old enough for window 0
+  const std::vector<Output> got = s.take();
+  ASSERT_EQ(got.size(), 20u);
+  std::vector<double> entered;
+  for (size_t k = 0; k < got.size(); k += 2) {
+    entered.push_back(double(k / 2 + 2));
+    expect_pair(got, k, 0, std::sqrt(moments(entered).variance), moments(entered).mean,
+                "value " + std::to_string(k / 2 + 2) + " enters");
+  }
+}
+
+// A value that has left window 0 no longer takes a slot: a buffer of ten live values after it
+// is full, not overwritten.
+TEST(RunStats, AnExpiredValueIsNoOverwrite) {
+  Stats s("1 0 100 50 20 0", 2);  // ten entries
+  s.add(1);
+  s.h.wait(60);
+  for (int v = 2; v <= 10; ++v) s.add(v);
+  s.h.wait(45);  // 105 ms: 1 has left window 0, 2 to 10 wait to enter it
+  s.take();
+  const std::vector<Output> got = s.add(11);
+  ASSERT_EQ(got.size(), 2u) << "only the last window outputs";
+  expect_pair(got, 0, 1, 0, 11, "11 in the last window");
+  EXPECT_TRUE(s.h.log().empty()) << s.h.log().front();
+}
+
 // Ages too short for one value per 10 ms (or one mean per 5 ms) still get one entry.
 TEST(RunStats, ShortTimeWindowsGetOneEntry) {
   Stats s("1 0 5 0");

@@ -102,6 +102,15 @@ TEST(GrainAlloc, AVoiceCountBelowOneGivesOneVoice) {
   EXPECT_EQ(voices_at(allocate("grainalloc~", t), t), (std::vector<float>{1, 0}));
 }
 
+// Voice numbers past 2^24 could not be carried exactly by float samples; a count above it would
+// also ask for gigabytes.
+TEST(GrainAlloc, AVoiceCountPastWhatFloatsCarryIsHeldThere) {
+  Harness h;
+  t_object *x = h.make("grainalloc~ 2000000000");
+  ASSERT_NE(x, nullptr);
+  EXPECT_TRUE(h.logHas("grainalloc~: 2000000000 voices is more than 16777216; using 16777216"));
+}
+
 TEST(GrainAlloc, TheFourthInletLimitsTheSearchPerSample) {
   const std::vector<Trigger> t = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {10, 1, 0}, {11, 1, 0}, {12, 1, 0}};
   std::vector<float> limits(12, 2.9f);  // truncated to 2

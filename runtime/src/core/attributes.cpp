@@ -94,6 +94,14 @@ t_max_err attribute_set(void *x, Attribute *a, long argc, const t_atom *argv) {
                      std::string("no value for attribute \"") + a->name->s_name + "\"");
     return MAX_ERR_GENERIC;
   }
+  // A symbol read as a number would be 0, which no clip filter or setter ever sees as such.
+  const Kind kind = kind_of(a->type);
+  if (kind != Kind::Symbol &&
+      std::any_of(argv, argv + argc, [](const t_atom &v) { return v.a_type == A_SYM; })) {
+    log_object_error(static_cast<t_object *>(x),
+                     std::string("bad value (symbol) for attribute \"") + a->name->s_name + "\"");
+    return MAX_ERR_GENERIC;
+  }
   std::vector<t_atom> values(argv, argv + argc);
   for (t_atom &v : values) v = clipped(*a, v);
   if (a->set) return a->set(x, a, argc, values.data());

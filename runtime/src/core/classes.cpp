@@ -82,6 +82,13 @@ bool prepare_method(MethodEntry &m, std::string *why) {
   return true;
 }
 
+bool class_reads_saved_settings(const t_class *c) {
+  if (!c || !c->creator.gimme) return false;
+  ClassRegistry &r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.builtins.count(c->name->s_name) > 0;
+}
+
 std::vector<std::string> builtin_class_names() {
   ClassRegistry &r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);

@@ -128,9 +128,6 @@ class EventScope {
   bool outermost_;
 };
 
-// Finds a class, loading its module when needed; `report` logs "loom: no such object: NAME".
-t_class *find_class_loading(t_symbol *name_space, t_symbol *name, bool report);
-
 // ---- attachments (attachments.cpp) ------------------------------------------------
 void detach_everywhere(void *x);  // as a client and as a server, while x is freed
 

@@ -1,5 +1,9 @@
-// buffer~: a named block of interleaved 32-bit float samples that readers in other modules
-// find through the name's symbol and read directly (the t_buffer_obj record of buffer.h).
+// buffer~ NAME [FILE] [DURATION] [CHANNELS]: a named block of interleaved 32-bit float samples
+// that readers in other modules find through the name's symbol and read directly (the
+// t_buffer_obj record of buffer.h). A FILE is read as the patch loads. "read" and "replace"
+// both take the file's length and channels; "size" (ms) and "sizeinsamps" (frames) resize,
+// keeping what fits; "set NAME" moves the buffer~ to another name. The right outlet bangs when
+// a read completes; the left outlet is kept for the cords of Max patches and sends nothing.
 //
 // Readers check b_valid, claim b_inuse for one vector and release it. The sample block is
 // only ever replaced on the main context, with b_valid down and no claim held; a replacement
@@ -14,6 +18,7 @@
 #include <string>
 
 #include "objects/builtins.h"
+#include "objects/signal_object.h"
 #include "runtime.h"
 
 static_assert(offsetof(t_buffer_obj, b_obj) == 0, "readers cast the bound object to t_buffer_obj");
@@ -24,6 +29,15 @@ namespace {
 constexpr long kMaxChannels = 1024;
 
 t_class *bufferClass = nullptr;
+
+// The record readers see, then what only buffer~ itself keeps.
+struct Buffer {
+  t_buffer_obj b;
+  void *readDone;  // right outlet
+};
+static_assert(offsetof(Buffer, b) == 0, "readers cast the bound object to t_buffer_obj");
+
+void *read_done_outlet(t_buffer_obj *x) { return reinterpret_cast<Buffer *>(x)->readDone; }
 
 const char *name_of(const t_buffer_obj *x) { return x->b_name ? x->b_name->s_name : ""; }
 
@@ -70,9 +84,33 @@ bool replace_frames(t_buffer_obj *x, float *samples, long frames, long channels,
   return false;
 }
 
-void *buffer_new(t_symbol *name, double duration, t_atom_long channels) {
-  auto *x = static_cast<t_buffer_obj *>(object_alloc(bufferClass));
-  if (!x) return nullptr;
+void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv);
+
+// Takes `name` when it is free.
+void claim_name(t_buffer_obj *x, t_symbol *name) {
+  x->b_name = name;
+  if (!name || !*name->s_name)
+    object_error(&x->b_obj, "needs a name for others to find it");
+  else if (name->s_thing)
+    object_error(&x->b_obj, "the name %s is already taken", name->s_name);
+  else
+    name->s_thing = &x->b_obj;
+}
+
+void *buffer_new(t_symbol *, long argc, t_atom *argv) {
+  auto *buffer = static_cast<Buffer *>(object_alloc(bufferClass));
+  if (!buffer) return nullptr;
+  t_buffer_obj *x = &buffer->b;
+  buffer->readDone = bangout(x);
+  outlet_new(x, nullptr);
+  const signal::Args args = signal::plain_args(argc, argv);
+  t_symbol *name = signal::arg_symbol(&x->b_obj, args, 0, "the name");
+  const bool hasFile = args.argc > 1 && args.argv[1].a_type == A_SYM;
+  const long skip = std::min(args.argc, hasFile ? 2L : 1L);
+  const signal::Args sizes{args.argc - skip, args.argv + skip};
+  const double duration = signal::arg_number(&x->b_obj, sizes, 0, 0.0, "the duration");
+  t_atom_long channels =
+      loom_float_to_long(signal::arg_number(&x->b_obj, sizes, 1, 1.0, "the channel count"));
   if (channels > kMaxChannels) {
     object_error(&x->b_obj, "%ld channels is more than %ld; using %ld", static_cast<long>(channels),
                  kMaxChannels, kMaxChannels);
@@ -92,38 +130,15 @@ void *buffer_new(t_symbol *name, double duration, t_atom_long channels) {
       return nullptr;
     }
   }
-  x->b_name = name;
-  if (!name || !*name->s_name)
-    object_error(&x->b_obj, "needs a name for others to find it");
-  else if (name->s_thing)
-    object_error(&x->b_obj, "the name %s is already taken", name->s_name);
-  else
-    name->s_thing = &x->b_obj;
+  claim_name(x, name);
   x->b_valid = 1;
+  if (hasFile) buffer_doread(x, gensym("read"), 1, args.argv + 1);
   return x;
 }
 
 void buffer_free(t_buffer_obj *x) {
   if (x->b_name && x->b_name->s_thing == &x->b_obj) x->b_name->s_thing = nullptr;
   free_frames(x->b_samples, x->b_nchans);
-}
-
-// The file's full name: as given when absolute, otherwise found in the search path.
-bool find_file(const char *file, std::string &full) {
-  if (file[0] == '/') {
-    full = file;
-    return true;
-  }
-  char name[MAX_FILENAME_CHARS];
-  char path[MAX_PATH_CHARS];
-  short folder = 0;
-  t_fourcc type = 0;
-  if (std::strlen(file) >= sizeof name) return false;
-  std::strcpy(name, file);
-  if (locatefile_extended(name, &folder, &type, nullptr, 0) != 0 || path_topathname(folder, name, path) != 0)
-    return false;
-  full = path;
-  return true;
 }
 
 void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
@@ -133,7 +148,7 @@ void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
     return;
   }
   std::string full;
-  if (!find_file(file->s_name, full)) {
+  if (!signal::find_file(file->s_name, full)) {
     object_error(&x->b_obj, "can't find %s", file->s_name);
     return;
   }
@@ -159,8 +174,11 @@ void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
     if (got < info.frames)
       object_post(&x->b_obj, "%s ended after %lld of %lld frames", file->s_name, static_cast<long long>(got),
                   static_cast<long long>(info.frames));
-    replace_frames(x, samples, static_cast<long>(info.frames), info.channels,
-                   static_cast<float>(info.samplerate), "read");
+    const bool done = replace_frames(x, samples, static_cast<long>(info.frames), info.channels,
+                                     static_cast<float>(info.samplerate), "read");
+    sf_close(sf);
+    if (done) outlet_bang(read_done_outlet(x));
+    return;
   }
   sf_close(sf);
 }
@@ -224,15 +242,47 @@ void buffer_sizeinsamps(t_buffer_obj *x, t_atom_long frames) {
   on_main<buffer_dosize>(x, gensym("sizeinsamps"), 1, &a);
 }
 
+void buffer_size(t_buffer_obj *x, double ms) {
+  if (ms < 0) {
+    object_error(&x->b_obj, "size needs 0 or more ms, not %g", ms);
+    return;
+  }
+  buffer_sizeinsamps(x, signal::ms_to_samples(ms, x->b_sr));
+}
+
+// Readers resolve the name again when they next look it up; the old name is left free.
+void buffer_doset(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
+  t_symbol *name = argc > 0 ? atom_getsym(argv) : gensym("");
+  if (!*name->s_name) {
+    object_error(&x->b_obj, "set needs a name");
+    return;
+  }
+  if (name->s_thing && name->s_thing != &x->b_obj) {
+    object_error(&x->b_obj, "the name %s is already taken", name->s_name);
+    return;
+  }
+  if (x->b_name && x->b_name->s_thing == &x->b_obj) x->b_name->s_thing = nullptr;
+  claim_name(x, name);
+}
+
 // Max tells a buffer~'s views to redraw; a headless runtime has none, so it is only accepted.
 void buffer_dirty(t_buffer_obj *) {}
+
+void buffer_assist(t_buffer_obj *, void *, long which, long index, char *text) {
+  signal::assist_from(which, index, text, {"(read/replace/write/size/sizeinsamps/clear/set) Sample Memory"},
+                      {"Kept for Max's Cords", "(bang) When a Read Completes"});
+}
 
 }  // namespace
 
 void register_buffer_class() {
-  bufferClass = class_new("buffer~", LOOM_METHOD(buffer_new), LOOM_METHOD(buffer_free), sizeof(t_buffer_obj),
-                          nullptr, A_DEFSYM, A_DEFFLOAT, A_DEFLONG, 0);
+  bufferClass = class_new("buffer~", LOOM_METHOD(buffer_new), LOOM_METHOD(buffer_free), sizeof(Buffer),
+                          nullptr, A_GIMME, 0);
   class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_doread>), "read", A_GIMME, 0);
+  class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_doread>), "replace", A_GIMME, 0);
+  class_addmethod(bufferClass, LOOM_METHOD(buffer_size), "size", A_FLOAT, 0);
+  class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_doset>), "set", A_GIMME, 0);
+  class_addmethod(bufferClass, LOOM_METHOD(buffer_assist), "assist", A_CANT, 0);
   class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_dowrite>), "write", A_GIMME, 0);
   class_addmethod(bufferClass, LOOM_METHOD(buffer_sizeinsamps), "sizeinsamps", A_LONG, 0);
   class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_doclear>), "clear", A_GIMME, 0);

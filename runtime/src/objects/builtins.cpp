@@ -1,6 +1,8 @@
 // The built-in object classes, registered once at boot.
 #include "objects/builtins.h"
 
+#include "objects/signal_objects.h"
+#include "objects/control_objects.h"
 #include "runtime.h"
 
 namespace loom::rt {
@@ -15,6 +17,8 @@ void register_object_classes() {
   register_loadbang_class();
   register_metro_class();
   register_inout_classes();
+  register_signal_objects();
+  register_control_objects();
 }
 
 }  // namespace loom::rt

@@ -1,6 +1,7 @@
 // dac~ and adc~, the chain's ends: dac~ adds each inlet into its output channel of the buses,
 // adc~ plays its input channels out of its outlets.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "dsp/dsp_internal.h"
@@ -14,9 +15,6 @@ struct BusObject {
   long count;      // channels, one per dac~ inlet or adc~ outlet
   long *channels;  // 1-based channel numbers
 };
-
-t_class *dacClass = nullptr;
-t_class *adcClass = nullptr;
 
 // "dac~ 1 2", "adc~ 3": the channel numbers; none (or none usable) gives 1 2.
 bool parse_channels(BusObject *x, long argc, t_atom *argv) {
@@ -78,10 +76,11 @@ void bus_dsp(BusObject *x, t_signal **sp, bool outlets) {
   dsp_addv(outlets ? adc_perform : dac_perform, static_cast<int>(words.size()), words.data());
 }
 
-void *dac_new(t_symbol *, long argc, t_atom *argv) {
-  auto *x = static_cast<BusObject *>(object_alloc(dacClass));
+// ezdac~ and ezadc~ are dac~ and adc~ on channels 1 and 2; a headless runtime has no button.
+void *dac_new(t_symbol *s, long argc, t_atom *argv) {
+  auto *x = static_cast<BusObject *>(object_alloc(class_findbyname(CLASS_BOX, s)));
   if (!x) return nullptr;
-  if (!parse_channels(x, argc, argv)) {
+  if (!parse_channels(x, s == gensym("ezdac~") ? 0 : argc, argv)) {
     object_free(x);
     return nullptr;
   }
@@ -90,10 +89,10 @@ void *dac_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-void *adc_new(t_symbol *, long argc, t_atom *argv) {
-  auto *x = static_cast<BusObject *>(object_alloc(adcClass));
+void *adc_new(t_symbol *s, long argc, t_atom *argv) {
+  auto *x = static_cast<BusObject *>(object_alloc(class_findbyname(CLASS_BOX, s)));
   if (!x) return nullptr;
-  if (!parse_channels(x, argc, argv)) {
+  if (!parse_channels(x, s == gensym("ezadc~") ? 0 : argc, argv)) {
     object_free(x);
     return nullptr;
   }
@@ -113,22 +112,44 @@ void dac_free(BusObject *x) { bus_free(x, BusSide::Output); }
 void adc_free(BusObject *x) { bus_free(x, BusSide::Input); }
 
 void dac_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, false); }
+
+// Switching audio on and off is the run driver's business in a headless runtime; patches that
+// send "start", "stop" or a toggle's number to these objects are accepted as they are.
+void bus_switch(BusObject *) {}
+void bus_switch_int(BusObject *, t_atom_long) {}
 void adc_dsp(BusObject *x, t_signal **sp, short *) { bus_dsp(x, sp, true); }
+
+void bus_assist(BusObject *x, void *, long which, long index, char *text) {
+  const bool output = x->ob.z_in > 0;  // dac~ takes its channels at its inlets, adc~ gives them out
+  if (index < 0 || index >= x->count || (which == ASSIST_INLET) != output) {
+    if (which == ASSIST_INLET && index == 0)
+      std::snprintf(text, ASSIST_STRING_MAX, "(start/stop/int) Accepted");
+    return;
+  }
+  std::snprintf(text, ASSIST_STRING_MAX, "(signal) Channel %ld", x->channels[index]);
+}
 
 }  // namespace
 
 void register_bus_classes() {
-  dacClass =
-      class_new("dac~", LOOM_METHOD(dac_new), LOOM_METHOD(dac_free), sizeof(BusObject), nullptr, A_GIMME, 0);
-  class_addmethod(dacClass, LOOM_METHOD(dac_dsp), "dsp", A_CANT, 0);
-  class_dspinit(dacClass);
-  class_register(CLASS_BOX, dacClass);
-
-  adcClass =
-      class_new("adc~", LOOM_METHOD(adc_new), LOOM_METHOD(adc_free), sizeof(BusObject), nullptr, A_GIMME, 0);
-  class_addmethod(adcClass, LOOM_METHOD(adc_dsp), "dsp", A_CANT, 0);
-  class_dspinit(adcClass);
-  class_register(CLASS_BOX, adcClass);
+  struct Bus {
+    const char *name;
+    method mnew, mfree, dsp;
+  };
+  const Bus buses[] = {{"dac~", LOOM_METHOD(dac_new), LOOM_METHOD(dac_free), LOOM_METHOD(dac_dsp)},
+                       {"ezdac~", LOOM_METHOD(dac_new), LOOM_METHOD(dac_free), LOOM_METHOD(dac_dsp)},
+                       {"adc~", LOOM_METHOD(adc_new), LOOM_METHOD(adc_free), LOOM_METHOD(adc_dsp)},
+                       {"ezadc~", LOOM_METHOD(adc_new), LOOM_METHOD(adc_free), LOOM_METHOD(adc_dsp)}};
+  for (const Bus &b : buses) {
+    t_class *c = class_new(b.name, b.mnew, b.mfree, sizeof(BusObject), nullptr, A_GIMME, 0);
+    class_addmethod(c, b.dsp, "dsp", A_CANT, 0);
+    class_addmethod(c, LOOM_METHOD(bus_switch_int), "int", A_LONG, 0);
+    class_addmethod(c, LOOM_METHOD(bus_assist), "assist", A_CANT, 0);
+    for (const char *sel : {"start", "stop", "startwindow"})
+      class_addmethod(c, LOOM_METHOD(bus_switch), sel, 0);
+    class_dspinit(c);
+    class_register(CLASS_BOX, c);
+  }
 }
 
 }  // namespace loom::rt

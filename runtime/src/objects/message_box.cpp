@@ -1,7 +1,9 @@
 // Message boxes: hold a list of messages separated by commas and send them when banged or
-// when a message arrives, with $1..$9 taken from that message. "set" replaces the contents,
-// and so does any message arriving at the right inlet, without sending anything.
+// when a message arrives, with $1..$9 taken from that message; lines after a semicolon go to
+// named receivers. "set" replaces the contents, and so does any message arriving at the right
+// inlet, without sending anything; "append" and "prepend" add to them.
 #include "objects/builtins.h"
+#include "objects/receivers.h"
 #include "patcher/box_text.h"
 #include "patcher/patcher_internal.h"
 
@@ -46,29 +48,57 @@ bool set_from_right_inlet(t_messagebox *x, t_symbol *s, long argc, const t_atom 
   return true;
 }
 
-void send_one(void *outlet, std::vector<t_atom> &atoms) {
+// One message of the box: a leading symbol is its selector, a leading number makes an
+// "int", "float" or "list". It leaves the outlet, or goes to the receivers of `receiver`.
+void send_one(t_messagebox *x, t_symbol *receiver, std::vector<t_atom> &atoms) {
   if (atoms.empty()) return;
   long n = static_cast<long>(atoms.size());
+  t_symbol *s = gensym("list");
+  t_atom *args = atoms.data();
   if (atoms[0].a_type == A_SYM) {
-    outlet_message(outlet, atoms[0].a_w.w_sym, n - 1, atoms.data() + 1);
+    s = atoms[0].a_w.w_sym;
+    args = atoms.data() + 1;
+    --n;
   } else if (n == 1) {
-    outlet_message(outlet, gensym(atoms[0].a_type == A_LONG ? "int" : "float"), 1, atoms.data());
-  } else {
-    outlet_list(outlet, gensym("list"), static_cast<short>(n), atoms.data());
+    s = gensym(atoms[0].a_type == A_LONG ? "int" : "float");
   }
+  if (receiver)
+    send_to_name(receiver, s, n, args);
+  else
+    outlet_message(x->m_outlet, s, n, args);
 }
 
-// The contents are copied first: what the box sends may come back and "set" it.
+// Commas separate messages; a semicolon starts a line "name message, message ..." whose
+// messages go to the receivers of the name instead of the outlet, as in Max. The contents are
+// copied first: what the box sends may come back and "set" it.
 void message_output(t_messagebox *x, long argc, const t_atom *argv) {
   std::vector<t_atom> contents = *x->m_contents;
   std::vector<t_atom> one;
+  t_symbol *receiver = nullptr;
+  bool nameNext = false;
+  auto is = [](const t_atom &a, t_symbol *s) { return a.a_type == A_SYM && a.a_w.w_sym == s; };
   for (size_t i = 0; i <= contents.size(); ++i) {
-    if (i == contents.size() || (contents[i].a_type == A_SYM && contents[i].a_w.w_sym == comma_symbol())) {
+    bool end = i == contents.size();
+    if (end || is(contents[i], comma_symbol()) || is(contents[i], semicolon_symbol())) {
       substitute_message_args(one, argc, argv);
-      send_one(x->m_outlet, one);
+      send_one(x, receiver, one);
       one.clear();
-    } else {
+      if (!end && is(contents[i], semicolon_symbol())) nameNext = true;
+      continue;
+    }
+    if (!nameNext) {
       one.push_back(contents[i]);
+      continue;
+    }
+    nameNext = false;
+    std::vector<t_atom> name{contents[i]};
+    substitute_message_args(name, argc, argv);
+    if (name[0].a_type == A_SYM) {
+      receiver = name[0].a_w.w_sym;
+    } else {
+      object_error(&x->m_ob, "a line after \";\" needs a receiver name, not %s",
+                   atoms_text(1, name.data()).c_str());
+      return;
     }
   }
 }
@@ -106,6 +136,15 @@ void message_set(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
   if (!set_from_right_inlet(x, s, argc, argv)) x->m_contents->assign(argv, argv + argc);
 }
 
+void message_append(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
+  if (!set_from_right_inlet(x, s, argc, argv)) x->m_contents->insert(x->m_contents->end(), argv, argv + argc);
+}
+
+void message_prepend(t_messagebox *x, t_symbol *s, long argc, t_atom *argv) {
+  if (!set_from_right_inlet(x, s, argc, argv))
+    x->m_contents->insert(x->m_contents->begin(), argv, argv + argc);
+}
+
 }  // namespace
 
 void register_message_box_class() {
@@ -116,6 +155,8 @@ void register_message_box_class() {
   class_addmethod(messageClass, LOOM_METHOD(message_float), "float", A_FLOAT, 0);
   class_addmethod(messageClass, LOOM_METHOD(message_list), "list", A_GIMME, 0);
   class_addmethod(messageClass, LOOM_METHOD(message_set), "set", A_GIMME, 0);
+  class_addmethod(messageClass, LOOM_METHOD(message_append), "append", A_GIMME, 0);
+  class_addmethod(messageClass, LOOM_METHOD(message_prepend), "prepend", A_GIMME, 0);
   class_addmethod(messageClass, LOOM_METHOD(message_anything), "anything", A_GIMME, 0);
   class_register(CLASS_BOX, messageClass);
 }

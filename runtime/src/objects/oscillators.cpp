@@ -1,10 +1,14 @@
 // sig~, phasor~ and cycle~: a constant, a ramp from 0 to 1 and a cosine. Each takes its
 // frequency (or value) from a signal when its left inlet is connected, otherwise from the
-// last number sent there.
+// last number sent there. cycle~ FREQUENCY BUFFER OFFSET (or "set BUFFER OFFSET") plays 512
+// frames of a buffer~'s first channel from OFFSET as its wave instead of the cosine.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "objects/buffer_ref.h"
 #include "objects/builtins.h"
+#include "objects/signal_object.h"
 #include "runtime.h"
 
 namespace loom::rt {
@@ -22,7 +26,11 @@ struct Oscillator {
   double phase;   // 0 .. 1, the ramp's next value
   double offset;  // cycle~ only: added to the phase before the cosine
   double sampleRate;
+  signal::BufferRef table;  // cycle~ only: the buffer~ holding the wave, if any
+  long tableOffset;         // its first frame
 };
+
+constexpr long kTableFrames = 512;  // as many frames of a buffer~ as Max's cycle~ plays
 
 t_class *sigClass = nullptr;
 t_class *phasorClass = nullptr;
@@ -78,7 +86,33 @@ void *oscillator_new(t_class *c, double frequency) {
 }
 
 void *phasor_new(double frequency) { return oscillator_new(phasorClass, frequency); }
-void *cycle_new(double frequency) { return oscillator_new(cycleClass, frequency); }
+
+void cycle_set(Oscillator *x, t_symbol *name, t_atom_long offset) {
+  if (offset < 0) {
+    object_error(&x->ob.z_ob, "a buffer offset must be 0 or more, not %ld", long(offset));
+    offset = 0;
+  }
+  x->tableOffset = offset;
+  signal::buffer_ref_set(x->table, name && *name->s_name ? name : nullptr);
+}
+
+void *cycle_new(t_symbol *, long argc, t_atom *argv) {
+  const signal::Args args = signal::plain_args(argc, argv);
+  auto *x = static_cast<Oscillator *>(oscillator_new(cycleClass, 0));
+  if (!x) return nullptr;
+  t_object *ob = &x->ob.z_ob;
+  x->frequency = signal::arg_number(ob, args, 0, 0.0, "the frequency");
+  t_symbol *table = signal::arg_symbol(ob, args, 1, "the buffer~ name");
+  if (table)
+    cycle_set(x, table, loom_float_to_long(signal::arg_at_least(ob, args, 2, 0.0, 0.0, "the buffer offset")));
+  return x;
+}
+
+void cycle_set_message(Oscillator *x, t_symbol *, long argc, t_atom *argv) {
+  const signal::Args args{argc, argv};
+  t_symbol *name = signal::arg_symbol(&x->ob.z_ob, args, 0, "the buffer~ name");
+  cycle_set(x, name, loom_float_to_long(signal::arg_number(&x->ob.z_ob, args, 1, 0.0, "the buffer offset")));
+}
 
 void oscillator_float(Oscillator *x, double f) { x->frequency = f; }
 void phasor_phase(Oscillator *x, double f) { x->phase = wrap(f); }
@@ -107,15 +141,59 @@ t_int *oscillator_perform(t_int *w) {  // w: object, frequency in, out, n
   return w + 5;
 }
 
+// The wave of a buffer~: 512 frames from the offset, read with linear interpolation and
+// wrapping round; frames past the buffer's end read as 0, and so does a buffer~ that is gone
+// or being replaced. Without a buffer~ name ("set" alone) the cosine plays.
+template <bool SignalFrequency>
+t_int *cycle_table_perform(t_int *w) {  // w: object, frequency in, out, n
+  auto *x = reinterpret_cast<Oscillator *>(w[1]);
+  if (!__atomic_load_n(&x->table.name, __ATOMIC_ACQUIRE)) return oscillator_perform<true, SignalFrequency>(w);
+  const auto *in = reinterpret_cast<const float *>(w[2]);
+  auto *out = reinterpret_cast<float *>(w[3]);
+  const t_int n = w[4];
+  double phase = x->phase;
+  const double frequency = x->frequency, offset = x->offset, sr = x->sampleRate;
+  t_buffer_obj *b = signal::buffer_ref_claim(x->table);
+  const long first = x->tableOffset;
+  auto frame = [&](long j) {
+    const long f = first + j;
+    return f < b->b_frames ? b->b_samples[f * b->b_nchans] : 0.0f;
+  };
+  for (t_int i = 0; i < n; ++i) {
+    const double ramp = step(phase, SignalFrequency ? in[i] : frequency, sr);
+    if (!b) {
+      out[i] = 0.0f;
+      continue;
+    }
+    const double at = wrap(ramp + offset) * kTableFrames;
+    const long j = std::clamp<long>(loom_float_to_long(at), 0, kTableFrames - 1);  // NaN gives 0
+    const float a = frame(j), c = frame((j + 1) % kTableFrames);
+    out[i] = static_cast<float>(a + (c - a) * (at - static_cast<double>(j)));
+  }
+  signal::buffer_ref_release(b);
+  x->phase = phase;
+  return w + 5;
+}
+
 template <bool Cosine>
 void oscillator_dsp(Oscillator *x, t_signal **sp, short *count) {
   x->sampleRate = sp[0]->s_sr;
   t_perfroutine perform = count[0] ? oscillator_perform<Cosine, true> : oscillator_perform<Cosine, false>;
+  if (Cosine) {
+    signal::buffer_ref_set(x->table, x->table.name);  // the buffer~ may have come since
+    perform = count[0] ? cycle_table_perform<true> : cycle_table_perform<false>;
+  }
   dsp_add(perform, 4, x, sp[0]->s_vec, sp[1]->s_vec, static_cast<t_int>(sp[0]->s_n));
 }
 
-t_class *oscillator_class(const char *name, method mnew, method phaseMethod, method dsp) {
-  t_class *c = class_new(name, mnew, LOOM_METHOD(z_dsp_free), sizeof(Oscillator), nullptr, A_DEFFLOAT, 0);
+void cycle_assist(Oscillator *, void *, long which, long index, char *text) {
+  signal::assist_from(which, index, text,
+                      {"(signal/float) Frequency, (set) Wave Buffer", "(float) Phase Offset (0-1)"},
+                      {"(signal) Output"});
+}
+
+t_class *oscillator_class(const char *name, method mnew, method phaseMethod, method dsp, short creation) {
+  t_class *c = class_new(name, mnew, LOOM_METHOD(z_dsp_free), sizeof(Oscillator), nullptr, creation, 0);
   class_addmethod(c, LOOM_METHOD(oscillator_float), "float", A_FLOAT, 0);
   class_addmethod(c, phaseMethod, "ft1", A_FLOAT, 0);
   class_addmethod(c, dsp, "dsp", A_CANT, 0);
@@ -135,9 +213,11 @@ void register_oscillator_classes() {
   class_register(CLASS_BOX, sigClass);
 
   phasorClass = oscillator_class("phasor~", LOOM_METHOD(phasor_new), LOOM_METHOD(phasor_phase),
-                                 LOOM_METHOD(oscillator_dsp<false>));
+                                 LOOM_METHOD(oscillator_dsp<false>), A_DEFFLOAT);
   cycleClass = oscillator_class("cycle~", LOOM_METHOD(cycle_new), LOOM_METHOD(cycle_offset),
-                                LOOM_METHOD(oscillator_dsp<true>));
+                                LOOM_METHOD(oscillator_dsp<true>), A_GIMME);
+  class_addmethod(cycleClass, LOOM_METHOD(cycle_set_message), "set", A_GIMME, 0);
+  class_addmethod(cycleClass, LOOM_METHOD(cycle_assist), "assist", A_CANT, 0);
 }
 
 }  // namespace loom::rt

@@ -40,15 +40,18 @@ bool number_atom(const std::string &token, t_atom &a) {
 
 std::string atom_text(const t_atom &a) { return atoms_text(1, &a); }
 
-// Finds marker followed by a digit 1..9 at or after `from`.
-size_t find_argument(const std::string &s, char marker, size_t from) {
+// Finds marker followed by a digit `lowest`..9 at or after `from`.
+size_t find_argument(const std::string &s, char marker, char lowest, size_t from) {
   for (size_t i = s.find(marker, from); i != std::string::npos; i = s.find(marker, i + 1))
-    if (i + 1 < s.size() && s[i + 1] >= '1' && s[i + 1] <= '9') return i;
+    if (i + 1 < s.size() && s[i + 1] >= lowest && s[i + 1] <= '9') return i;
   return std::string::npos;
 }
 
-void substitute(std::vector<t_atom> &atoms, char marker, long argc, const t_atom *argv) {
+// `zero`, when given, is what marker-0 stands for.
+void substitute(std::vector<t_atom> &atoms, char marker, long argc, const t_atom *argv, const t_atom *zero) {
+  char lowest = zero ? '0' : '1';
   auto argument = [&](char digit) {
+    if (digit == '0') return *zero;
     long index = digit - '1';
     t_atom a;
     if (index < argc) return argv[index];
@@ -58,7 +61,7 @@ void substitute(std::vector<t_atom> &atoms, char marker, long argc, const t_atom
   for (t_atom &a : atoms) {
     if (a.a_type != A_SYM || !a.a_w.w_sym) continue;
     std::string s = a.a_w.w_sym->s_name;
-    size_t at = find_argument(s, marker, 0);
+    size_t at = find_argument(s, marker, lowest, 0);
     if (at == std::string::npos) continue;
     if (s.size() == 2) {
       a = argument(s[1]);
@@ -66,7 +69,7 @@ void substitute(std::vector<t_atom> &atoms, char marker, long argc, const t_atom
     }
     std::string out;
     size_t from = 0;
-    for (; at != std::string::npos; at = find_argument(s, marker, from)) {
+    for (; at != std::string::npos; at = find_argument(s, marker, lowest, from)) {
       out += s.substr(from, at - from);
       out += atom_text(argument(s[at + 1]));
       from = at + 2;
@@ -79,6 +82,7 @@ void substitute(std::vector<t_atom> &atoms, char marker, long argc, const t_atom
 }  // namespace
 
 t_symbol *comma_symbol() { return gensym(","); }
+t_symbol *semicolon_symbol() { return gensym(";"); }
 
 bool parse_atoms(const std::string &text, std::vector<t_atom> &out, std::string *why) {
   out.clear();
@@ -89,16 +93,17 @@ bool parse_atoms(const std::string &text, std::vector<t_atom> &out, std::string 
       continue;
     }
     t_atom a;
-    if (text[i] == ',') {
-      atom_setsym(&a, comma_symbol());
+    if (text[i] == ',' || text[i] == ';') {
+      atom_setsym(&a, text[i] == ',' ? comma_symbol() : semicolon_symbol());
       out.push_back(a);
       ++i;
       continue;
     }
     std::string token;
     bool quoted = false;
-    // A token runs to whitespace or a bare comma; quotes may open and close inside it.
-    while (i < n && !is_space(text[i]) && text[i] != ',') {
+    // A token runs to whitespace or a bare comma or semicolon; quotes may open and close
+    // inside it.
+    while (i < n && !is_space(text[i]) && text[i] != ',' && text[i] != ';') {
       char c = text[i];
       if (c == '\\') {
         if (i + 1 >= n) {
@@ -135,12 +140,18 @@ bool parse_atoms(const std::string &text, std::vector<t_atom> &out, std::string 
   return true;
 }
 
-void substitute_patcher_args(std::vector<t_atom> &atoms, long argc, const t_atom *argv) {
-  substitute(atoms, '#', argc, argv);
+void substitute_patcher_args(std::vector<t_atom> &atoms, long argc, const t_atom *argv, t_symbol *instance) {
+  t_atom zero;
+  if (instance) atom_setsym(&zero, instance);
+  substitute(atoms, '#', argc, argv, instance ? &zero : nullptr);
+  if (!instance) return;
+  for (t_atom &a : atoms)
+    if (a.a_type == A_SYM && a.a_w.w_sym && std::string(a.a_w.w_sym->s_name).rfind("---", 0) == 0)
+      atom_setsym(&a, gensym((std::string(instance->s_name) + (a.a_w.w_sym->s_name + 3)).c_str()));
 }
 
 void substitute_message_args(std::vector<t_atom> &atoms, long argc, const t_atom *argv) {
-  substitute(atoms, '$', argc, argv);
+  substitute(atoms, '$', argc, argv, nullptr);
 }
 
 bool parse_message(const std::string &text, t_symbol **selector, std::vector<t_atom> &args,

@@ -12,17 +12,21 @@ namespace loom::rt {
 // Reads `text` as Max does: whitespace separates atoms; integers and floats become numbers,
 // everything else a symbol; "double quotes" make one symbol of text with spaces, and a
 // backslash takes the next character as it is. A bare comma is its own atom, the symbol ",",
-// so message boxes can split on it. False (with the reason in *why) for an unterminated quote
-// or a trailing backslash; *out is then left empty.
+// and so is a bare semicolon, ";", so message boxes can split on them. False (with the reason
+// in *why) for an unterminated quote or a trailing backslash; *out is then left empty.
 bool parse_atoms(const std::string &text, std::vector<t_atom> &out, std::string *why);
 
 // The symbol that a bare comma becomes.
 t_symbol *comma_symbol();
+t_symbol *semicolon_symbol();  // the symbol that a bare semicolon becomes
 
 // Replaces "#1".."#9" with args[0..8] ("#N" without an argument becomes 0). A symbol that is
 // exactly "#N" takes the argument atom as it is; one that contains "#N" among other text gets
-// the argument's text in its place and stays a symbol.
-void substitute_patcher_args(std::vector<t_atom> &atoms, long argc, const t_atom *argv);
+// the argument's text in its place and stays a symbol. With `instance`, "#0" is replaced by it
+// the same way, and so are three dashes starting a symbol ("---name"): the name unique to one
+// loaded patch file, for its private send and buffer names.
+void substitute_patcher_args(std::vector<t_atom> &atoms, long argc, const t_atom *argv,
+                             t_symbol *instance = nullptr);
 
 // The same for message boxes with "$1".."$9".
 void substitute_message_args(std::vector<t_atom> &atoms, long argc, const t_atom *argv);

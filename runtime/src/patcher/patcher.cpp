@@ -137,15 +137,29 @@ PatcherBinding::PatcherBinding(t_object *patcher) {
 PatcherBinding::~PatcherBinding() { patcher_binding_symbol()->s_thing = previous_; }
 
 t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, double x, double y,
-                      const InertShape *inert) {
+                      const InertShape *inert, const std::vector<t_atom> *settings) {
   PatcherBinding binding(patcher);
   t_object *object = nullptr;
   if (!atoms.empty() && atoms[0].a_type == A_SYM) {
     t_symbol *name = atoms[0].a_w.w_sym;
-    if (find_class_loading(CLASS_BOX, name)) {
-      std::vector<t_atom> args(atoms.begin() + 1, atoms.end());
-      object = static_cast<t_object *>(
-          object_new_typed(CLASS_BOX, name, static_cast<long>(args.size()), args.data()));
+    std::vector<t_atom> args(atoms.begin() + 1, atoms.end());
+    BoxClass found = resolve_box_class(name);
+    switch (found.kind) {
+      case BoxClass::Kind::Class:
+        if (settings && class_reads_saved_settings(class_findbyname(CLASS_BOX, name)))
+          args.insert(args.end(), settings->begin(), settings->end());
+        object = static_cast<t_object *>(
+            object_new_typed(CLASS_BOX, name, static_cast<long>(args.size()), args.data()));
+        break;
+      case BoxClass::Kind::Abstraction:
+        object = abstraction_box_new(found.file, found.path, static_cast<long>(args.size()), args.data());
+        break;
+      case BoxClass::Kind::OutOfScope:
+        error("loom: %s is not part of Loom: host the voice patch with patchpool~", name->s_name);
+        break;
+      case BoxClass::Kind::Unknown:
+        error("loom: no such object: %s", name->s_name);
+        break;
     }
   } else if (!atoms.empty()) {
     error("loom: no such object: %s", atoms_text(1, atoms.data()).c_str());

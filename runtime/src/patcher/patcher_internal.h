@@ -16,6 +16,7 @@ struct Box {
   t_object *patcher = nullptr;
   t_object *object = nullptr;
   double x = 0, y = 0;  // position, for the left-to-right order of inlet and outlet boxes
+  std::string id;       // the patch file's id for the box ("obj-3"), empty for boxes made otherwise
   Box *prev = nullptr, *next = nullptr;
 };
 
@@ -61,8 +62,36 @@ class PatcherBinding {
 struct InertShape {
   long inlets = 1, outlets = 0;
 };
+// `settings` ("@name values..." that a patch file saved for an interface box) follow the
+// arguments when the class reads them (class_reads_saved_settings); others are made without.
 t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, double x, double y,
-                      const InertShape *inert);
+                      const InertShape *inert, const std::vector<t_atom> *settings = nullptr);
+
+// ---- box classes (box_class.cpp) --------------------------------------------------------
+struct BoxClass {
+  enum class Kind { Class, Abstraction, OutOfScope, Unknown } kind = Kind::Unknown;
+  std::string file;  // an abstraction's patcher file, found in folder `path`
+  short path = 0;
+};
+// The one place that decides what a box's class name stands for: a class (loading its module
+// when needed), else a patcher file on the search path (an abstraction), else `poly~`, which
+// Loom leaves to patchpool~, else nothing.
+BoxClass resolve_box_class(t_symbol *name);
+// A patcher file by name: the name itself when it ends in .maxpat, .maxhelp or .json,
+// otherwise NAME.maxpat, then NAME.maxhelp, then NAME.json. False when there is none.
+bool find_patcher_file(const std::string &name, std::string &file, short &path);
+
+// ---- patcher files (patcher_loader.cpp) ---------------------------------------------------
+// Loads a patcher file as a new patcher, #1..#9 standing for argv and #0 for a name unique to
+// this load. A file already being loaded on this thread (a patch that contains itself) is
+// refused with the chain of files named. With `loadbang`, its objects are sent "loadbang"
+// once it is built. Null (the reason logged) when the file cannot be loaded.
+t_object *load_patcher_file(const std::string &file, short path, long argc, const t_atom *argv,
+                            bool loadbang);
+// A subpatcher box around a patcher file loaded as above (an abstraction or a bpatcher); its
+// objects are sent "loadbang" at once unless a file around it is loading, which sends it to
+// all of its boxes at the end.
+t_object *abstraction_box_new(const std::string &file, short path, long argc, const t_atom *argv);
 
 // ---- patcher box classes ------------------------------------------------------------
 void register_subpatcher_classes();  // p, inlet, outlet

@@ -1,12 +1,17 @@
 // Patcher files in Max's JSON format: a whole file is read and checked before any of it is
 // built, so a refused file leaves nothing behind; then its boxes are made (with #1..#9 taken
-// from the load's arguments), its cords connected and its objects sent "loadbang".
+// from the load's arguments and #0 unique to the load), its cords connected, the boxes left
+// inert reported, and its objects sent "loadbang".
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <unordered_map>
 
 #include "patcher/box_text.h"
@@ -28,7 +33,10 @@ struct BoxPlan {
   std::vector<t_atom> atoms;  // the text read as atoms, #1..#9 substituted
   double x = 0, y = 0;
   long inlets = -1, outlets = -1;           // as the file states them, -1 when absent
-  std::unique_ptr<PatcherPlan> subpatcher;  // for `p` boxes
+  std::unique_ptr<PatcherPlan> subpatcher;  // for `p` boxes and embedded bpatchers
+  std::vector<t_atom> settings;             // what an interface box (or a coll) saved, as "@name values..."
+  std::string bpatcherFile;                 // the "name" of a bpatcher that is not embedded
+  std::vector<t_atom> bpatcherArgs;         // its "args"
 };
 
 struct CordPlan {
@@ -41,10 +49,131 @@ struct PatcherPlan {
   std::vector<CordPlan> cords;  // the file's "lines"
 };
 
+std::atomic<long> lastInstance{1000};
+
+// The number #0 stands for in one loaded file (or embedded bpatcher), as in Max. Its symbol is
+// made only for a file that uses #0: symbols live for ever, and a load of any other file must
+// leave nothing behind (a script loads and frees the same patch again and again).
+long new_instance() { return ++lastInstance; }
+
+bool mentions_instance(const std::vector<t_atom> &atoms) {
+  for (const t_atom &a : atoms)
+    if (a.a_type == A_SYM && std::strstr(a.a_w.w_sym->s_name, "#0")) return true;
+  return false;
+}
+
+// A saved value as atoms: a number, a string (one symbol) or a flat list of them. False for
+// anything else (objects, nested lists), which interface boxes do not read.
+bool setting_atoms(const json &v, std::vector<t_atom> &out) {
+  auto scalar = [&out](const json &e) {
+    t_atom a;
+    if (e.is_boolean()) {
+      atom_setlong(&a, e.get<bool>() ? 1 : 0);
+    } else if (e.is_number_integer() && e.get<double>() >= INT32_MIN && e.get<double>() <= INT32_MAX) {
+      atom_setlong(&a, static_cast<t_atom_long>(e.get<long long>()));
+    } else if (e.is_number()) {
+      atom_setfloat(&a, e.get<double>());
+    } else if (e.is_string()) {
+      atom_setsym(&a, gensym(e.get<std::string>().c_str()));
+    } else {
+      return false;
+    }
+    out.push_back(a);
+    return true;
+  };
+  if (!v.is_array()) return scalar(v);
+  for (const json &e : v)
+    if (!scalar(e)) return false;
+  return true;
+}
+
+// A preset box's slots, [{"number": n, "data": [...]}...], as "@preset_data" followed by
+// each slot's number, the count of its data and the data.
+void read_preset_data(const json &b, std::vector<t_atom> &out) {
+  auto slots = b.find("preset_data");
+  if (slots == b.end() || !slots->is_array()) return;
+  std::vector<t_atom> flat;
+  for (const json &slot : *slots) {
+    std::vector<t_atom> data;
+    if (!slot.is_object() || !slot.contains("number") || !slot["number"].is_number_integer() ||
+        !slot.contains("data") || !setting_atoms(slot["data"], data))
+      continue;
+    t_atom number, count;
+    atom_setlong(&number, static_cast<t_atom_long>(slot["number"].get<long long>()));
+    atom_setlong(&count, static_cast<t_atom_long>(data.size()));
+    flat.push_back(number);
+    flat.push_back(count);
+    flat.insert(flat.end(), data.begin(), data.end());
+  }
+  t_atom name;
+  atom_setsym(&name, gensym("@preset_data"));
+  out.push_back(name);
+  out.insert(out.end(), flat.begin(), flat.end());
+}
+
+// A coll's embedded entries, {"data": [{"key": k, "value": [...]}...]}, as "@coll_data"
+// followed by each entry's key, the count of its values and the values.
+void read_coll_data(const json &b, std::vector<t_atom> &out) {
+  auto saved = b.find("coll_data");
+  if (saved == b.end() || !saved->is_object() || !saved->contains("data") || !(*saved)["data"].is_array())
+    return;
+  std::vector<t_atom> flat;
+  for (const json &entry : (*saved)["data"]) {
+    std::vector<t_atom> key, values;
+    if (!entry.is_object() || !entry.contains("key") || !setting_atoms(entry["key"], key) ||
+        key.size() != 1 || !entry.contains("value") || !setting_atoms(entry["value"], values))
+      continue;
+    t_atom count;
+    atom_setlong(&count, static_cast<t_atom_long>(values.size()));
+    flat.push_back(key[0]);
+    flat.push_back(count);
+    flat.insert(flat.end(), values.begin(), values.end());
+  }
+  t_atom name;
+  atom_setsym(&name, gensym("@coll_data"));
+  out.push_back(name);
+  out.insert(out.end(), flat.begin(), flat.end());
+}
+
+// An interface box's saved attributes, and the parameter values saved with them ("valueof",
+// where "parameter_initial" lives), as "@name values..." creation arguments.
+void read_settings(const json &b, std::vector<t_atom> &out) {
+  static const std::set<std::string> kLayout = {
+      "id",         "maxclass",          "numinlets",
+      "numoutlets", "outlettype",        "patching_rect",
+      "patcher",    "presentation_rect", "saved_attribute_attributes",
+      "text",       "preset_data"};
+  auto add = [&out](const std::string &key, const json &v) {
+    std::vector<t_atom> values;
+    if (!setting_atoms(v, values)) return;
+    t_atom name;
+    atom_setsym(&name, gensym(("@" + key).c_str()));
+    out.push_back(name);
+    out.insert(out.end(), values.begin(), values.end());
+  };
+  for (const auto &[key, v] : b.items())
+    if (!kLayout.count(key)) add(key, v);
+  read_preset_data(b, out);
+  auto saved = b.find("saved_attribute_attributes");
+  if (saved == b.end() || !saved->is_object()) return;
+  auto valueof = saved->find("valueof");
+  if (valueof == saved->end() || !valueof->is_object()) return;
+  for (const auto &[key, v] : valueof->items()) add(key, v);
+}
+
 struct Reader {
   long argc;
   const t_atom *argv;
+  long instance;  // what #0 stands for
   std::string why;
+  t_symbol *instanceName = nullptr;
+
+  // The instance for substituting into `atoms`: none unless they use #0.
+  t_symbol *instance_for(const std::vector<t_atom> &atoms) {
+    if (!mentions_instance(atoms)) return nullptr;
+    if (!instanceName) instanceName = gensym(std::to_string(instance).c_str());
+    return instanceName;
+  }
 
   bool fail(const std::string &reason) {
     why = reason;
@@ -82,7 +211,15 @@ struct Reader {
       box.text = b["text"].get<std::string>();
       std::string reason;
       if (!parse_atoms(box.text, box.atoms, &reason)) return fail(where + ": " + reason);
-      substitute_patcher_args(box.atoms, argc, argv);
+      substitute_patcher_args(box.atoms, argc, argv, instance_for(box.atoms));
+    }
+    static const std::set<std::string> kNotInterface = {"newobj", "message", "comment",
+                                                        "inlet",  "outlet",  "bpatcher"};
+    if (!kNotInterface.count(box.maxclass)) read_settings(b, box.settings);
+    if (box.maxclass == "newobj") read_coll_data(b, box.settings);
+    if (box.maxclass == "bpatcher" && !read_bpatcher(b, box, depth)) {
+      why = where + ": " + why;
+      return false;
     }
     if (b.contains("patching_rect")) {
       const json &rect = b["patching_rect"];
@@ -101,6 +238,24 @@ struct Reader {
       }
     }
     return true;
+  }
+
+  // A bpatcher loads the file its "name" gives, with its "args"; an embedded one carries its
+  // patcher in the box and is read here, with its own #0.
+  bool read_bpatcher(const json &b, BoxPlan &box, int depth) {
+    if (b.contains("args") && !setting_atoms(b["args"], box.bpatcherArgs))
+      return fail("bad bpatcher \"args\"");
+    substitute_patcher_args(box.bpatcherArgs, argc, argv, instance_for(box.bpatcherArgs));
+    if (b.contains("name")) {
+      if (!b["name"].is_string()) return fail("bpatcher \"name\" is not a string");
+      box.bpatcherFile = b["name"].get<std::string>();
+    }
+    bool embedded = b.contains("embed") && b["embed"].is_number() && b["embed"].get<double>() != 0;
+    if (!b.contains("patcher") || (!embedded && !box.bpatcherFile.empty())) return true;
+    box.subpatcher = std::make_unique<PatcherPlan>();
+    Reader inner{static_cast<long>(box.bpatcherArgs.size()), box.bpatcherArgs.data(), new_instance(), {}};
+    if (inner.read_patcher(b["patcher"], *box.subpatcher, depth + 1)) return true;
+    return fail(inner.why);
   }
 
   static bool read_end(const json &end, std::string &id, long &number) {
@@ -160,19 +315,26 @@ InertShape inert_shape(const PatcherPlan &plan, size_t index) {
   return shape;
 }
 
-t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const std::string &fileName);
+// Inert boxes of one file by the class they asked for, with their box ids.
+using InertReport = std::map<std::string, std::vector<std::string>>;
 
-t_object *build_box(t_object *patcher, const PatcherPlan &plan, size_t index, const std::string &fileName) {
+t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const std::string &fileName,
+                        InertReport &inert);
+
+t_object *make_box(t_object *patcher, const PatcherPlan &plan, size_t index, const std::string &fileName,
+                   InertReport &inert) {
   const BoxPlan &box = plan.boxes[index];
   InertShape shape = inert_shape(plan, index);
   t_object *object = nullptr;
   if (box.subpatcher) {
     std::string title =
-        box.atoms.size() > 1 ? atoms_text(static_cast<long>(box.atoms.size()) - 1, &box.atoms[1]) : "p";
-    t_object *inner = build_patcher(*box.subpatcher, title, fileName);
+        box.maxclass == "bpatcher" ? (box.bpatcherFile.empty() ? "bpatcher" : box.bpatcherFile)
+        : box.atoms.size() > 1     ? atoms_text(static_cast<long>(box.atoms.size()) - 1, &box.atoms[1])
+                                   : "p";
+    t_object *inner = build_patcher(*box.subpatcher, title, fileName, inert);
     object = inner ? subpatcher_box_new(inner) : nullptr;
   } else if (box.maxclass == "newobj") {
-    return make_in_box(patcher, box.atoms, box.x, box.y, &shape);
+    return make_in_box(patcher, box.atoms, box.x, box.y, &shape, &box.settings);
   } else if (box.maxclass == "message") {
     std::vector<t_atom> atoms{t_atom{}};
     atom_setsym(&atoms[0], gensym("message"));
@@ -180,16 +342,37 @@ t_object *build_box(t_object *patcher, const PatcherPlan &plan, size_t index, co
     return make_in_box(patcher, atoms, box.x, box.y, &shape);
   } else if (box.maxclass == "comment") {
     object = comment_new();
+  } else if (box.maxclass == "bpatcher") {
+    std::string file;
+    short path = 0;
+    if (find_patcher_file(box.bpatcherFile, file, path))
+      object = abstraction_box_new(file, path, static_cast<long>(box.bpatcherArgs.size()),
+                                   box.bpatcherArgs.data());
+    else
+      error("loom: %s: bpatcher %s: no patcher file \"%s\"", fileName.c_str(), box.id.c_str(),
+            box.bpatcherFile.c_str());
   } else {
-    // inlet, outlet, and user-interface classes, which Max makes with no arguments
+    // inlet, outlet, and interface classes, which Max makes with no arguments but their settings
     std::vector<t_atom> atoms{t_atom{}};
     atom_setsym(&atoms[0], gensym(box.maxclass.c_str()));
-    return make_in_box(patcher, atoms, box.x, box.y, &shape);
+    return make_in_box(patcher, atoms, box.x, box.y, &shape, &box.settings);
   }
   if (!object) object = inert_box_new(shape);
   if (object && !box_add(patcher, object, box.x, box.y)) {
     object_free(object);
     object = nullptr;
+  }
+  return object;
+}
+
+t_object *build_box(t_object *patcher, const PatcherPlan &plan, size_t index, const std::string &fileName,
+                    InertReport &inert) {
+  t_object *object = make_box(patcher, plan, index, fileName, inert);
+  const BoxPlan &box = plan.boxes[index];
+  if (Box *b = object ? box_of(object) : nullptr) b->id = box.id;
+  if (object && object_classname(object) == gensym("newobj")) {
+    bool named = box.maxclass == "newobj" && !box.atoms.empty();
+    inert[named ? atoms_text(1, box.atoms.data()) : box.maxclass].push_back(box.id);
   }
   return object;
 }
@@ -213,13 +396,15 @@ void connect_cords(const PatcherPlan &plan, const std::vector<t_object *> &objec
   }
 }
 
-t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const std::string &fileName) {
+t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const std::string &fileName,
+                        InertReport &inert) {
   t_object *patcher = patcher_new(title);
   if (!patcher) return nullptr;
   std::vector<t_object *> objects;
   {
     PatcherBinding binding(patcher);
-    for (size_t i = 0; i < plan.boxes.size(); ++i) objects.push_back(build_box(patcher, plan, i, fileName));
+    for (size_t i = 0; i < plan.boxes.size(); ++i)
+      objects.push_back(build_box(patcher, plan, i, fileName, inert));
   }
   connect_cords(plan, objects, fileName);
   return patcher;
@@ -258,7 +443,8 @@ std::string text_position(const std::string &text, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
 }
 
-bool read_plan(const std::string &text, PatcherPlan &plan, long argc, const t_atom *argv, std::string &why) {
+bool read_plan(const std::string &text, PatcherPlan &plan, long argc, const t_atom *argv, long instance,
+               std::string &why) {
   json document;
   try {
     document = json::parse(text);
@@ -273,7 +459,7 @@ bool read_plan(const std::string &text, PatcherPlan &plan, long argc, const t_at
     why = "no \"patcher\" in it";
     return false;
   }
-  Reader reader{argc, argv, {}};
+  Reader reader{argc, argv, instance, {}};
   if (!reader.read_patcher(document["patcher"], plan, 0)) {
     why = reader.why;
     return false;
@@ -281,71 +467,100 @@ bool read_plan(const std::string &text, PatcherPlan &plan, long argc, const t_at
   return true;
 }
 
-// The patcher files being loaded on this thread, outermost first, each until its loadbang is
-// over. A file already among them would load itself again inside itself without end (a patch
-// hosting its own file, or sending its host "loadpatch" with it from a loadbang), and a chain
-// of different files is bounded too, so that the stack holds however the patches nest.
-constexpr size_t kDeepestLoads = 32;
-struct Load {
-  std::string full, name;
-};
-thread_local std::vector<Load> loading;
-
-class LoadInProgress {
- public:
-  LoadInProgress(const std::string &full, const std::string &name) { loading.push_back({full, name}); }
-  ~LoadInProgress() { loading.pop_back(); }
-  LoadInProgress(const LoadInProgress &) = delete;
-  LoadInProgress &operator=(const LoadInProgress &) = delete;
-};
-
-// Why the file may not be loaded now, naming the chain of loads it would join; empty if it may.
-std::string refuse_nested(const std::string &full, const std::string &name) {
-  std::string chain;
-  bool again = false;
-  for (const Load &outer : loading) {
-    chain += outer.name + " > ";
-    again = again || outer.full == full;
+void report_inert(const std::string &fileName, const InertReport &inert) {
+  if (inert.empty()) return;
+  std::string text;
+  for (const auto &[name, ids] : inert) {
+    text += text.empty() ? "" : "; ";
+    text += name + " (";
+    for (size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + ids[i];
+    text += ")";
   }
-  chain += name;
-  if (again) return "already being loaded, and would load inside itself again (" + chain + ")";
-  if (loading.size() >= kDeepestLoads)
-    return "patcher files nested more than " + std::to_string(kDeepestLoads) + " deep (" + chain + ")";
-  return {};
+  error("loom: %s: inert boxes: %s", fileName.c_str(), text.c_str());
+}
+
+struct LoadingFile {
+  std::string absolute, name;
+};
+
+// The files being loaded on this thread, outermost first, each until its loadbang is over: a
+// patch loading a file already on it would contain itself (an abstraction of its own file, a
+// host of it, or "loadpatch" of it sent from a loadbang) and load without end. A chain of
+// different files is bounded too, so that the stack holds however the patches nest.
+constexpr size_t kDeepestLoads = 32;
+thread_local std::vector<LoadingFile> loadingFiles;
+
+class LoadingScope {
+ public:
+  LoadingScope(const std::string &absolute, const std::string &name) {
+    loadingFiles.push_back({absolute, name});
+  }
+  ~LoadingScope() { loadingFiles.pop_back(); }
+  LoadingScope(const LoadingScope &) = delete;
+  LoadingScope &operator=(const LoadingScope &) = delete;
+};
+
+bool refuse_cycle(const std::string &absolute, const std::string &fileName) {
+  auto first = std::find_if(loadingFiles.begin(), loadingFiles.end(),
+                            [&](const LoadingFile &f) { return f.absolute == absolute; });
+  const bool tooDeep = loadingFiles.size() >= kDeepestLoads;
+  if (first == loadingFiles.end() && !tooDeep) return false;
+  std::string chain;
+  for (auto it = first == loadingFiles.end() ? loadingFiles.begin() : first; it != loadingFiles.end(); ++it)
+    chain += it->name + " -> ";
+  if (first != loadingFiles.end())
+    error("loom: %s: a patch cannot contain itself: %s%s", fileName.c_str(), chain.c_str(), fileName.c_str());
+  else
+    error("loom: %s: patcher files nested more than %zu deep: %s%s", fileName.c_str(), kDeepestLoads,
+          chain.c_str(), fileName.c_str());
+  return true;
 }
 
 }  // namespace
+
+t_object *load_patcher_file(const std::string &fileName, short path, long argc, const t_atom *argv,
+                            bool loadbang) {
+  char full[MAX_PATH_CHARS];
+  if (fileName.empty() || path_topathname(path, fileName.c_str(), full) != 0) {
+    error("loom: %s: no such file", fileName.c_str());
+    return nullptr;
+  }
+  if (refuse_cycle(full, fileName)) return nullptr;
+  if (argc < 0 || !argv) argc = 0;
+  std::string text, why;
+  PatcherPlan plan;
+  if (!read_file(full, text, why) || !read_plan(text, plan, argc, argv, new_instance(), why)) {
+    error("loom: %s: %s", fileName.c_str(), why.c_str());
+    return nullptr;
+  }
+  InertReport inert;
+  LoadingScope scope(full, fileName);
+  t_object *patcher = build_patcher(plan, fileName, fileName, inert);
+  report_inert(fileName, inert);
+  PatcherData *d = patcher_data(patcher);
+  if (!d) return nullptr;
+  d->fileName = fileName;
+  d->path = path;
+  d->args.assign(argv, argv + argc);
+  if (loadbang) patcher_loadbang(patcher);
+  return patcher;
+}
+
+// Inside a file being loaded, the abstraction is sent "loadbang" with the rest of that file.
+t_object *abstraction_box_new(const std::string &file, short path, long argc, const t_atom *argv) {
+  t_object *inner = load_patcher_file(file, path, argc, argv, loadingFiles.empty());
+  return inner ? subpatcher_box_new(inner) : nullptr;
+}
+
 }  // namespace loom::rt
 
 using namespace loom::rt;
 
 void *intload(const char *name, short path, t_symbol *, short argc, t_atom *argv, short couldedit) {
-  char full[MAX_PATH_CHARS];
-  std::string fileName = name ? name : "";
-  if (fileName.empty() || path_topathname(path, name, full) != 0) {
-    error("loom: %s: no such file", fileName.c_str());
-    return nullptr;
-  }
-  if (argc < 0) argc = 0;
-  std::string why = refuse_nested(full, fileName), text;
-  if (!why.empty()) {
-    error("loom: %s: %s", fileName.c_str(), why.c_str());
-    return nullptr;
-  }
-  LoadInProgress inProgress(full, fileName);
-  PatcherPlan plan;
-  if (!read_file(full, text, why) || !read_plan(text, plan, argc, argv, why)) {
-    error("loom: %s: %s", fileName.c_str(), why.c_str());
-    return nullptr;
-  }
-  t_object *patcher = build_patcher(plan, fileName, fileName);
+  t_object *patcher = load_patcher_file(name ? name : "", path, argc, argv, true);
   PatcherData *d = patcher_data(patcher);
   if (!d) return nullptr;
-  d->fileName = fileName;
-  d->path = path;
   d->noedit = couldedit ? 0 : 1;
-  d->args.assign(argv, argv + argc);
-  patcher_loadbang(patcher);
   if (load_update()) patcher_request_restart();
   return patcher;
 }

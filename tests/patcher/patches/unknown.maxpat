@@ -71,7 +71,7 @@
 			{
 				"box": {
 					"id": "ui",
-					"maxclass": "toggle",
+					"maxclass": "jit.pwindow",
 					"numinlets": 1,
 					"numoutlets": 1,
 					"patching_rect": [

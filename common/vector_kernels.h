@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "loom/loom.h"
+#include "vector_entry.h"
 #include "vector_ops.h"
 
 namespace vector_ops {
@@ -99,6 +100,9 @@ t_int *binary_kernel(t_int *w) {
     }
   } else {
     const __m128 c = _mm_set1_ps(operand);
+    // Unrolled so that a 64-sample vector is two passes of eight independent groups: the loop
+    // overhead otherwise costs about as much as the arithmetic of a cheap record.
+#pragma GCC unroll 8
     for (t_int i = 0; i < count; ++i, a += 4, b += 4, out += 4) {
       if constexpr (pattern == Pattern::SignalSignal)
         store4<path>(out, Op::vec(load4<path>(a), load4<path>(b)));
@@ -121,7 +125,9 @@ inline float unary_parameter(const void *object) {
 
 // One-operand records whose packed form comes in two halves (vector_ops.h).
 template <class Op>
-concept Staged = requires(__m128 v) { Op::end(Op::begin(v, v), v); };
+concept Staged = requires(__m128 v) {
+  Op::end(Op::begin(v, v), v);
+};
 
 // The staged records' groups, software-pipelined: each step begins the next group and ends the
 // current one, two independent half-length dependency chains, so the processor overlaps twice
@@ -207,6 +213,39 @@ inline bool aligned16(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 
 inline Split split_vector(long n, bool has_sse2, bool aligned) {
   if (n / 4 == 0 || !has_sse2) return {Path::PerSample, n, 0};
   return {aligned ? Path::Aligned : Path::Unaligned, n / 4, n % 4};
+}
+
+inline void *chain_word(const void *p) { return const_cast<void *>(p); }
+inline void *chain_word(long n) { return reinterpret_cast<void *>(static_cast<t_int>(n)); }
+
+// During "dsp": the kernels of a two-operand record for one vector of n samples, split as
+// split_vector says, behind the vector chain entry. Returns the path taken.
+template <class Op>
+Path add_binary_kernels(Pattern pattern, const float *a, const float *b, float *out, long n,
+                        BinaryObject *x) {
+  const Split split = split_vector(n, loom_has_sse2(), aligned16(a) && aligned16(b) && aligned16(out));
+  vector_entry_add(binary_kernel_for<Op>(pattern, split.path), 5, chain_word(a), chain_word(b),
+                   chain_word(out), chain_word(split.groups), chain_word(x));
+  if (split.tail > 0) {
+    const long done = split.groups * 4;
+    vector_entry_add(binary_kernel_for<Op>(pattern, Path::PerSample), 5, chain_word(a + done),
+                     chain_word(b + done), chain_word(out + done), chain_word(split.tail), chain_word(x));
+  }
+  return split.path;
+}
+
+// The same for a one-operand record; `x` is what unary_parameter reads.
+template <class Op>
+Path add_unary_kernels(const float *in, float *out, long n, void *x) {
+  const Split split = split_vector(n, loom_has_sse2(), aligned16(in) && aligned16(out));
+  vector_entry_add(unary_kernel_for<Op>(split.path), 4, chain_word(in), chain_word(out),
+                   chain_word(split.groups), chain_word(x));
+  if (split.tail > 0) {
+    const long done = split.groups * 4;
+    vector_entry_add(unary_kernel_for<Op>(Path::PerSample), 4, chain_word(in + done), chain_word(out + done),
+                     chain_word(split.tail), chain_word(x));
+  }
+  return split.path;
 }
 
 }  // namespace vector_ops

@@ -36,6 +36,17 @@ inline bool non_finite(float v) { return (std::bit_cast<uint32_t>(v) & 0x7f80000
 
 inline float clear_sign(float v) { return std::bit_cast<float>(std::bit_cast<uint32_t>(v) & 0x7fffffffu); }
 
+// The packed form of a record that has no packed instructions of its own: its per-sample form
+// on each lane.
+template <class Op>
+inline __m128 lanewise(__m128 a, __m128 b) {
+  alignas(16) float x[4], y[4];
+  _mm_store_ps(x, a);
+  _mm_store_ps(y, b);
+  for (int i = 0; i < 4; ++i) x[i] = Op::scalar(x[i], y[i]);
+  return _mm_load_ps(x);
+}
+
 }  // namespace detail
 
 // ---- two operands ---------------------------------------------------------------------------
@@ -82,6 +93,55 @@ struct Quot : TwoOperands {
     return _mm_andnot_ps(_mm_cmpeq_ps(b, _mm_setzero_ps()), _mm_div_ps(a, b));
   }
   static float scalar(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+};
+
+// The same division with the right inlet as the first operand.
+struct QuotRev : Quot {
+  static constexpr bool swapped = true;
+};
+
+// The floating-point remainder, with the sign of the first operand; a divisor of 0 gives 0.
+struct Mod : TwoOperands {
+  static __m128 vec(__m128 a, __m128 b) { return detail::lanewise<Mod>(a, b); }
+  static float scalar(float a, float b) {
+    const float r = b == 0.0f ? 0.0f : std::fmod(a, b);
+    return detail::non_finite(r) ? 0.0f : r;
+  }
+};
+
+// The first operand (from the right inlet) raised to the second; results without a value
+// (a negative base to a fractional power) and overflows give 0.
+struct Pow : TwoOperands {
+  static constexpr bool swapped = true;
+  static __m128 vec(__m128 a, __m128 b) { return detail::lanewise<Pow>(a, b); }
+  static float scalar(float a, float b) {
+    const float r = float(std::pow(double(a), double(b)));
+    return detail::non_finite(r) ? 0.0f : r;
+  }
+};
+
+// The logarithm of the first operand to the base of the second. Inputs are floored at 1e-10
+// and a base of 0 selects the natural logarithm, as in Ln; a base without a logarithm (below
+// 0, or 1) gives 0.
+struct Log : TwoOperands {
+  static __m128 vec(__m128 a, __m128 b) { return detail::lanewise<Log>(a, b); }
+  static float scalar(float a, float base) {
+    if (base < 0.0f || base == 1.0f || detail::non_finite(base)) return 0.0f;
+    const double floored = a > 1e-10f ? double(a) : 1e-10;
+    const float r = float(base == 0.0f ? std::log(floored) : std::log(floored) / std::log(double(base)));
+    return detail::non_finite(r) ? 0.0f : r;
+  }
+};
+
+// The first operand rounded to the nearest multiple of the second (halves away from 0); a
+// multiple of 0, or a quotient that overflows, passes the first operand through.
+struct Round : TwoOperands {
+  static __m128 vec(__m128 a, __m128 b) { return detail::lanewise<Round>(a, b); }
+  static float scalar(float a, float b) {
+    if (b == 0.0f) return a;
+    const float r = float(std::round(double(a) / double(b)) * double(b));
+    return detail::non_finite(r) ? a : r;
+  }
 };
 
 // max/min give their second operand when either is NaN; the scalar forms are written the same way.
@@ -227,6 +287,17 @@ struct Hz2Note : OneOperand {
     return _mm_add_ps(_mm_mul_ps(vector_math::log4_end(p), _mm_set1_ps(float(a))), _mm_set1_ps(float(b)));
   }
   static float scalar(float x, float) { return float(std::log(double(x)) * a + b); }
+};
+
+// e^x, held to +-88.3762589 first as exp4 holds it (a NaN counts as the upper bound).
+struct Exp : OneOperand {
+  static vector_math::ExpPartial begin(__m128 x, __m128) { return vector_math::exp4_begin(x); }
+  static __m128 end(const vector_math::ExpPartial &p, __m128) { return vector_math::exp4_end(p); }
+  static float scalar(float x, float) {
+    const double held =
+        x > -88.3762589f ? (x < 88.3762589f ? double(x) : 88.3762589) : (x != x ? 88.3762589 : -88.3762589);
+    return float(std::exp(held));
+  }
 };
 
 struct Sine : OneOperand {

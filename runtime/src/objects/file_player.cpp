@@ -1,0 +1,146 @@
+#include "file_player.h"
+
+#include <algorithm>
+
+namespace loom::rt::signal {
+namespace {
+
+constexpr long kChunk = 1024;  // frames read at a time
+constexpr double kFillMs = 20;
+
+// With the lock held: read ahead while there is room.
+void fill_locked(FilePlayer &p) {
+  while (p.file && !p.ended && frame_ring_space(p.ring) >= kChunk) {
+    const sf_count_t got = sf_readf_float(p.file, p.chunk, kChunk);
+    if (got <= 0) {
+      if (p.looping && sf_seek(p.file, 0, SEEK_SET) == 0) continue;
+      __atomic_store_n(&p.ended, 1, __ATOMIC_RELEASE);
+      break;
+    }
+    // The file's channels onto the outlets: missing ones silent, extra ones dropped.
+    for (sf_count_t f = 0; f < got; ++f)
+      for (long c = 0; c < p.channels; ++c)
+        p.wide[f * p.channels + c] = c < p.fileChannels ? p.chunk[f * p.fileChannels + c] : 0.0f;
+    frame_ring_push(p.ring, p.wide, long(got));
+  }
+}
+
+void close_locked(FilePlayer &p) {
+  if (p.file) sf_close(p.file);
+  p.file = nullptr;
+}
+
+// Empties the ring, seeks and reads ahead. The perform routine is told to stop reading first;
+// the ring's read count is then moved on from this side, which is safe while the chain runs on
+// the thread that also runs messages, as in the offline runs.
+void restart(FilePlayer &p) {
+  std::lock_guard<std::mutex> hold(*p.fileLock);
+  if (!p.file) {
+    object_error(p.owner, "no file open");
+    return;
+  }
+  __atomic_store_n(&p.playing, 0, __ATOMIC_SEQ_CST);
+  __atomic_store_n(&p.ring.read, __atomic_load_n(&p.ring.written, __ATOMIC_ACQUIRE), __ATOMIC_RELEASE);
+  sf_seek(p.file, loom_float_to_long(p.seekMs * p.fileRate / 1000.0), SEEK_SET);
+  __atomic_store_n(&p.ended, 0, __ATOMIC_RELEASE);
+  fill_locked(p);
+  __atomic_store_n(&p.paused, 0, __ATOMIC_RELAXED);
+  __atomic_store_n(&p.playing, 1, __ATOMIC_SEQ_CST);
+  clock_fdelay(p.fill, kFillMs);
+}
+
+// w: player
+t_int *file_player_perform(t_int *w) {
+  FilePlayer &p = *word_ptr<FilePlayer>(w[1]);
+  const long n = p.n;
+  long i = 0;
+  if (__atomic_load_n(&p.playing, __ATOMIC_ACQUIRE) && !__atomic_load_n(&p.paused, __ATOMIC_RELAXED)) {
+    for (; i < n && frame_ring_pop(p.ring, p.frame, 1) == 1; ++i)
+      for (long c = 0; c < p.channels; ++c) p.out[c][i] = p.frame[c];
+    if (i < n && __atomic_load_n(&p.ended, __ATOMIC_ACQUIRE) && frame_ring_filled(p.ring) == 0) {
+      __atomic_store_n(&p.playing, 0, __ATOMIC_RELAXED);
+      clock_delay(p.done, 0);  // as line~ asks for its bang: a clock set to now
+    }
+  }
+  for (long c = 0; c < p.channels; ++c) std::fill(p.out[c] + i, p.out[c] + n, 0.0f);
+  return w + 2;
+}
+
+}  // namespace
+
+bool file_player_init(FilePlayer &p, t_object *owner, long channels, method fill, method done) {
+  p.owner = owner;
+  p.channels = channels;
+  p.fileLock = new std::mutex;
+  p.fill = clock_new(owner, fill);
+  p.done = clock_new(owner, done);
+  p.chunk = static_cast<float *>(sysmem_newptr(long(sizeof(float)) * kChunk * kMostFileChannels));
+  p.wide = static_cast<float *>(sysmem_newptr(long(sizeof(float)) * kChunk * channels));
+  p.frame = static_cast<float *>(sysmem_newptr(long(sizeof(float)) * channels));
+  const long ringFrames = std::max(4 * kChunk, long(sys_getsr() / 2));
+  if (p.chunk && p.wide && p.frame && frame_ring_make(p.ring, ringFrames, channels)) return true;
+  object_error(owner, "not enough memory to play files");
+  return false;
+}
+
+void file_player_free(FilePlayer &p) {
+  if (p.fill) object_free(p.fill);
+  if (p.done) object_free(p.done);
+  if (p.fileLock) close_locked(p);
+  delete p.fileLock;
+  frame_ring_free(p.ring);
+  sysmem_freeptr(p.chunk);
+  sysmem_freeptr(p.wide);
+  sysmem_freeptr(p.frame);
+}
+
+bool file_player_open(FilePlayer &p, t_symbol *file) {
+  std::string full;
+  if (!*file->s_name || !find_file(file->s_name, full)) {
+    object_error(p.owner, "can't find %s", *file->s_name ? file->s_name : "a file without a name");
+    return false;
+  }
+  SF_INFO info{};
+  SNDFILE *sf = sf_open(full.c_str(), SFM_READ, &info);
+  if (!sf) {
+    object_error(p.owner, "can't read %s: %s", file->s_name, sf_strerror(nullptr));
+    return false;
+  }
+  if (info.channels > kMostFileChannels) {
+    object_error(p.owner, "%s has %d channels, more than %d", file->s_name, info.channels,
+                 int(kMostFileChannels));
+    sf_close(sf);
+    return false;
+  }
+  __atomic_store_n(&p.playing, 0, __ATOMIC_SEQ_CST);
+  std::lock_guard<std::mutex> hold(*p.fileLock);
+  close_locked(p);
+  p.file = sf;
+  p.fileChannels = info.channels;
+  p.fileRate = info.samplerate;
+  p.fileName = file;
+  return true;
+}
+
+void file_player_start(FilePlayer &p) { restart(p); }
+void file_player_stop(FilePlayer &p) { __atomic_store_n(&p.playing, 0, __ATOMIC_SEQ_CST); }
+
+void file_player_seek(FilePlayer &p, double ms) {
+  p.seekMs = std::max(0.0, ms);
+  if (__atomic_load_n(&p.playing, __ATOMIC_RELAXED)) restart(p);
+}
+
+void file_player_fill(FilePlayer &p) {
+  std::lock_guard<std::mutex> hold(*p.fileLock);
+  fill_locked(p);
+  if (__atomic_load_n(&p.playing, __ATOMIC_RELAXED) && !p.ended) clock_fdelay(p.fill, kFillMs);
+}
+
+void file_player_dsp(FilePlayer &p, t_signal **outlets, long n) {
+  if (!p.ring.data || !p.frame || !p.wide || !p.chunk) return;
+  for (long c = 0; c < p.channels; ++c) p.out[c] = outlets[c]->s_vec;
+  p.n = n;
+  add_perform(file_player_perform, &p);
+}
+
+}  // namespace loom::rt::signal

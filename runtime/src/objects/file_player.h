@@ -1,0 +1,51 @@
+// Playing a sound file from disk, for sfplay~ and playlist~. A clock on the scheduler context
+// reads the file ahead into a ring of half a second, so nothing touches the file on the audio
+// side; a start fills the ring before it returns, so offline renders start on the sample.
+#pragma once
+
+#include <sndfile.h>
+
+#include <mutex>
+
+#include "frame_ring.h"
+#include "signal_object.h"
+
+namespace loom::rt::signal {
+
+enum { kMostFileChannels = 32 };
+
+struct FilePlayer {
+  t_object *owner;       // for messages, and the clocks' object
+  long channels;         // outlets
+  std::mutex *fileLock;  // over `file` and refills (never taken by the perform routine)
+  SNDFILE *file;
+  long fileChannels;
+  double fileRate;
+  t_symbol *fileName;
+  FrameRing ring;  // `channels` wide
+  float *chunk;    // frames of the file's channels, as read
+  float *wide;     // the same frames on the outlets' channels
+  float *frame;    // one frame, for the perform routine
+  int playing;     // atomic
+  int paused;      // atomic
+  int ended;       // atomic: the file has been read to its end
+  bool looping;
+  double seekMs;
+  t_clock *fill;  // its function must call file_player_fill
+  t_clock *done;  // set when the file has played out
+  float *out[kMostFileChannels];
+  long n;
+};
+
+// `fill` and `done` are the owner's clock functions. False (and logged) without memory.
+bool file_player_init(FilePlayer &p, t_object *owner, long channels, method fill, method done);
+void file_player_free(FilePlayer &p);
+bool file_player_open(FilePlayer &p, t_symbol *file);  // the reason logged when it fails
+void file_player_start(FilePlayer &p);                 // from the seek point
+void file_player_stop(FilePlayer &p);
+void file_player_seek(FilePlayer &p, double ms);  // jumps there while playing
+void file_player_fill(FilePlayer &p);             // the fill clock's work
+// "dsp": the outlets' vectors (`channels` of them) and the vector size; adds the perform routine.
+void file_player_dsp(FilePlayer &p, t_signal **outlets, long n);
+
+}  // namespace loom::rt::signal

@@ -1,0 +1,79 @@
+// meter~: the peak a level meter would show. Every interval (50 ms at first; "interval" sets
+// it) it sends the largest absolute sample since the last report, as a float.
+#include <atomic>
+#include <cmath>
+
+#include "reporter.h"
+#include "signal_objects_internal.h"
+
+namespace loom::rt::signal {
+namespace {
+
+struct Meter {
+  t_pxobject ob;
+  Reporter reporter;
+  float peak;  // raised by the perform routine, taken by the report
+  void *out;
+};
+
+t_class *meterClass = nullptr;
+
+void meter_report(Meter *x) {
+  if (reporter_due(x->reporter)) outlet_float(x->out, std::atomic_ref<float>(x->peak).exchange(0.0f));
+}
+
+void *meter_new(t_symbol *, long argc, t_atom *argv) {
+  auto *x = static_cast<Meter *>(object_alloc(meterClass));
+  if (!x) return nullptr;
+  z_dsp_setup(&x->ob, 1);
+  x->out = floatout(x);
+  const double ms = arg_at_least(&x->ob.z_ob, plain_args(argc, argv), 0, 50.0, 1.0, "the interval");
+  reporter_init(x->reporter, x, LOOM_METHOD(meter_report), ms);
+  return x;
+}
+
+void meter_free(Meter *x) {
+  z_dsp_free(&x->ob);
+  reporter_free(x->reporter);
+}
+
+void meter_interval(Meter *x, double ms) {
+  if (ms < 1) {
+    object_error(&x->ob.z_ob, "the interval must be at least 1 ms, not %g", ms);
+    return;
+  }
+  reporter_interval(x->reporter, ms);
+}
+
+// w: object, in, n
+t_int *meter_perform(t_int *w) {
+  auto *x = word_ptr<Meter>(w[1]);
+  const float *in = word_ptr<float>(w[2]);
+  float peak = 0;
+  for (t_int i = 0; i < w[3]; ++i) peak = std::fmax(peak, std::fabs(in[i]));
+  std::atomic_ref<float> shared(x->peak);
+  float seen = shared.load(std::memory_order_relaxed);
+  while (peak > seen && !shared.compare_exchange_weak(seen, peak, std::memory_order_relaxed)) {
+  }
+  reporter_ran(x->reporter);
+  return w + 4;
+}
+
+void meter_dsp(Meter *x, t_signal **sp, short *) {
+  add_perform(meter_perform, x, sp[0]->s_vec, sp[0]->s_n);
+  reporter_arm(x->reporter);
+}
+
+void meter_assist(Meter *, void *, long which, long index, char *text) {
+  assist_from(which, index, text, {"(signal) Input"}, {"(float) Peak Level"});
+}
+
+}  // namespace
+
+void register_meter_class() {
+  meterClass = make_class("meter~", LOOM_METHOD(meter_new), LOOM_METHOD(meter_free), sizeof(Meter),
+                          LOOM_METHOD(meter_dsp), LOOM_METHOD(meter_assist));
+  class_addmethod(meterClass, LOOM_METHOD(meter_interval), "interval", A_FLOAT, 0);
+}
+
+}  // namespace loom::rt::signal

@@ -1,0 +1,98 @@
+// Number boxes, `number` (ints) and `flonum` (floats), headless: a number is clipped to the
+// box's minimum and maximum, kept and sent; a bang sends the kept number; "set" keeps one
+// without sending; "min" and "max" change the limits. The box starts at its saved initial
+// value (sent when the patch has loaded), or 0. The right outlet exists for the patch's cords; headless,
+// nothing is typed into the box, so it never sends.
+#include <cmath>
+#include <limits>
+
+#include "objects/control.h"
+
+namespace loom::rt {
+namespace {
+
+struct t_number {
+  t_object n_ob;
+  long n_float;
+  double n_value, n_min, n_max;
+  long n_initial;  // whether it has a saved initial value
+  void *n_out;
+};
+
+double number_clip(const t_number *x, double v) {
+  if (!x->n_float) v = double(loom_float_to_long(v));
+  if (std::isnan(v)) v = 0;
+  return std::clamp(v, x->n_min, std::max(x->n_min, x->n_max));
+}
+
+void number_set(t_number *x, double v) { x->n_value = number_clip(x, v); }
+
+void *number_create(t_symbol *classname, long argc, t_atom *argv) {
+  auto *x = static_cast<t_number *>(control_alloc(classname));
+  if (!x) return nullptr;
+  CreationArgs args(argc, argv);
+  x->n_float = classname == gensym("flonum");
+  constexpr double kUnlimited = std::numeric_limits<double>::infinity();
+  x->n_min = args.number("minimum", -kUnlimited);
+  x->n_max = args.number("maximum", kUnlimited);
+  double initial = 0;
+  if (args.initial(&initial)) {
+    number_set(x, initial);
+    x->n_initial = 1;
+  }
+  outlet_new(x, nullptr);
+  x->n_out = outlet_new(x, nullptr);
+  return x;
+}
+
+void number_bang(t_number *x) {
+  if (x->n_float)
+    outlet_float(x->n_out, x->n_value);
+  else
+    outlet_int(x->n_out, static_cast<t_atom_long>(x->n_value));
+}
+
+void number_loadbang(t_number *x) {
+  if (x->n_initial) number_bang(x);
+}
+
+void number_float(t_number *x, double v) {
+  number_set(x, v);
+  number_bang(x);
+}
+
+void number_int(t_number *x, t_atom_long n) { number_float(x, double(n)); }
+
+void number_list(t_number *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc > 0 && is_number(argv[0])) number_float(x, atom_getfloat(argv));
+}
+
+void number_min(t_number *x, double v) {
+  x->n_min = v;
+  number_set(x, x->n_value);
+}
+
+void number_max(t_number *x, double v) {
+  x->n_max = v;
+  number_set(x, x->n_value);
+}
+
+void number_setup(t_class *c) {
+  class_addmethod(c, LOOM_METHOD(number_bang), "bang", 0);
+  class_addmethod(c, LOOM_METHOD(number_loadbang), "loadbang", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(number_int), "int", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(number_float), "float", A_FLOAT, 0);
+  class_addmethod(c, LOOM_METHOD(number_list), "list", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(number_set), "set", A_FLOAT, 0);
+  class_addmethod(c, LOOM_METHOD(number_min), "min", A_FLOAT, 0);
+  class_addmethod(c, LOOM_METHOD(number_max), "max", A_FLOAT, 0);
+}
+
+}  // namespace
+
+void register_number_classes() {
+  register_control_class({"number", "flonum"}, LOOM_METHOD(number_create), nullptr, sizeof(t_number),
+                         number_setup);
+}
+
+}  // namespace loom::rt

@@ -1,0 +1,73 @@
+# Max's standard signal objects, built into the runtime. They share the vector operators'
+# kernel table and chain entry from common/.
+set(signal_object_sources
+  signal_object.cpp
+  buffer_ref.cpp
+  signal_objects.cpp
+  signal_operators.cpp
+  clip_tilde.cpp
+  ramp.cpp
+  ramp_box.cpp
+  line_tilde.cpp
+  curve.cpp
+  gain.cpp
+  live_gain.cpp
+  reporter.cpp
+  meter.cpp
+  display_boxes.cpp
+  noise.cpp
+  snapshot.cpp
+  number_tilde.cpp
+  signal_names.cpp
+  send_tilde.cpp
+  receive_tilde.cpp
+  gate_tilde.cpp
+  selector.cpp
+  tapin.cpp
+  tapout.cpp
+  biquad.cpp
+  click.cpp
+  blep_oscillator.cpp
+  saw.cpp
+  rect.cpp
+  tri.cpp
+  adsr.cpp
+  filter_box.cpp
+  onepole.cpp
+  lores.cpp
+  reson.cpp
+  svf.cpp
+  slide.cpp
+  rampsmooth.cpp
+  echo_filter.cpp
+  comb.cpp
+  allpass.cpp
+  delay_tilde.cpp
+  avg.cpp
+  average.cpp
+  edge.cpp
+  change_tilde.cpp
+  sah.cpp
+  thresh.cpp
+  count.cpp
+  pink.cpp
+  train.cpp
+  buffer_box.cpp
+  index.cpp
+  peek.cpp
+  poke.cpp
+  play.cpp
+  groove.cpp
+  record.cpp
+  wave.cpp
+  info.cpp
+  filtergraph.cpp
+  file_player.cpp
+  sfplay.cpp
+  playlist.cpp
+  sfrecord.cpp
+)
+list(TRANSFORM signal_object_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+target_sources(loomrt PRIVATE ${signal_object_sources} ${CMAKE_SOURCE_DIR}/common/vector_entry.cpp
+  ${CMAKE_SOURCE_DIR}/common/well_random.cpp)
+target_include_directories(loomrt PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/common)

@@ -1,0 +1,138 @@
+// `umenu`, headless, with the items the patch saved ("items", separated by commas): a number
+// chooses an item (clipped to the list) and sends its text from the middle outlet, then its
+// index from the left one; a bang sends the chosen item again; "set" chooses without
+// sending. "symbol name" chooses the item with that text, "setsymbol" without sending.
+// "append", "insert index", "delete index" and "clear" change the items. An empty menu sends
+// nothing. A saved initial choice is sent when the patch has loaded. The right outlet exists
+// for the patch's cords; nothing is ever checked headless.
+#include "objects/control.h"
+
+namespace loom::rt {
+namespace {
+
+using Item = std::vector<t_atom>;
+
+struct t_umenu {
+  t_object u_ob;
+  std::vector<Item> *u_items;
+  long u_chosen;
+  long u_initial;  // whether it has a saved initial choice
+  void *u_index, *u_text;
+};
+
+std::vector<Item> split_items(const std::vector<t_atom> &atoms) {
+  std::vector<Item> items(1);
+  for (const t_atom &a : atoms) {
+    if (a.a_type == A_SYM && a.a_w.w_sym == comma_symbol())
+      items.emplace_back();
+    else
+      items.back().push_back(a);
+  }
+  std::erase_if(items, [](const Item &i) { return i.empty(); });
+  return items;
+}
+
+long umenu_count(const t_umenu *x) { return static_cast<long>(x->u_items->size()); }
+
+void umenu_choose(t_umenu *x, t_atom_long n) {
+  x->u_chosen = umenu_count(x) ? std::clamp<long>(n, 0, umenu_count(x) - 1) : 0;
+}
+
+void *umenu_create(t_symbol *classname, long argc, t_atom *argv) {
+  auto *x = static_cast<t_umenu *>(control_alloc(classname));
+  if (!x) return nullptr;
+  CreationArgs args(argc, argv);
+  const std::vector<t_atom> *items = args.find("items");
+  x->u_items = new std::vector<Item>(items ? split_items(*items) : std::vector<Item>{});
+  double initial = 0;
+  if (args.initial(&initial)) {
+    umenu_choose(x, loom_float_to_long(initial));
+    x->u_initial = 1;
+  }
+  outlet_new(x, nullptr);
+  x->u_text = outlet_new(x, nullptr);
+  x->u_index = intout(x);
+  return x;
+}
+
+void umenu_free(t_umenu *x) { delete x->u_items; }
+
+void umenu_bang(t_umenu *x) {
+  if (!umenu_count(x)) return;
+  Item item = (*x->u_items)[x->u_chosen];
+  long chosen = x->u_chosen;
+  outlet_atoms(x->u_text, item);
+  outlet_int(x->u_index, chosen);
+}
+
+void umenu_loadbang(t_umenu *x) {
+  if (x->u_initial) umenu_bang(x);
+}
+
+void umenu_int(t_umenu *x, t_atom_long n) {
+  umenu_choose(x, n);
+  umenu_bang(x);
+}
+
+void umenu_set(t_umenu *x, t_atom_long n) { umenu_choose(x, n); }
+
+bool umenu_find(t_umenu *x, t_symbol *name) {
+  for (long i = 0; i < umenu_count(x); ++i) {
+    const Item &item = (*x->u_items)[i];
+    if (atoms_text(static_cast<long>(item.size()), item.data()) == name->s_name) {
+      x->u_chosen = i;
+      return true;
+    }
+  }
+  object_error(&x->u_ob, "no item %s", name->s_name);
+  return false;
+}
+
+void umenu_symbol(t_umenu *x, t_symbol *name) {
+  if (umenu_find(x, name)) umenu_bang(x);
+}
+
+void umenu_setsymbol(t_umenu *x, t_symbol *name) { umenu_find(x, name); }
+
+void umenu_append(t_umenu *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc > 0) x->u_items->emplace_back(argv, argv + argc);
+}
+
+void umenu_insert(t_umenu *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc < 2 || !is_number(argv[0])) return;
+  long at = std::clamp<long>(atom_getlong(argv), 0, umenu_count(x));
+  x->u_items->insert(x->u_items->begin() + at, Item(argv + 1, argv + argc));
+}
+
+void umenu_delete(t_umenu *x, t_atom_long n) {
+  if (n < 0 || n >= umenu_count(x)) return;
+  x->u_items->erase(x->u_items->begin() + n);
+  umenu_choose(x, x->u_chosen);
+}
+
+void umenu_clear(t_umenu *x) {
+  x->u_items->clear();
+  x->u_chosen = 0;
+}
+
+void umenu_setup(t_class *c) {
+  class_addmethod(c, LOOM_METHOD(umenu_bang), "bang", 0);
+  class_addmethod(c, LOOM_METHOD(umenu_loadbang), "loadbang", A_CANT, 0);
+  class_addmethod(c, LOOM_METHOD(umenu_int), "int", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(umenu_set), "set", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(umenu_symbol), "symbol", A_SYM, 0);
+  class_addmethod(c, LOOM_METHOD(umenu_setsymbol), "setsymbol", A_SYM, 0);
+  class_addmethod(c, LOOM_METHOD(umenu_append), "append", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(umenu_insert), "insert", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(umenu_delete), "delete", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(umenu_clear), "clear", 0);
+}
+
+}  // namespace
+
+void register_umenu_class() {
+  register_control_class({"umenu"}, LOOM_METHOD(umenu_create), LOOM_METHOD(umenu_free), sizeof(t_umenu),
+                         umenu_setup);
+}
+
+}  // namespace loom::rt

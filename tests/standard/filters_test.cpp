@@ -1,0 +1,230 @@
+// The filters and delays against their difference equations computed here in double
+// precision, and svf~'s four responses at its cutoff.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+using loom::test::Harness;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+std::vector<float> test_input(size_t n) {
+  std::vector<float> v(n);
+  for (size_t i = 0; i < n; ++i)
+    v[i] = float(std::sin(0.07 * double(i)) + 0.6 * std::sin(1.9 * double(i)) + (i == 5 ? 1.0 : 0.0));
+  return v;
+}
+
+// Renders `box` with `input` at its left inlet; 4 vectors of 64 at 44100 Hz.
+std::vector<float> render(const std::string &box, const std::vector<float> &input, long outlet = 0) {
+  Harness h;
+  t_object *x = h.make(box);
+  EXPECT_NE(x, nullptr) << box;
+  h.feed(x, 0, input);
+  const auto &out = h.probe(x, outlet);
+  h.dsp(64, 44100);
+  h.tick(long(input.size() / 64));
+  EXPECT_FALSE(h.logHas("error")) << box;
+  return out;
+}
+
+struct Case {
+  std::string box;
+  std::function<std::vector<double>(const std::vector<float> &)> equation;
+};
+
+// y[n] = sum of b[k] x[n-k] - sum of a[k] y[n-k], k from 1 (a) or 0 (b), any lengths.
+std::vector<double> iir(const std::vector<float> &x, const std::vector<double> &b,
+                        const std::vector<double> &a) {
+  std::vector<double> y(x.size());
+  for (size_t n = 0; n < x.size(); ++n) {
+    double v = 0;
+    for (size_t k = 0; k < b.size(); ++k)
+      if (n >= k) v += b[k] * x[n - k];
+    for (size_t k = 1; k < a.size(); ++k)
+      if (n >= k) v -= a[k] * y[n - k];
+    y[n] = v;
+  }
+  return y;
+}
+
+TEST(Filters, EachFollowsItsDifferenceEquation) {
+  const double sr = 44100;
+  const std::vector<Case> cases = {
+      {"onepole~ 800",
+       [&](const std::vector<float> &x) {
+         const double a = 1 - std::exp(-2 * kPi * 800 / sr);
+         return iir(x, {a}, {1, -(1 - a)});
+       }},
+      {"lores~ 2000 0.6",
+       [&](const std::vector<float> &x) {
+         const double w = 2 * kPi * 2000 / sr, r = std::exp(-w * (1 - 0.999 * 0.6));
+         const double b1 = -2 * r * std::cos(w), b2 = r * r;
+         return iir(x, {1 + b1 + b2}, {1, b1, b2});
+       }},
+      {"reson~ 2 3000 5",
+       [&](const std::vector<float> &x) {
+         // The cookbook band-pass with 0 dB at the peak, twice.
+         const double w = 2 * kPi * 3000 / sr, alpha = std::sin(w) / (2 * 5), a0 = 1 + alpha;
+         return iir(x, {2 * alpha / a0, 0, -2 * alpha / a0}, {1, -2 * std::cos(w) / a0, (1 - alpha) / a0});
+       }},
+      {"comb~ 10 1 0.5 0.25 0.7",  // 1 ms: 44.1 samples, read between 44 and 45
+       [&](const std::vector<float> &x) {
+         std::vector<double> y(x.size());
+         const double d = 44.1;
+         auto back = [&](const auto &v, size_t n) {
+           const double at = double(n) - d;
+           if (at < 0) return 0.0;
+           const size_t i = size_t(std::floor(at));
+           const double f = at - double(i);
+           const double next = i + 1 < n ? double(v[i + 1]) : 0.0;
+           return double(v[i]) + (next - double(v[i])) * f;
+         };
+         for (size_t n = 0; n < x.size(); ++n) y[n] = 0.5 * x[n] + 0.25 * back(x, n) + 0.7 * back(y, n);
+         return y;
+       }},
+      {"allpass~ 10 0.5 0.6",  // 22.05 samples
+       [&](const std::vector<float> &x) {
+         std::vector<double> y(x.size());
+         const double d = 22.05;
+         auto back = [&](const auto &v, size_t n) {
+           const double at = double(n) - d;
+           if (at < 0) return 0.0;
+           const size_t i = size_t(std::floor(at));
+           const double f = at - double(i);
+           return double(v[i]) + (double(v[i + 1]) - double(v[i])) * f;
+         };
+         for (size_t n = 0; n < x.size(); ++n) y[n] = -0.6 * x[n] + back(x, n) + 0.6 * back(y, n);
+         return y;
+       }},
+      {"delay~ 100 7",
+       [&](const std::vector<float> &x) {
+         std::vector<double> b(8, 0.0);
+         b[7] = 1;
+         return iir(x, b, {1});
+       }},
+      {"slide~ 4 10",
+       [&](const std::vector<float> &x) {
+         std::vector<double> y(x.size());
+         double v = 0;
+         for (size_t n = 0; n < x.size(); ++n) y[n] = v += (x[n] - v) / (x[n] > v ? 4 : 10);
+         return y;
+       }},
+  };
+  const auto input = test_input(256);
+  for (const Case &c : cases) {
+    const auto got = render(c.box, input);
+    const auto want = c.equation(input);
+    ASSERT_EQ(got.size(), want.size()) << c.box;
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 2e-5) << c.box << " sample " << i;
+  }
+}
+
+TEST(Filters, RampsmoothRampsInStraightLines) {
+  Harness h;
+  t_object *x = h.make("rampsmooth~ 4 2");
+  h.feed(x, 0, {1, 1, 1, 1, 1, 1, 0, 0});
+  const auto &out = h.probe(x, 0);
+  h.dsp(8);
+  h.tick();
+  EXPECT_EQ(out, (std::vector<float>{0.25f, 0.5f, 0.75f, 1, 1, 1, 0.5f, 0}));
+}
+
+TEST(Filters, SvfAtItsCutoff) {
+  const double sr = 44100, f = 1000;
+  std::vector<float> sine(64 * 40);
+  for (size_t i = 0; i < sine.size(); ++i) sine[i] = float(std::sin(2 * kPi * f * double(i) / sr));
+  auto peak = [&](long outlet) {
+    const auto out = render("svf~ 1000 0", sine, outlet);
+    float p = 0;
+    for (size_t i = out.size() / 2; i < out.size(); ++i) p = std::max(p, std::fabs(out[i]));
+    return p;
+  };
+  // Damping k = 2: low-pass, high-pass and band-pass at 1 / k, the notch silent.
+  EXPECT_NEAR(peak(0), 0.5, 0.01);
+  EXPECT_NEAR(peak(1), 0.5, 0.01);
+  EXPECT_NEAR(peak(2), 0.5, 0.01);
+  EXPECT_NEAR(peak(3), 0.0, 0.01);
+}
+
+TEST(Filters, ParametersFromSignalsAndNumbers) {
+  // A number at the cutoff inlet and the same value as a signal give the same output.
+  const auto input = test_input(128);
+  Harness h;
+  t_object *byNumber = h.make("onepole~");
+  t_object *bySignal = h.make("onepole~");
+  h.feed(byNumber, 0, input);
+  h.feed(bySignal, 0, input);
+  h.send(byNumber, 1, "float 300");
+  h.feed(bySignal, 1, {300});
+  const auto &a = h.probe(byNumber, 0), &b = h.probe(bySignal, 0);
+  h.dsp(64);
+  h.tick(2);
+  EXPECT_EQ(a, b);
+  h.make("comb~ ten");
+  EXPECT_TRUE(h.logHas("error: comb~: the maximum delay must be a number, not ten; using 10"));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<double> numbers_of(const std::string &list) {
+  std::vector<double> v;
+  size_t at = list.find(' ');
+  while (at != std::string::npos) {
+    const size_t next = list.find(' ', at + 1);
+    v.push_back(std::stod(list.substr(at + 1, next - at - 1)));
+    at = next;
+  }
+  return v;
+}
+
+TEST(Filters, FiltergraphGivesCookbookCoefficientsOnLoadBangAndChange) {
+  Harness h;
+  t_object *x = h.make("filtergraph~");
+  const auto &list = h.watch(x, 0);
+  h.dsp(64, 48000);
+  h.send(x, 0, "bang");
+  h.send(x, 0, "highpass");
+  h.send(x, 1, "float 500");
+  h.send(x, 0, "peaknotch");
+  h.send(x, 0, "list 2000 4 2");
+  ASSERT_EQ(list.size(), 5u);
+  auto check = [&](const std::string &got, const std::vector<double> &want) {
+    const auto v = numbers_of(got);
+    ASSERT_EQ(v.size(), 5u) << got;
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(v[size_t(k)], want[size_t(k)], 1e-6) << got << " at " << k;
+  };
+  // The cookbook, normalised by its a0, in biquad~'s order a0 a1 a2 b1 b2.
+  auto lowpass = [](double f, double q, double sr) {
+    const double w = 2 * kPi * f / sr, c = std::cos(w), al = std::sin(w) / (2 * q), n = 1 + al;
+    return std::vector<double>{(1 - c) / 2 / n, (1 - c) / n, (1 - c) / 2 / n, -2 * c / n, (1 - al) / n};
+  };
+  auto highpass = [](double f, double q, double sr) {
+    const double w = 2 * kPi * f / sr, c = std::cos(w), al = std::sin(w) / (2 * q), n = 1 + al;
+    return std::vector<double>{(1 + c) / 2 / n, -(1 + c) / n, (1 + c) / 2 / n, -2 * c / n, (1 - al) / n};
+  };
+  auto peak = [](double f, double gain, double q, double sr) {
+    const double w = 2 * kPi * f / sr, c = std::cos(w), al = std::sin(w) / (2 * q), A = std::sqrt(gain);
+    const double n = 1 + al / A;
+    return std::vector<double>{(1 + al * A) / n, -2 * c / n, (1 - al * A) / n, -2 * c / n, (1 - al / A) / n};
+  };
+  check(list[0], lowpass(1000, 0.707, 48000));
+  check(list[1], highpass(1000, 0.707, 48000));
+  check(list[2], highpass(500, 0.707, 48000));
+  check(list[3], peak(500, 1, 0.707, 48000));
+  check(list[4], peak(2000, 4, 2, 48000));
+  h.send(x, 2, "float -1");
+  EXPECT_TRUE(h.logHas("error: filtergraph~: a gain of -1 gives no filter"));
+}
+
+}  // namespace

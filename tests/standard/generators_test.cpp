@@ -1,0 +1,211 @@
+// Generators, envelopes, filters and delays: click~, saw~/rect~/tri~ (pitch by zero crossings,
+// band limit against the naive waveform by DFT), adsr~ breakpoints and retrigger, biquad~
+// against the double-precision difference equation, tapin~/tapout~ delays to the sample.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+using loom::test::Harness;
+
+namespace {
+
+std::vector<float> slice(const std::vector<float> &v, size_t from, size_t n) {
+  return std::vector<float>(v.begin() + long(from), v.begin() + long(from + n));
+}
+
+TEST(Generators, ClickPlaysItsShapeAcrossVectors) {
+  Harness h;
+  t_object *x = h.make("click~");
+  const auto &out = h.probe(x, 0);
+  h.dsp(4);
+  h.send(x, 0, "bang");
+  h.tick();
+  h.send(x, 0, "set 0.5 0.25 0 -1 2");
+  h.send(x, 0, "bang");
+  h.tick(2);
+  EXPECT_EQ(out, (std::vector<float>{1, 0, 0, 0, 0.5f, 0.25f, 0, -1, 2, 0, 0, 0}));
+}
+
+constexpr size_t kBins = 2048;
+constexpr size_t kFundamentalBin = 139;  // prime, so aliases land between the harmonics
+
+// Energy in DFT bins that are not harmonics of the fundamental bin, against all the energy:
+// what aliasing leaves behind. The fundamental sits on a bin, so nothing leaks.
+double alias_share(const std::vector<float> &s) {
+  std::vector<std::complex<double>> turn(kBins);
+  for (size_t i = 0; i < kBins; ++i)
+    turn[i] = std::polar(1.0, -2 * std::numbers::pi * double(i) / double(kBins));
+  double all = 0, alias = 0;
+  for (size_t k = 1; k < kBins / 2; ++k) {
+    std::complex<double> sum = 0;
+    for (size_t i = 0; i < kBins; ++i) sum += double(s[i]) * turn[(k * i) % kBins];
+    all += std::norm(sum);
+    if (k % kFundamentalBin != 0) alias += std::norm(sum);
+  }
+  return alias / all;
+}
+
+TEST(Generators, BandLimitedOscillatorsHaveTheirPitchAndLittleAliasing) {
+  const double sr = 44100, g = sr * double(kFundamentalBin) / double(kBins);  // about 2993 Hz
+  struct Shape {
+    const char *box;
+    double (*naive)(double);
+  };
+  const Shape shapes[] = {
+      {"saw~", [](double p) { return 2 * p - 1; }},
+      {"rect~", [](double p) { return p < 0.5 ? 1.0 : -1.0; }},
+      {"tri~", [](double p) { return p < 0.5 ? -1 + 4 * p : 3 - 4 * p; }},
+  };
+  for (const Shape &s : shapes) {
+    Harness h;
+    t_object *x = h.make(std::string(s.box) + " " + std::to_string(g));
+    t_object *pitch = h.make(std::string(s.box) + " 441");
+    const auto &out = h.probe(x, 0), &p = h.probe(pitch, 0);
+    h.dsp(64, sr);
+    h.tick(64);  // 4096 samples
+    std::vector<float> naive(out.size());
+    for (size_t i = 0; i < naive.size(); ++i) naive[i] = float(s.naive(std::fmod(double(i) * g / sr, 1.0)));
+    const double bl = alias_share(out), raw = alias_share(naive);
+    EXPECT_LT(bl, raw / 4) << s.box << ": " << bl << " against " << raw;
+    // 441 Hz: 100 upward zero crossings a second, counted over 4096 samples.
+    int crossings = 0;
+    for (size_t i = 1; i < p.size(); ++i) crossings += p[i - 1] < 0 && p[i] >= 0;
+    EXPECT_NEAR(crossings, 441.0 * 4096 / sr, 1.0) << s.box;
+    for (float v : out) ASSERT_LE(std::fabs(v), 1.2f) << s.box;
+  }
+}
+
+TEST(Generators, AdsrBreakpointsToTheSampleAndRetrigger) {
+  Harness h;
+  t_object *x = h.make("adsr~ 2 2 0.5 4");  // at 1000 Hz: 2, 2 and 4 samples
+  const auto &out = h.probe(x, 0);
+  const auto &mute = h.watch(x, 1);
+  h.dsp(4, 1000);
+  h.send(x, 0, "float 1");
+  h.tick(2);
+  EXPECT_EQ(out, (std::vector<float>{0.5f, 1, 0.75f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}));
+  h.send(x, 0, "float 0");
+  h.tick(2);
+  EXPECT_EQ(slice(out, 8, 8), (std::vector<float>{0.375f, 0.25f, 0.125f, 0, 0, 0, 0, 0}));
+  h.wait(1);
+  EXPECT_EQ(mute, (std::vector<std::string>{"int 0", "int 1"}));
+  // A new note while sounding ramps to 0 over the retrigger time first.
+  h.send(x, 0, "retrigger 2");
+  h.send(x, 0, "float 1");
+  h.tick();
+  h.send(x, 0, "float 0.8");
+  h.tick(2);
+  const auto r = slice(out, out.size() - 8, 8);
+  EXPECT_NEAR(r[0], 0.25, 1e-6);  // from the sustain 0.5 to 0 in 2 samples
+  EXPECT_NEAR(r[1], 0, 1e-6);
+  EXPECT_NEAR(r[2], 0.4, 1e-6);  // then the attack to 0.8
+  EXPECT_NEAR(r[3], 0.8, 1e-6);
+  EXPECT_NEAR(r[7], 0.4, 1e-6);  // and the sustain, half the peak
+}
+
+// y[n] = a0 x[n] + a1 x[n-1] + a2 x[n-2] - b1 y[n-1] - b2 y[n-2] in double precision.
+std::vector<double> difference_equation(const std::vector<float> &in, const double c[5]) {
+  std::vector<double> y(in.size());
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    y[i] = c[0] * in[i] + c[1] * x1 + c[2] * x2 - c[3] * y1 - c[4] * y2;
+    x2 = x1, x1 = in[i], y2 = y1, y1 = y[i];
+  }
+  return y;
+}
+
+TEST(Filters, BiquadFollowsTheDifferenceEquation) {
+  // A resonant low-pass, a notch and a plain gain.
+  const double sets[][5] = {{0.02, 0.04, 0.02, -1.6, 0.7}, {0.9, -1.5, 0.9, -1.5, 0.8}, {0.5, 0, 0, 0, 0}};
+  std::vector<float> input(256);
+  for (size_t i = 0; i < input.size(); ++i)
+    input[i] = float(std::sin(0.3 * double(i)) + (i % 7 == 0 ? 0.5 : 0));
+  for (const auto &c : sets) {
+    Harness h;
+    char text[160];
+    std::snprintf(text, sizeof text, "biquad~ %g %g %g %g %g", c[0], c[1], c[2], c[3], c[4]);
+    t_object *byArgs = h.make(text);
+    t_object *byList = h.make("biquad~");
+    t_object *bySignals = h.make("biquad~");
+    for (t_object *x : {byArgs, byList, bySignals}) h.feed(x, 0, input);
+    std::snprintf(text, sizeof text, "list %g %g %g %g %g", c[0], c[1], c[2], c[3], c[4]);
+    h.send(byList, 0, text);
+    for (int k = 0; k < 5; ++k) h.feed(bySignals, 1 + k, {float(c[k])});
+    const auto &a = h.probe(byArgs, 0), &b = h.probe(byList, 0), &s = h.probe(bySignals, 0);
+    h.dsp(64);
+    h.tick(4);
+    double cf[5];
+    for (int k = 0; k < 5; ++k) cf[k] = double(float(c[k]));  // the coefficients as atoms carry them
+    const auto want = difference_equation(input, c), wantFloat = difference_equation(input, cf);
+    for (size_t i = 0; i < input.size(); ++i) {
+      EXPECT_NEAR(a[i], want[i], 1e-5) << text << " sample " << i;
+      EXPECT_NEAR(b[i], wantFloat[i], 1e-5) << text << " sample " << i;
+      EXPECT_NEAR(s[i], wantFloat[i], 1e-5) << text << " sample " << i;
+    }
+  }
+}
+
+TEST(Filters, BiquadRecoversFromABlownUpState) {
+  Harness h;
+  t_object *x = h.make("biquad~ 1 0 0 -1.5 0");  // unstable: grows by 1.5 a sample
+  h.feed(x, 0, {1e30f, 0});
+  const auto &out = h.probe(x, 0);
+  h.dsp(64);
+  h.tick(3);
+  EXPECT_EQ(out.back(), 0.0f);
+  h.send(x, 0, "list 1 2");
+  EXPECT_TRUE(h.logHas("error: biquad~: a list needs the five coefficients a0 a1 a2 b1 b2, not 2 numbers"));
+}
+
+TEST(Delays, TapoutReadsEachTapToTheSample) {
+  Harness h;
+  t_object *click = h.make("click~");
+  t_object *in = h.make("tapin~ 100");
+  t_object *out = h.make("tapout~ 0 1 2.5");
+  t_object *moving = h.make("tapout~");
+  h.connect(click, 0, in, 0);
+  h.connect(in, 0, out, 0);
+  h.connect(in, 0, moving, 0);
+  h.feed(moving, 0, {3, 3, 3, 3, 3, 3, 3, 3, 0.5f});  // 6 samples, then 1
+  const auto &t0 = h.probe(out, 0), &t1 = h.probe(out, 1), &t2 = h.probe(out, 2), &m = h.probe(moving, 0);
+  h.dsp(4, 2000);  // 2 samples per ms
+  h.send(click, 0, "bang");
+  h.tick(3);
+  auto impulse = [](long at) {
+    std::vector<float> v(12, 0.0f);
+    v[size_t(at)] = 1;
+    return v;
+  };
+  EXPECT_EQ(t0, impulse(0));
+  EXPECT_EQ(t1, impulse(2));
+  EXPECT_EQ(t2, impulse(5));
+  EXPECT_EQ(m, impulse(6));
+}
+
+TEST(Delays, FeedbackThroughTapinIsNoSignalLoop) {
+  Harness h;
+  t_object *click = h.make("click~");
+  t_object *sum = h.make("+~");
+  t_object *in = h.make("tapin~ 50");
+  t_object *out = h.make("tapout~ 2");  // 4 samples at 2000 Hz
+  t_object *half = h.make("*~ 0.5");
+  h.connect(click, 0, sum, 0);
+  h.connect(sum, 0, in, 0);
+  h.connect(in, 0, out, 0);
+  h.connect(out, 0, half, 0);
+  h.connect(half, 0, sum, 1);
+  const auto &echoes = h.probe(sum, 0);
+  h.dsp(4, 2000);
+  h.send(click, 0, "bang");
+  h.tick(4);
+  EXPECT_FALSE(h.logHas("signal loop"));
+  EXPECT_EQ(echoes, (std::vector<float>{1, 0, 0, 0, 0.5f, 0, 0, 0, 0.25f, 0, 0, 0, 0.125f, 0, 0, 0}));
+}
+
+}  // namespace

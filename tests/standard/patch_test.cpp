@@ -1,0 +1,80 @@
+// Max-style patches that sound: a small synth saved as Max saves it (a number box with its saved
+// note, mtof, cycle~, *~, live.gain~ at its saved -6 dB, ezdac~), and cycle~ playing its wave
+// from a buffer~.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "runtime.h"
+
+using loom::test::Harness;
+
+namespace {
+
+TEST(Patches, SmallSynthPlaysItsNoteAtItsLevel) {
+  Harness h;
+  ASSERT_NE(h.load(std::string(LOOM_TEST_PATCHES) + "/synth.maxpat"), nullptr);
+  const double sr = 44100;
+  h.dsp(64, sr);
+  std::vector<float> left, right;
+  for (int v = 0; v < 690; ++v) {  // one second
+    loom::rt::bus_begin_vector(64);
+    h.tick();
+    left.insert(left.end(), loom::rt::dac_bus(1), loom::rt::dac_bus(1) + 64);
+    right.insert(right.end(), loom::rt::dac_bus(2), loom::rt::dac_bus(2) + 64);
+  }
+  // From the second vector on: 440 Hz at 0.25 x -6 dB.
+  int crossings = 0;
+  float peak = 0;
+  for (size_t i = 65; i < left.size(); ++i) {
+    crossings += left[i - 1] < 0 && left[i] >= 0;
+    peak = std::max(peak, std::fabs(left[i]));
+  }
+  const double seconds = double(left.size() - 65) / sr;
+  EXPECT_NEAR(crossings / seconds, 440.0, 2.0);
+  EXPECT_NEAR(peak, 0.25 * std::pow(10.0, -6.0 / 20), 1e-3);
+  EXPECT_EQ(left, right);
+  EXPECT_FALSE(h.logHas("error")) << h.log().front();
+}
+
+TEST(Patches, CyclePlaysAWaveFromABufferAndFallsBackToTheCosine) {
+  Harness h;
+  // 600 frames: a square wave over frames 0-511 (0.5 then -0.5), then frames that must not play.
+  std::vector<float> wave(600, 9.0f);
+  for (int i = 0; i < 512; ++i) wave[size_t(i)] = i < 256 ? 0.5f : -0.5f;
+  const std::string path = h.tempDir() + "/wave.wav";
+  SF_INFO info{};
+  info.channels = 1;
+  info.samplerate = 44100;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE *sf = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(sf, nullptr);
+  sf_writef_float(sf, wave.data(), 600);
+  sf_close(sf);
+  t_object *b = h.make("buffer~ cyclewave");
+  h.send(b, 0, "read " + path);
+  t_object *x = h.make("cycle~ 1000 cyclewave");
+  t_object *late = h.make("cycle~ 1000 cyclewave 256");
+  const auto &out = h.probe(x, 0), &shifted = h.probe(late, 0);
+  h.dsp(32, 32000);  // one period per vector: phase steps of 1/32, 16 frames
+  h.tick();
+  for (int i = 0; i < 32; ++i) {
+    // Sample i reads frame 16 i of the wave.
+    EXPECT_EQ(out[size_t(i)], i < 16 ? 0.5f : -0.5f) << i;
+    // From frame 256: the second half, then the frames after the wave, and past the buffer's
+    // end, zeros.
+    EXPECT_EQ(shifted[size_t(i)], i < 16 ? -0.5f : (i * 16 + 256 < 600 ? 9.0f : 0.0f)) << i;
+  }
+  h.send(x, 0, "set");
+  h.tick();
+  EXPECT_NEAR(out[32], 1.0f, 1e-6);  // the cosine again
+  h.make("cycle~ 440 nobuffer");
+  h.tick();
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// sfrecord~ writes what it hears to a file that libsndfile reads back; sfplay~ plays a file to
+// the sample, from a seek point, round a loop, and says when it has played out.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+using loom::test::Harness;
+
+namespace {
+
+std::vector<float> read_back(const std::string &path, int *channels) {
+  SF_INFO info{};
+  SNDFILE *sf = sf_open(path.c_str(), SFM_READ, &info);
+  EXPECT_NE(sf, nullptr) << path;
+  if (!sf) return {};
+  std::vector<float> v(size_t(info.frames * info.channels));
+  sf_readf_float(sf, v.data(), info.frames);
+  sf_close(sf);
+  *channels = info.channels;
+  return v;
+}
+
+TEST(SoundFiles, RecordThenPlayBack) {
+  Harness h;
+  const std::string path = h.tempDir() + "/take.wav";
+  t_object *count = h.make("count~");
+  t_object *rec = h.make("sfrecord~ 2");
+  h.connect(count, 0, rec, 0);
+  const auto &elapsed = h.probe(rec, 0);
+  h.dsp(64, 8000);
+  h.send(rec, 0, "open " + path);
+  h.send(rec, 0, "int 1");
+  h.tick(100);  // 6400 frames, more than the drain clock holds between its runs
+  h.send(rec, 0, "int 0");
+  EXPECT_EQ(elapsed.back(), 800.0f);
+  int channels = 0;
+  const auto frames = read_back(path, &channels);
+  ASSERT_EQ(channels, 2);
+  ASSERT_EQ(frames.size(), 6400u * 2);
+  const float first = frames[0];  // the count when recording began
+  for (size_t f = 0; f < 6400; ++f) {
+    ASSERT_EQ(frames[2 * f], first + float(f)) << f;
+    ASSERT_EQ(frames[2 * f + 1], 0.0f) << f;
+  }
+
+  t_object *play = h.make("sfplay~ 1");
+  const auto &out = h.probe(play, 0);
+  const auto &done = h.watch(play, 1);
+  h.dsp(64, 8000);
+  h.send(play, 0, "open " + path);
+  h.send(play, 0, "seek 100");  // frame 800
+  h.send(play, 0, "int 1");
+  h.tick(100);  // 5600 frames left, then silence
+  h.wait(1);
+  ASSERT_EQ(out.size(), 6400u);
+  for (size_t i = 0; i < 5600; ++i) ASSERT_EQ(out[i], first + 800 + float(i)) << i;
+  for (size_t i = 5600; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  EXPECT_EQ(done, (std::vector<std::string>{"bang"}));
+}
+
+std::string write_mono(const std::string &path, const std::vector<float> &v) {
+  SF_INFO info{};
+  info.channels = 1;
+  info.samplerate = 8000;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE *sf = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(sf, nullptr);
+  sf_writef_float(sf, v.data(), sf_count_t(v.size()));
+  sf_close(sf);
+  return path;
+}
+
+TEST(SoundFiles, PlayLoopsAndNamesMissingFiles) {
+  Harness h;
+  const std::string path = write_mono(h.tempDir() + "/short.wav", {1, 2, 3});
+  t_object *play = h.make("sfplay~");
+  const auto &out = h.probe(play, 0);
+  h.dsp(8, 8000);
+  h.send(play, 0, "open " + path);
+  h.send(play, 0, "loop 1");
+  h.send(play, 0, "start");
+  h.tick();
+  EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 1, 2, 3, 1, 2}));
+  h.send(play, 0, "open no-such-file.wav");
+  EXPECT_TRUE(h.logHas("error: sfplay~: can't find no-such-file.wav"));
+  t_object *rec = h.make("sfrecord~");
+  h.send(rec, 0, "int 1");
+  EXPECT_TRUE(h.logHas("error: sfrecord~: no file open"));
+}
+
+TEST(SoundFiles, PlaylistPlaysTheFilesItsListNames) {
+  Harness h;
+  const std::string a = write_mono(h.tempDir() + "/a.wav", {1, 2, 3});
+  const std::string b = write_mono(h.tempDir() + "/b.wav", {-1, -2});
+  t_object *list = h.make("playlist~");
+  const auto &left = h.probe(list, 0), &right = h.probe(list, 1);
+  const auto &clips = h.watch(list, 2);
+  h.send(list, 0, "append " + a + " missing.wav " + b);
+  EXPECT_EQ(h.log().size(), 1u);
+  EXPECT_TRUE(h.logHas("error: playlist~: can't find missing.wav; it is left out of the list"));
+  h.dsp(4, 8000);
+  h.send(list, 0, "int 2");
+  h.tick();
+  h.wait(1);
+  h.send(list, 0, "int 1");
+  h.tick();
+  h.send(list, 0, "int 3");
+  EXPECT_EQ(left, (std::vector<float>{-1, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0}));
+  EXPECT_EQ(right, std::vector<float>(16, 0.0f));  // a mono file leaves the second outlet silent
+  EXPECT_EQ(clips, (std::vector<std::string>{"int 2", "int 0", "int 1"}));
+  EXPECT_TRUE(h.logHas("error: playlist~: no file 3 in a list of 2"));
+}
+
+}  // namespace
