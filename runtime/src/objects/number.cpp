@@ -49,7 +49,7 @@ void number_bang(t_number *x) {
   if (x->n_float)
     outlet_float(x->n_out, x->n_value);
   else
-    outlet_int(x->n_out, static_cast<t_atom_long>(x->n_value));
+    outlet_int(x->n_out, loom_float_to_long(x->n_value));
 }
 
 void number_loadbang(t_number *x) {
