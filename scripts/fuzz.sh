@@ -4,7 +4,8 @@
 # folder), then the message fuzzer with FUZZ_PER_CLASS messages for every class. Stops with a
 # failure at the first crash, leak, time-out or sanitizer report; what crashed is kept in
 # BUILD/fuzz/artifacts.
-#   scripts/fuzz.sh [BUILD]      (default build-fuzz; FUZZ_SECONDS=120, FUZZ_PER_CLASS=100000)
+#   scripts/fuzz.sh [BUILD]      (default build-fuzz; FUZZ_SECONDS=120, FUZZ_PER_CLASS=100000;
+#                                 FUZZ_PER_CLASS=0 leaves the message fuzzer out)
 set -euo pipefail
 build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${FUZZ_SECONDS:-120}
@@ -21,6 +22,7 @@ for inputs in "$build"/fuzz/*.inputs; do
   "$build/fuzz/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz/artifacts/$name-" "$work" "${folders[@]}"
 done
+[ "$per_class" -gt 0 ] || exit 0
 echo "== message_fuzzer: $per_class messages per class"
 "$build/fuzz/message_fuzzer" --per-class "$per_class" 2>"$build/fuzz/message_fuzzer.log" ||
   { tail -40 "$build/fuzz/message_fuzzer.log"; exit 1; }
