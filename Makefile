@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 SECONDS_ ?= 8
 
-.PHONY: all deps build demo test test-asan test-tsan fuzz bench install clean
+.PHONY: all deps build demo test test-asan test-tsan fuzz bench bench-peers install clean
 
 all: build
 
@@ -43,6 +43,12 @@ fuzz: deps
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && echo "== $$(basename $$b)" && "$$b" --benchmark_min_time=0.2; done
+
+# The same workloads in Loom, Pd and SuperCollider (each peer only when installed); see
+# bench/peers/peers.py for PEERS_ARGS (--seconds, --rounds, --threads, --only).
+bench-peers: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target loom loom_modules
+	python3 bench/peers/peers.py --loom $(BUILD)/bin/loom $(PEERS_ARGS)
 
 install: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target loom loom_modules

@@ -248,12 +248,13 @@ bool stash_reader_prepare(StashReader *x, long n, const float *out) {
 
 template <bool kOffsets, bool kVector>
 void stash_reader_run(StashReader *x, const float *positions, const float *offsets, float *out, long n) {
-  if (x->header.z_disabled) return;
   // See reader_hold: while `reading` is up, the object loaded here is not freed.
   loom_atomic_store32(&x->reading, 1);
   t_object *buffer = std::atomic_ref<t_object *>(x->buffer).load();
   char *work = kVector ? static_cast<char *>(*x->workRef) : nullptr;
-  if (!buffer || (kVector && !work)) {
+  // Disabled, the reader writes silence: its output vector holds another object's samples
+  // from earlier in the tick once the chain has reused it.
+  if (x->header.z_disabled || !buffer || (kVector && !work)) {
     std::memset(out, 0, sizeof(float) * size_t(n));
     loom_atomic_store32(&x->reading, 0);
     return;

@@ -122,6 +122,7 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   const long all = loom_processor_count();
   std::vector<long> counts = {1, 2, 4};
+  if (all > 8) counts.push_back(8);  // the thread count the host's goals are stated for
   if (all > 4) counts.push_back(all);
   for (auto *fn : {&BM_PoolBusy, &BM_PoolEmptySlots, &BM_PoolNoSlots}) {
     const char *name = fn == &BM_PoolBusy ? "PoolBusy" : fn == &BM_PoolEmptySlots ? "PoolEmptySlots" : "PoolNoSlots";

@@ -60,6 +60,34 @@ TEST(BuiltinSignal, CycleIsTheCosineOfItsPhaseWithSignalFrequency) {
   EXPECT_NEAR(out[9], -1.0f, 1e-6);
 }
 
+// cycle~ reads a 512-point cosine table with linear interpolation: against the exact cosine
+// its error stays below the table's bound (2 pi / 512)^2 / 8 = 1.9e-5, its level is the
+// cosine's and its frequency holds over a second, at a constant and at a signal frequency.
+TEST(BuiltinSignal, CycleKeepsItsFrequencyAndLevelWithinTheTablesError) {
+  for (bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "signal frequency" : "number frequency");
+    Harness h;
+    t_object *x = h.make(signal ? "cycle~" : "cycle~ 997");
+    if (signal) h.feed(x, 0, {997.0f});
+    const auto &out = h.probe(x, 0);
+    h.dsp(64, 44100);
+    h.tick(44100 / 64);
+    ASSERT_EQ(out.size(), 44096u);
+    double worst = 0, power = 0;
+    long rises = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const double turns = std::fmod(997.0 * static_cast<double>(i) / 44100.0, 1.0);
+      worst = std::max(worst, std::fabs(out[i] - std::cos(2.0 * M_PI * turns)));
+      power += double(out[i]) * out[i];
+      if (i > 0 && out[i - 1] < 0 && out[i] >= 0) ++rises;
+    }
+    EXPECT_LT(worst, 1.9e-5);
+    EXPECT_GT(worst, 1e-6);  // a table, not the library's cosine
+    EXPECT_NEAR(std::sqrt(power / double(out.size())), M_SQRT1_2, 1e-4);
+    EXPECT_NEAR(rises, 997 * 44096 / 44100, 1);
+  }
+}
+
 TEST(BuiltinSignal, DacSumsIntoItsChannelsAndAdcPlaysTheInput) {
   Harness h;
   t_object *half = h.make("sig~ 0.5");

@@ -220,9 +220,11 @@ TEST_F(HostTest, PupdateReloadsTheSlotsOfAPatcherKeepingArgumentsAndThread) {
   h.send(x, 0, "loadpatch 1 2 add 0.5");
   h.send(x, 0, "loadpatch add 1");
   t_object *before = slot(x, 1)->patcher;
+  // Freeing an object ends its registration; a fresh patcher may reuse the old one's memory.
+  object_register(gensym("test"), gensym("old"), before);
   object_method(x, gensym("pupdate"), before);
   EXPECT_TRUE(loaded(x, 1));
-  EXPECT_NE(slot(x, 1)->patcher, before);
+  EXPECT_EQ(object_findregistered(gensym("test"), gensym("old")), nullptr) << "the old patcher is freed";
   EXPECT_EQ(slot(x, 1)->argCount, 1);
   EXPECT_EQ(atom_getfloat(&slot(x, 1)->args[0]), 0.5f);
   EXPECT_EQ(slot(x, 1)->threadWanted, 1);

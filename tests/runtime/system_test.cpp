@@ -121,6 +121,15 @@ TEST(System, SeededRandomBytesAreOneSplitMix64Stream) {
 
 TEST(System, Sse2AnswerAndControlRegister) {
   EXPECT_EQ(loom_has_sse2(), 1);  // every x86-64 processor has it
+  // The cached answer agrees with the compiler's own feature test, and asking costs nothing.
+  __builtin_cpu_init();
+  EXPECT_EQ(loom_has_avx2_fma(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? 1 : 0);
+  const unsigned long issued = loom_cpuid_issued();
+  loom_avx2_fma_set_disabled(1);
+  EXPECT_EQ(loom_has_avx2_fma(), 0);
+  loom_avx2_fma_set_disabled(0);
+  loom_has_sse2();
+  EXPECT_EQ(loom_cpuid_issued(), issued);
   t_uint32 regs[4];
   loom_cpuid(1, regs);
   EXPECT_TRUE(regs[3] & (1u << 26));

@@ -294,6 +294,28 @@ TEST_F(VectorModule, NothingRunsWithoutAConnection) {
   for (float v : out) EXPECT_EQ(v, 0.0f);  // a signal-scalar kernel would have written 5
 }
 
+// The SSE2 question costs microseconds on a virtual machine: a chain of a thousand operators,
+// compiled twice, must not ask the processor again once the answer is known.
+TEST_F(VectorModule, AThousandOperatorsAskTheProcessorNothing) {
+  Harness h;
+  t_object *prev = h.make("qroot~");
+  h.feed(prev, 0, {4.0f});
+  for (int i = 1; i < 1000; ++i) {
+    t_object *x = h.make("qmul~ 1");
+    h.connect(prev, 0, x, 0);
+    prev = x;
+  }
+  const std::vector<float> &out = h.probe(prev, 0);
+  loom_has_sse2();
+  const unsigned long before = loom_cpuid_issued();
+  h.dsp(64);
+  h.dsp(64);
+  EXPECT_EQ(loom_cpuid_issued(), before);
+  h.tick();
+  ASSERT_EQ(out.size(), 64u);
+  EXPECT_EQ(out.back(), 2.0f);
+}
+
 TEST_F(VectorModule, TheChainEntrySetsFlushToZeroAndDenormalsAreZero) {
   loom_setcsr(loom_getcsr() & ~(LOOM_CSR_FTZ | LOOM_CSR_DAZ));
   Harness h;

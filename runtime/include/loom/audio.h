@@ -27,6 +27,11 @@ typedef struct _signal {
 
 typedef t_int *(*t_perfroutine)(t_int *w);
 
+// What a "dsp" method is handed: input vectors are read-only (unconnected inlets of different
+// objects may read one shared vector of zeros); output vectors never share memory with the
+// object's own inputs, but hold no value from one vector to the next: a chain reuses a vector
+// once every object reading it has run.
+
 void class_dspinit(t_class *c);
 // Declares n signal inlets (inlets 0 .. n-1); numbers sent to them reach "int"/"float".
 void z_dsp_setup(t_pxobject *x, long n);

@@ -52,8 +52,11 @@ void loom_random_clear_seed(void);
 
 // ---- processor features -------------------------------------------------------
 void loom_cpuid(t_uint32 leaf, t_uint32 regs[4]);  // eax, ebx, ecx, edx
+// The feature answers below come from one query per process, cached; the test hooks apply
+// on top of the cached answer, so they take effect at once.
 long loom_has_sse2(void);                 // leaf 0 EAX >= 1 and leaf 1 EDX bit 26
 void loom_sse2_set_disabled(long off);    // test hook: leaf 1 EDX bit 26 reads 0
+unsigned long loom_cpuid_issued(void);    // test hook: CPUID instructions issued so far
 long loom_has_avx2_fma(void);             // AVX2 and FMA, with the system saving the wide registers
 void loom_avx2_fma_set_disabled(long off); // test hook: loom_has_avx2_fma answers 0
 t_uint32 loom_getcsr(void);               // the SSE control and status register

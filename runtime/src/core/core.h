@@ -91,6 +91,12 @@ void *create_instance(t_class *c, long argc, const t_atom *argv);
 t_max_err attribute_set(void *x, Attribute *a, long argc, const t_atom *argv);
 size_t attribute_width(const t_symbol *type);  // bytes of a field of that type, 0 when unknown
 
+// ---- object records (record_pool.cpp) -------------------------------------------
+// Zeroed, 16-byte aligned memory for an object record of `size` bytes, made in order from
+// slabs; record_free takes the same size back.
+void *record_alloc(size_t size);
+void record_free(void *record, size_t size);
+
 // ---- objects (objects.cpp) ------------------------------------------------------
 inline ObjectData *data_of(t_object *x) { return static_cast<ObjectData *>(x->o_runtime); }
 void log_object_error(t_object *x, const std::string &text);  // "CLASS: text", or text alone

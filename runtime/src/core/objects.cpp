@@ -79,7 +79,7 @@ t_symbol *object_classname(void *x) {
 
 void *object_alloc(t_class *c) {
   if (!c) return nullptr;
-  auto *x = static_cast<t_object *>(std::calloc(1, c->size));
+  auto *x = static_cast<t_object *>(record_alloc(c->size));
   if (!x) {
     error("%s: out of memory", c->name->s_name);
     return nullptr;
@@ -131,7 +131,7 @@ t_max_err object_free(void *p) {
     r.freeing.erase(x);
   }
   delete data_of(x);
-  std::free(x);
+  record_free(x, x->o_class->size);
   topology_changed();
   return MAX_ERR_NONE;
 }

@@ -85,6 +85,50 @@ void remember_read(const char *name, const struct stat &st) {
   r.names.emplace(std::make_pair(st.st_dev, st.st_ino), name);
 }
 
+std::atomic<unsigned long> cpuidIssued{0};
+
+// The processor's answers, asked once per process: CPUID traps to the hypervisor on a virtual
+// machine and costs microseconds, far too much for every object's "dsp".
+struct Features {
+  bool sse2 = false;
+  bool avx2Fma = false;  // with the system saving the wide registers on a switch
+};
+
+void issue_cpuid(t_uint32 leaf, t_uint32 regs[4]) {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  cpuidIssued.fetch_add(1, std::memory_order_relaxed);
+  if (!__get_cpuid_count(leaf, 0, &a, &b, &c, &d)) a = b = c = d = 0;
+  regs[0] = a;
+  regs[1] = b;
+  regs[2] = c;
+  regs[3] = d;
+}
+
+// The processor's own answers: the test hooks must not be cached.
+Features query_features() {
+  Features f;
+  t_uint32 regs[4];
+  issue_cpuid(0, regs);
+  if (regs[0] < 1) return f;
+  const t_uint32 highest = regs[0];
+  issue_cpuid(1, regs);
+  f.sse2 = (regs[3] >> 26) & 1;
+  const bool fma = (regs[2] >> 12) & 1, osSaves = (regs[2] >> 27) & 1, avx = (regs[2] >> 28) & 1;
+  if (highest >= 7 && fma && osSaves && avx) {
+    unsigned lo = 0, hi = 0;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    const bool wideSaved = (lo & 0x6) == 0x6;  // the XMM and YMM state
+    issue_cpuid(7, regs);
+    f.avx2Fma = wideSaved && ((regs[1] >> 5) & 1);
+  }
+  return f;
+}
+
+const Features &features() {
+  static const Features f = query_features();
+  return f;
+}
+
 void *thread_main(void *p) {
   auto *t = static_cast<loom_thread *>(p);
   t->fn(t->arg);
@@ -260,30 +304,18 @@ void loom_random_clear_seed(void) {
 }
 
 void loom_cpuid(t_uint32 leaf, t_uint32 regs[4]) {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (!__get_cpuid_count(leaf, 0, &a, &b, &c, &d)) a = b = c = d = 0;
-  if (leaf == 1 && sse2Disabled.load()) d &= ~(1u << 26);
-  regs[0] = a;
-  regs[1] = b;
-  regs[2] = c;
-  regs[3] = d;
+  issue_cpuid(leaf, regs);
+  if (leaf == 1 && sse2Disabled.load()) regs[3] &= ~(1u << 26);
 }
 
-long loom_has_sse2(void) {
-  t_uint32 regs[4];
-  loom_cpuid(0, regs);
-  if (regs[0] < 1) return 0;
-  loom_cpuid(1, regs);
-  return (regs[3] >> 26) & 1;
-}
+long loom_has_sse2(void) { return features().sse2 && !sse2Disabled.load(std::memory_order_relaxed); }
+
+unsigned long loom_cpuid_issued(void) { return cpuidIssued.load(std::memory_order_relaxed); }
 
 void loom_sse2_set_disabled(long off) { sse2Disabled = off != 0; }
 
-// The compiler's feature test also checks that the system saves the 256-bit registers.
 long loom_has_avx2_fma(void) {
-  if (avx2FmaDisabled.load()) return 0;
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? 1 : 0;
+  return features().avx2Fma && !avx2FmaDisabled.load(std::memory_order_relaxed);
 }
 
 void loom_avx2_fma_set_disabled(long off) { avx2FmaDisabled = off != 0; }

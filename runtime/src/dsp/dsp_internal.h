@@ -10,6 +10,10 @@ bool is_dsp_class(t_class *c);
 // An object is going away: every compiled chain it took part in stops ticking.
 void chains_forget_object(t_object *x);
 
+// Test hook: with reuse off, every output and summed inlet keeps a vector of its own (the
+// layout that reused vectors must give the same results as).
+void dsp_set_vector_reuse(bool on);
+
 // Sizes and rates handed to the last top-level compile, read by sys_getsr/sys_getblksize.
 void set_audio_settings(long vectorSize, double sampleRate);
 

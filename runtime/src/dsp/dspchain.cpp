@@ -42,6 +42,7 @@ namespace loom::rt {
 namespace {
 
 t_class *chainClass = nullptr;
+std::atomic<bool> vectorReuse{true};
 
 // The chain whose "dsp" calls are running on this thread: dsp_add appends to it. A host's
 // "dsp" may compile its hosted patchers' chains, so each compile restores the outer one.
@@ -98,6 +99,12 @@ t_int *sum_perform(t_int *w) {
   return w + 4 + k;
 }
 
+// w: dst, n.
+t_int *zero_perform(t_int *w) {
+  std::memset(reinterpret_cast<float *>(w[1]), 0, sizeof(float) * static_cast<size_t>(w[2]));
+  return w + 3;
+}
+
 // ---- the compiler -----------------------------------------------------------------
 
 struct Source {
@@ -133,7 +140,7 @@ class Compiler {
     }
     std::vector<size_t> order;
     if (!sort(order)) return false;
-    if (!place_vectors(chain)) return false;
+    if (!place_vectors(chain, order)) return false;
     build(chain, order);
     return true;
   }
@@ -250,15 +257,58 @@ class Compiler {
     object_error(&caller_->ob, "signal loop: %s; nothing compiled", text.c_str());
   }
 
-  // One vector per signal outlet, per unconnected inlet (zeros) and per summed inlet; an inlet
-  // with one source reads its source's vector. No inlet ever shares its object's output memory.
-  bool place_vectors(Chain &chain) {
-    size_t vectorCount = 0;
-    for (const Node &node : nodes_) {
-      vectorCount += node.outlets.size();
+  // Signal vectors are reused by lifetime: in signal order each summed inlet and then each
+  // output takes the lowest-numbered vector free at that point, and a vector comes free once
+  // the last object reading it has run. A node's inputs are still held while its outputs are
+  // taken, so no output ever shares memory with its own object's inputs. Unconnected inlets
+  // read vectors of zeros kept apart from the reused ones: the k-th unconnected inlet of every
+  // object reads the k-th zero vector, so one object's zero inlets stay distinct.
+  bool place_vectors(Chain &chain, const std::vector<size_t> &order) {
+    for (Node &node : nodes_) node.outCounts.assign(node.outlets.size(), 0);
+    for (const Node &node : nodes_)
       for (const auto &sources : node.sources)
-        if (sources.size() != 1) ++vectorCount;
+        for (const Source &s : sources) ++nodes_[s.node].outCounts[s.outlet];
+    std::vector<std::vector<size_t>> readers;  // readers still to run, per node and outlet
+    readers.reserve(nodes_.size());
+    for (const Node &node : nodes_) readers.push_back(node.outCounts);
+
+    // Vectors by number first; the block is sized once the peak is known.
+    std::vector<std::vector<size_t>> outNumber(nodes_.size()), inNumber(nodes_.size());
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> free;
+    size_t reused = 0, zeros = 0;
+    auto take = [&] {
+      if (free.empty()) return reused++;
+      size_t v = free.top();
+      free.pop();
+      return v;
+    };
+    // Inlets that take no vector of the reused ones: they read their source's or zeros.
+    constexpr size_t kReadsSource = SIZE_MAX - 1, kReadsZeros = SIZE_MAX;
+    const bool reuse = vectorReuse.load(std::memory_order_relaxed);
+    for (size_t i : order) {
+      Node &node = nodes_[i];
+      size_t unconnected = 0;
+      for (const auto &sources : node.sources) {
+        if (sources.size() == 1) {
+          inNumber[i].push_back(kReadsSource);
+        } else if (sources.empty()) {
+          inNumber[i].push_back(kReadsZeros);
+          zeros = std::max(zeros, ++unconnected);
+        } else {
+          inNumber[i].push_back(take());
+        }
+      }
+      for (size_t k = 0; k < node.outlets.size(); ++k) outNumber[i].push_back(take());
+      for (const auto &sources : node.sources)
+        for (const Source &s : sources)
+          if (--readers[s.node][s.outlet] == 0 && reuse) free.push(outNumber[s.node][s.outlet]);
+      for (size_t v : inNumber[i])
+        if (v < kReadsSource && reuse) free.push(v);
+      for (size_t k = 0; k < node.outlets.size(); ++k)
+        if (readers[i][k] == 0 && reuse) free.push(outNumber[i][k]);
     }
+
+    const size_t vectorCount = reused + zeros;
     const size_t stride = ((static_cast<size_t>(n_) * sizeof(float) + 63) / 64) * 64;
     size_t bytes = 0;
     if (__builtin_mul_overflow(stride, vectorCount, &bytes)) bytes = SIZE_MAX;
@@ -271,22 +321,24 @@ class Compiler {
       }
       std::memset(chain.vectors, 0, bytes);
     }
-    auto *next = reinterpret_cast<char *>(chain.vectors);
-    auto take = [&] {
-      auto *v = reinterpret_cast<float *>(next);
-      next += stride;
-      return v;
+    auto vector = [&](size_t number) {
+      return reinterpret_cast<float *>(reinterpret_cast<char *>(chain.vectors) + number * stride);
     };
-    for (Node &node : nodes_) {
-      for (size_t k = 0; k < node.outlets.size(); ++k) node.outVecs.push_back(take());
-      node.outCounts.assign(node.outlets.size(), 0);
+    for (size_t i : order) {
+      Node &node = nodes_[i];
+      for (size_t v : outNumber[i]) node.outVecs.push_back(vector(v));
     }
-    for (Node &node : nodes_)
-      for (const auto &sources : node.sources) {
-        node.inVecs.push_back(sources.size() == 1 ? nodes_[sources[0].node].outVecs[sources[0].outlet]
-                                                  : take());
-        for (const Source &s : sources) ++nodes_[s.node].outCounts[s.outlet];
+    for (size_t i : order) {
+      Node &node = nodes_[i];
+      size_t unconnected = 0;
+      for (size_t in = 0; in < node.sources.size(); ++in) {
+        const size_t v = inNumber[i][in];
+        const auto &sources = node.sources[in];
+        node.inVecs.push_back(v == kReadsZeros    ? vector(reused + unconnected++)
+                              : v == kReadsSource ? nodes_[sources[0].node].outVecs[sources[0].outlet]
+                                                  : vector(v));
       }
+    }
     return true;
   }
 
@@ -312,11 +364,23 @@ class Compiler {
       Chain *outer = building;
       building = &chain;
       for (long in = 0; in < node.inlets; ++in) add_sum(node, in);
+      const size_t before = chain.words.size();
       node.dsp(node.x, chain.signalRefs.data() + first, chain.counts.data() + first);
+      if (chain.words.size() == before) add_silence(node);
       building = outer;
       chain.members.push_back(node.x);
     }
     chain.words.push_back(0);
+  }
+
+  // An object that adds no routine leaves its outputs unwritten; their vectors may have been
+  // another object's earlier in the tick, so they are cleared where anyone reads them.
+  void add_silence(const Node &node) {
+    for (size_t k = 0; k < node.outlets.size(); ++k)
+      if (node.outCounts[k] != 0) {
+        const t_int args[] = {reinterpret_cast<t_int>(node.outVecs[k]), n_};
+        append_entry(zero_perform, 2, args);
+      }
   }
 
   void add_sum(const Node &node, long inlet) {
@@ -366,6 +430,8 @@ void register_dsp_classes() {
                          sizeof(t_dspchain), nullptr, 0);
   class_register(CLASS_NOBOX, chainClass);
 }
+
+void dsp_set_vector_reuse(bool on) { vectorReuse = on; }
 
 void chains_forget_object(t_object *x) {
   std::lock_guard<std::mutex> hold(membershipLock);

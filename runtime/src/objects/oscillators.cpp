@@ -2,8 +2,14 @@
 // frequency (or value) from a signal when its left inlet is connected, otherwise from the
 // last number sent there. cycle~ FREQUENCY BUFFER OFFSET (or "set BUFFER OFFSET") plays 512
 // frames of a buffer~'s first channel from OFFSET as its wave instead of the cosine.
+//
+// The phase is a 32-bit fixed-point fraction of a turn that wraps by itself, so the ramp costs
+// one integer add per sample instead of a double-precision floor on its dependency chain; the
+// cosine is Max's 512-point table read with linear interpolation, like a buffer~'s wave.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "objects/buffer_ref.h"
@@ -23,20 +29,46 @@ struct Sig {
 struct Oscillator {
   t_pxobject ob;
   double frequency;
-  double phase;   // 0 .. 1, the ramp's next value
-  double offset;  // cycle~ only: added to the phase before the cosine
+  uint32_t phase;  // the ramp's next value, in turns of 2^32
+  double offset;   // cycle~ only: added to the phase before the cosine
   double sampleRate;
   signal::BufferRef table;  // cycle~ only: the buffer~ holding the wave, if any
   long tableOffset;         // its first frame
 };
 
 constexpr long kTableFrames = 512;  // as many frames of a buffer~ as Max's cycle~ plays
+constexpr int kFrameBits = 9;       // 2^9 = 512: the top bits of the phase pick the frame
+constexpr int kFractionBits = 32 - kFrameBits;
+constexpr double kTurn = 4294967296.0;  // 2^32, one turn of the phase
+
+// One turn of the cosine and its first point again, so that interpolation never wraps.
+const std::array<float, kTableFrames + 1> &cosine_table() {
+  static const auto table = [] {
+    std::array<float, kTableFrames + 1> t{};
+    for (long k = 0; k <= kTableFrames; ++k)
+      t[k] = static_cast<float>(std::cos(2.0 * std::numbers::pi * static_cast<double>(k) / kTableFrames));
+    return t;
+  }();
+  return table;
+}
 
 t_class *sigClass = nullptr;
 t_class *phasorClass = nullptr;
 t_class *cycleClass = nullptr;
 
 double wrap(double phase) { return phase - std::floor(phase); }
+
+// A fraction of a turn as a fixed-point phase; NaN, infinite and absurd values give 0.
+uint32_t fixed_turn(double turns) {
+  if (!(std::fabs(turns) < 1e15)) return 0;
+  const double fraction = turns - static_cast<double>(static_cast<int64_t>(turns));
+  return static_cast<uint32_t>(static_cast<int64_t>(fraction * kTurn));
+}
+
+// The interpolation weight of a phase's bits below the frame number.
+inline float frame_fraction(uint32_t phase) {
+  return static_cast<float>(phase & ((1u << kFractionBits) - 1)) * (1.0f / (1u << kFractionBits));
+}
 
 // ---- sig~ ---------------------------------------------------------------------------
 
@@ -115,27 +147,49 @@ void cycle_set_message(Oscillator *x, t_symbol *, long argc, t_atom *argv) {
 }
 
 void oscillator_float(Oscillator *x, double f) { x->frequency = f; }
-void phasor_phase(Oscillator *x, double f) { x->phase = wrap(f); }
+void phasor_phase(Oscillator *x, double f) { x->phase = fixed_turn(wrap(f)); }
 void cycle_offset(Oscillator *x, double f) { x->offset = f; }
 
-// The ramp's value for this sample, then one step on at frequency f.
-inline double step(double &phase, double f, double sampleRate) {
-  const double now = phase;
-  phase = wrap(phase + f / sampleRate);
-  return now;
+// The phase step of one sample at frequency f: constant over a vector unless f is a signal.
+template <bool SignalFrequency>
+struct Steps {
+  const float *in;
+  uint32_t constant;
+  double perSample;  // 1 / sample rate
+  uint32_t at(t_int i) const {
+    if constexpr (SignalFrequency)
+      return fixed_turn(static_cast<double>(in[i]) * perSample);
+    else
+      return constant;
+  }
+};
+
+template <bool SignalFrequency>
+Steps<SignalFrequency> steps(const Oscillator *x, const float *in) {
+  return {in, SignalFrequency ? 0u : fixed_turn(x->frequency / x->sampleRate), 1.0 / x->sampleRate};
 }
 
 template <bool Cosine, bool SignalFrequency>
 t_int *oscillator_perform(t_int *w) {  // w: object, frequency in, out, n
   auto *x = reinterpret_cast<Oscillator *>(w[1]);
-  const auto *in = reinterpret_cast<const float *>(w[2]);
   auto *out = reinterpret_cast<float *>(w[3]);
   const t_int n = w[4];
-  double phase = x->phase;
-  const double frequency = x->frequency, offset = x->offset, sr = x->sampleRate;
-  for (t_int i = 0; i < n; ++i) {
-    const double ramp = step(phase, SignalFrequency ? in[i] : frequency, sr);
-    out[i] = static_cast<float>(Cosine ? std::cos(2.0 * std::numbers::pi * (ramp + offset)) : ramp);
+  const auto step = steps<SignalFrequency>(x, reinterpret_cast<const float *>(w[2]));
+  uint32_t phase = x->phase;
+  if constexpr (Cosine) {
+    const float *table = cosine_table().data();
+    const uint32_t offset = fixed_turn(x->offset);
+    for (t_int i = 0; i < n; ++i) {
+      const uint32_t at = phase + offset;
+      const uint32_t j = at >> kFractionBits;
+      out[i] = table[j] + (table[j + 1] - table[j]) * frame_fraction(at);
+      phase += step.at(i);
+    }
+  } else {
+    for (t_int i = 0; i < n; ++i) {
+      out[i] = static_cast<float>(phase) * static_cast<float>(1.0 / kTurn);
+      phase += step.at(i);
+    }
   }
   x->phase = phase;
   return w + 5;
@@ -148,11 +202,11 @@ template <bool SignalFrequency>
 t_int *cycle_table_perform(t_int *w) {  // w: object, frequency in, out, n
   auto *x = reinterpret_cast<Oscillator *>(w[1]);
   if (!__atomic_load_n(&x->table.name, __ATOMIC_ACQUIRE)) return oscillator_perform<true, SignalFrequency>(w);
-  const auto *in = reinterpret_cast<const float *>(w[2]);
   auto *out = reinterpret_cast<float *>(w[3]);
   const t_int n = w[4];
-  double phase = x->phase;
-  const double frequency = x->frequency, offset = x->offset, sr = x->sampleRate;
+  const auto step = steps<SignalFrequency>(x, reinterpret_cast<const float *>(w[2]));
+  uint32_t phase = x->phase;
+  const uint32_t offset = fixed_turn(x->offset);
   t_buffer_obj *b = signal::buffer_ref_claim(x->table);
   const long first = x->tableOffset;
   auto frame = [&](long j) {
@@ -160,15 +214,15 @@ t_int *cycle_table_perform(t_int *w) {  // w: object, frequency in, out, n
     return f < b->b_frames ? b->b_samples[f * b->b_nchans] : 0.0f;
   };
   for (t_int i = 0; i < n; ++i) {
-    const double ramp = step(phase, SignalFrequency ? in[i] : frequency, sr);
     if (!b) {
       out[i] = 0.0f;
-      continue;
+    } else {
+      const uint32_t at = phase + offset;
+      const long j = static_cast<long>(at >> kFractionBits);
+      const float a = frame(j), c = frame((j + 1) % kTableFrames);
+      out[i] = a + (c - a) * frame_fraction(at);
     }
-    const double at = wrap(ramp + offset) * kTableFrames;
-    const long j = std::clamp<long>(loom_float_to_long(at), 0, kTableFrames - 1);  // NaN gives 0
-    const float a = frame(j), c = frame((j + 1) % kTableFrames);
-    out[i] = static_cast<float>(a + (c - a) * (at - static_cast<double>(j)));
+    phase += step.at(i);
   }
   signal::buffer_ref_release(b);
   x->phase = phase;
