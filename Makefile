@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 SECONDS_ ?= 8
 
-.PHONY: all deps build demo test test-asan test-tsan bench bench-peers install clean
+.PHONY: all deps build demo test test-asan test-tsan fuzz bench bench-peers install clean
 
 all: build
 
@@ -32,6 +32,14 @@ test-asan:
 test-tsan:
 	$(MAKE) test BUILD=build-tsan CMAKE_ARGS="-DLOOM_SANITIZE=thread"
 
+# The fuzz targets with clang, libFuzzer and the address and undefined-behaviour sanitizers,
+# in a build folder of their own; each runs for FUZZ_SECONDS (see scripts/fuzz.sh).
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DLOOM_FUZZ=ON -DLOOM_SANITIZE=address,undefined \
+	  -DLOOM_BUILD_TESTS=OFF -DLOOM_BUILD_BENCHMARKS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	bash scripts/fuzz.sh build-fuzz
+
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && echo "== $$(basename $$b)" && "$$b" --benchmark_min_time=0.2; done
@@ -47,4 +55,4 @@ install: deps $(BUILD)/build.ninja
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

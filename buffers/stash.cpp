@@ -59,7 +59,7 @@ int32_t format_of(int sfFormat) {
 }
 
 // Finds the file in the search path and opens it; null when any step fails, including names
-// and paths too long for the path buffers.
+// and paths too long for the path buffers and files that are not regular files.
 SNDFILE *open_sound_file(t_symbol *file, SF_INFO *info) {
   char name[MAX_FILENAME_CHARS];
   char folder[MAX_PATH_CHARS];
@@ -76,8 +76,11 @@ SNDFILE *open_sound_file(t_symbol *file, SF_INFO *info) {
   if (full.empty() || full.back() != '/') full += '/';
   full += name;
   if (full.size() >= MAX_PATH_CHARS) return nullptr;
+  // A FIFO, a device or a folder of that name is no sound file, and opening one could block.
+  const int fd = loom_open_regular_file(full.c_str());
+  if (fd < 0) return nullptr;
   *info = SF_INFO{};
-  return sf_open(full.c_str(), SFM_READ, info);
+  return sf_open_fd(fd, SFM_READ, info, SF_TRUE);
 }
 
 // File channel held for channel number n: (n - 1) modulo the file's channels, and a negative

@@ -176,25 +176,23 @@ t_object *buffer_lookup(t_symbol *name) {
   return cls == state.bufferClass || cls == state.stashClass ? x : nullptr;
 }
 
-bool buffer_still_bound(t_symbol *name, const t_object *buffer) {
-  return name && std::atomic_ref<t_object *>(name->s_thing).load(std::memory_order_acquire) == buffer;
-}
-
 bool buffer_is_max_buffer(const t_object *buffer) { return buffer && is_buffer_obj(buffer); }
 
 bool buffer_info(t_object *buffer, BufferInfo *info) {
   if (!buffer) return false;
   if (is_buffer_obj(buffer)) {
     auto *b = reinterpret_cast<t_buffer_obj *>(buffer);
-    if (!b->b_valid || b->b_nchans < 1 || b->b_frames < 0) return false;
+    if (!std::atomic_ref<long>(b->b_valid).load() || b->b_nchans < 1 || b->b_frames < 0) return false;
     // Refused rather than read with offsets that would wrap.
     if ((b->b_frames + 2 * BUFFER_GUARD_FRAMES) * b->b_nchans > kMaxBlockBytes / 4) return false;
     *info = {reinterpret_cast<const char *>(b->b_samples), int32_t(b->b_frames), int32_t(b->b_nchans),
              Float32, BUFFER_GUARD_FRAMES};
     return true;
   }
+  // Validity is read as the loaders write it, atomically, and before any field it vouches for:
+  // a load that was under way when the caller claimed the buffer has lowered it by then.
   auto *s = reinterpret_cast<Stash *>(buffer);
-  if (!s->valid || sample_width(s->format) == 0) return false;
+  if (!loom_atomic_load32(&s->valid) || sample_width(s->format) == 0) return false;
   *info = {s->samples, s->frames, s->channels, s->format, stash_guard_frames_before(s->channels)};
   return true;
 }

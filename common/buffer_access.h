@@ -23,9 +23,6 @@ bool buffer_access_sse2();
 
 // The object bound to `name` when it is a buffer~ or stash~, else null. Main thread only.
 t_object *buffer_lookup(t_symbol *name);
-// True when `buffer` is still the object bound to `name` (safe on the audio thread: a
-// buffer~ or stash~ leaves its name before it is freed).
-bool buffer_still_bound(t_symbol *name, const t_object *buffer);
 // True for a buffer~ (as opposed to a stash~): the only kind whose samples may be written.
 bool buffer_is_max_buffer(const t_object *buffer);
 // False for null, an invalid buffer, or data too large for 32-bit sample offsets.

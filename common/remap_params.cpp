@@ -140,11 +140,8 @@ void remap_params_from_arguments(RemapParams *p, t_object *x, long argc, const t
     error("remap: not enough arguments for parameter set up");  // the same text for remap~
     return;
   }
-  if (!leads_with_type) {
-    object_error(x, "the first argument must be a conversion type");
-    return;
-  }
-  remap_params_set(p, x, argv[0].a_w.w_sym, argc - 1, argv + 1);
+  // Five or more atoms that do not start with a type name are no parameter message: ignored.
+  if (leads_with_type) remap_params_set(p, x, argv[0].a_w.w_sym, argc - 1, argv + 1);
 }
 
 double remap_convert(const RemapParams &p, double x) {

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,20 @@ void free_own_work(StashReader *x) {
 
 int32_t clamp_nonnegative(t_atom_long v) { return v < 0 ? 0 : int32_t(v); }
 
+// The buffer perform reads from now on. A perform call already running may still be using
+// the one before, so this returns only once that call has finished: after it, nothing of
+// ours touches the old object, which may then be freed. Perform raises `reading` before it
+// loads the pointer and this stores the pointer before it looks at `reading`, both with full
+// barriers, so one of the two always sees the other.
+void reader_hold(StashReader *x, t_object *buffer) {
+  t_object *old = x->buffer;
+  if (old == buffer) return;
+  std::atomic_ref<t_object *>(x->buffer).store(buffer);
+  while (loom_atomic_load32(&x->reading)) loom_thread_yield();
+  if (old) object_detach_byptr(x, old);
+  if (buffer) object_attach_byptr(x, buffer);
+}
+
 void reader_set(StashReader *x, t_symbol *s) {
   if (!s || !*s->s_name) return;
   t_object *found = buffer_lookup(s);
@@ -36,17 +51,20 @@ void reader_set(StashReader *x, t_symbol *s) {
     object_error(&x->header.z_ob, "no buffer %s", s->s_name);
     return;
   }
-  x->buffer = found;
+  reader_hold(x, found);
   x->bufferName = s;
 }
 
+// The object we read is being freed: silence until the next "set" or "dsp" finds another.
+t_max_err reader_notify(StashReader *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+  static t_symbol *const freeing = gensym("free");
+  if (msg == freeing && sender == x->buffer) reader_hold(x, nullptr);
+  return MAX_ERR_NONE;
+}
+
+// Any other symbol is ignored, and the interpolation stays as it was.
 void reader_interp(StashReader *x, t_symbol *s) {
-  const int32_t kind = interp_type_from_symbol(s);
-  if (kind)
-    x->interp = kind;
-  else
-    object_error(&x->header.z_ob, "unknown interpolation %s (linear, bspline, hermite or lagrange)",
-                 s ? s->s_name : "");
+  if (const int32_t kind = interp_type_from_symbol(s)) x->interp = kind;
 }
 
 void reader_startsamp(StashReader *x, t_atom_long v) { x->startFrame = clamp_nonnegative(v); }
@@ -186,6 +204,7 @@ void stash_reader_setup(StashReader *x, long argc, t_atom *argv) {
   reader_chan(x, argc > 3 ? atom_getlong(argv + 3) : 1);
   x->interp = Linear;
   x->buffer = nullptr;
+  x->reading = 0;
   x->ownWork = nullptr;
   x->workRef = &x->ownWork;
   x->host = poolclient_find();
@@ -202,6 +221,7 @@ void stash_reader_add_methods(t_class *c) {
   class_addmethod(c, LOOM_METHOD(reader_startsamp), "startsamp", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(reader_endsamp), "endsamp", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(reader_chan), "chan", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(reader_notify), "notify", A_CANT, 0);
 }
 
 bool stash_reader_prepare(StashReader *x, long n, const float *out) {
@@ -218,7 +238,7 @@ bool stash_reader_prepare(StashReader *x, long n, const float *out) {
   }
   if (x->bufferName) {
     if (t_object *found = buffer_lookup(x->bufferName))
-      x->buffer = found;
+      reader_hold(x, found);
     else
       object_error(&x->header.z_ob, "no buffer %s", x->bufferName->s_name);
   }
@@ -228,13 +248,15 @@ bool stash_reader_prepare(StashReader *x, long n, const float *out) {
 
 template <bool kOffsets, bool kVector>
 void stash_reader_run(StashReader *x, const float *positions, const float *offsets, float *out, long n) {
-  t_object *buffer = x->buffer;
-  // A buffer~ or stash~ leaves its name before it is freed, so one still bound is still alive.
+  // See reader_hold: while `reading` is up, the object loaded here is not freed.
+  loom_atomic_store32(&x->reading, 1);
+  t_object *buffer = std::atomic_ref<t_object *>(x->buffer).load();
   char *work = kVector ? static_cast<char *>(*x->workRef) : nullptr;
   // Disabled, the reader writes silence: its output vector holds another object's samples
   // from earlier in the tick once the chain has reused it.
-  if (x->header.z_disabled || !buffer || !buffer_still_bound(x->bufferName, buffer) || (kVector && !work)) {
+  if (x->header.z_disabled || !buffer || (kVector && !work)) {
     std::memset(out, 0, sizeof(float) * size_t(n));
+    loom_atomic_store32(&x->reading, 0);
     return;
   }
   // Claim before looking at validity: a loader lowers validity before it checks for claims, so
@@ -251,6 +273,7 @@ void stash_reader_run(StashReader *x, const float *positions, const float *offse
       run_scalar<kOffsets>(x, r, positions, offsets, out, n);
   }
   buffer_release(buffer);
+  loom_atomic_store32(&x->reading, 0);
 }
 
 template void stash_reader_run<false, false>(StashReader *, const float *, const float *, float *, long);

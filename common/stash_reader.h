@@ -8,9 +8,11 @@
 #include "buffer_access.h"
 #include "poolclient.h"
 
+// The reader keeps reading the object it found until the next "set" or "dsp", whatever becomes
+// of the name's binding; it is attached to that object and lets go of it when told "free".
 struct StashReader {
   t_pxobject header;
-  t_object *buffer;  // last found by name, or null
+  t_object *buffer;  // last found by name, or null; changed only by stash_reader_hold
   t_symbol *bufferName;
   int32_t startFrame;  // never negative
   int32_t endFrame;    // exclusive, never negative
@@ -19,6 +21,7 @@ struct StashReader {
   void *ownWork;       // work memory of our own, or null
   void **workRef;      // where perform finds the work memory: &ownWork or a host slot's field
   PoolClient host;     // the patch host and slot found at creation, or none
+  t_int32 reading;     // 1 while a perform call may be using `buffer`
 };
 
 // Bytes of work memory per sample of a vector: offsets, fractions and three value arrays (the
@@ -29,7 +32,7 @@ constexpr long kReaderWorkBytesPerSample = 20;
 // its inlets; this makes the signal outlet.
 void stash_reader_setup(StashReader *x, long argc, t_atom *argv);
 void stash_reader_free(StashReader *x);
-// Adds the reader's messages (set, interp, startsamp, endsamp, chan) to its class.
+// Adds the reader's messages (set, interp, startsamp, endsamp, chan, notify) to its class.
 void stash_reader_add_methods(t_class *c);
 
 // In "dsp": renews the work memory and the buffer; true when the vector routine can run on `n`

@@ -6,7 +6,8 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libsndfile1-dev libffi-dev
           nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libjack-jackd2-dev jackd2 libcli11-dev libcairo2-dev libfontconfig-dev libfftw3-dev)
+          libjack-jackd2-dev jackd2 libcli11-dev libcairo2-dev libfontconfig-dev libfftw3-dev
+          clang libclang-rt-14-dev)  # the fuzz targets (make fuzz): libFuzzer comes with clang
 dry_run=0
 for arg in "$@"; do
   case "$arg" in

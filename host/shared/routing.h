@@ -94,7 +94,7 @@ void host_targetfree(Host *x, t_atom_long a, t_atom_long b) {
 template <HostRecord Host>
 void host_front_step(Host *x, t_symbol *, short argc, t_atom *argv) {
   if (!object_valid(x) || object_classname(x) != host_class(x) || argc < 1) return;
-  SlotOf<Host> *slot = host_slot(x, atom_getlong(argv) + 1);
+  SlotOf<Host> *slot = host_slot(x, static_cast<t_int>(atom_getlong(argv)) + 1);
   if (!slot || !slot->patcher) return;
   if (method front = getfn(slot->patcher, host_symbols().front))
     reinterpret_cast<void *(*)(t_object *)>(reinterpret_cast<void (*)(void)>(front))(slot->patcher);
@@ -103,7 +103,7 @@ void host_front_step(Host *x, t_symbol *, short argc, t_atom *argv) {
 template <HostRecord Host>
 void host_close_step(Host *x, t_symbol *, short argc, t_atom *argv) {
   if (!object_valid(x) || object_classname(x) != host_class(x) || argc < 1) return;
-  SlotOf<Host> *slot = host_slot(x, atom_getlong(argv) + 1);
+  SlotOf<Host> *slot = host_slot(x, static_cast<t_int>(atom_getlong(argv)) + 1);
   if (slot && flag_get(slot->ready) && slot->patcher) object_method(slot->patcher, host_symbols().wclose, x);
 }
 

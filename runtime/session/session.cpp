@@ -2,6 +2,7 @@
 // the top chain and logical time, as `loom run`, `loom render` and the test harness use them.
 #include "session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -51,9 +52,12 @@ struct Session::Impl {
     restartsSeen = patcher_restart_requests();
   }
   t_object *open_patcher(const std::string &file, const std::vector<t_atom> &args);
+  // Kept once each, to be taken out of the search path when the Session ends: a script that
+  // loads the same patch again and again adds nothing after the first time.
   void add_search_folder(const std::string &folder, SearchRole role) {
     search_path_add(folder, role);
-    searchFolders.push_back(folder);
+    if (std::find(searchFolders.begin(), searchFolders.end(), folder) == searchFolders.end())
+      searchFolders.push_back(folder);
   }
 };
 

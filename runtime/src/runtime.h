@@ -37,6 +37,8 @@ void add_module_path(const std::string &folder);
 std::vector<std::string> module_class_names();  // every <class>.so in the module paths, sorted
 std::vector<std::string> builtin_class_names(); // sorted
 std::string module_file(const std::string &className);  // the loaded module's file, else empty
+// The selectors a class takes as messages (its methods that are not A_CANT), sorted.
+std::vector<t_symbol *> class_message_selectors(t_class *c);
 // Finds a registered class, loading its module when it is not yet known. Null (with
 // "loom: no such object: NAME" in the log) when there is none.
 t_class *find_class_loading(t_symbol *name_space, t_symbol *name);
@@ -73,6 +75,11 @@ bool describe_class(const std::string &name, const std::vector<t_atom> &args, Cl
 // "int", "float", "symbol", "int (optional)", "any list"...: an argument type code, or an atom's
 // type ("nothing" for A_NOTHING).
 std::string type_code_name(short type);
+// ---- files read (core) --------------------------------------------------------
+// Every file opened with loom_open_regular_file is remembered by its identity, so that a tool
+// writing a file can refuse to write over one that was read. The name under which a file that
+// is the same file as `name` was read, or empty when none was (or `name` does not exist).
+std::string file_read_as(const std::string &name);
 
 // ---- objects, inlets, outlets (core) ------------------------------------------
 struct Connection {

@@ -235,8 +235,6 @@ TEST_F(BufferAccess, LooksUpOnlyBufferClassesAndKnowsTheirState) {
   EXPECT_FALSE(buffer_info(b, &info));
   reinterpret_cast<t_buffer_obj *>(b)->b_valid = 1;
   EXPECT_FALSE(buffer_info(nullptr, &info));
-  EXPECT_TRUE(buffer_still_bound(gensym("buffer-access-buf"), b));
-  EXPECT_FALSE(buffer_still_bound(gensym("buffer-access-unbound"), b));
 }
 
 TEST_F(BufferAccess, InterpolationNames) {

@@ -217,7 +217,7 @@ TEST_F(ReaderTest, InterpChoosesTheKernelAndIgnoresUnknownNames) {
     const std::vector<float> out = run(r, p);
     expect_reads(out, want);
     EXPECT_NEAR(out[0], c.kind == BSpline ? 0.5f * 4 / 6 : 0.5f, 1e-6);
-    EXPECT_EQ(h.logHas("stashlookup~: unknown interpolation none"), std::string(c.message) == "interp none");
+    EXPECT_TRUE(h.log().empty());
   }
 }
 
@@ -327,8 +327,51 @@ TEST_F(ReaderTest, ReadsBufferObjectsAndTheirZeroFramesOutside) {
   }
 }
 
-// A stash~ freed while a reader holds it: the reader notices the name has gone and plays
-// silence, never the freed memory; the next "dsp" finds a new stash~ of that name.
+// Between "set"s and "dsp"s the reader reads the object it found, whatever happens to the
+// name: rebound elsewhere, or taken by another object. Freed, that object is never read again.
+TEST_F(ReaderTest, KeepsReadingTheObjectItFoundWhateverBecomesOfTheName) {
+  const std::string name = fresh_name(), elsewhere = fresh_name(), later = fresh_name();
+  t_object *found = h.make("stash~ " + name);
+  h.send(found, 0, "open " + file(name + ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, ramp(kFrames, 1)));
+  t_object *r = h.make("stashlookup~ " + name + " 0 1000");
+  h.feed(r, 0, {0.5f});
+  const auto &out = h.probe(r, 0);
+  h.dsp();
+  h.tick();
+  ASSERT_NEAR(out.back(), frame_value(500), 1e-7);
+
+  h.send(found, 0, "set " + elsewhere);  // the name is free now
+  h.tick();
+  EXPECT_NEAR(out.back(), frame_value(500), 1e-7);
+  // Made outside the patch, so that the chain is not compiled again (which calls "dsp").
+  t_atom nameArg;
+  atom_setsym(&nameArg, gensym(name.c_str()));
+  auto *newcomer = static_cast<t_object *>(object_new_typed(CLASS_BOX, gensym("stash~"), 1, &nameArg));
+  ASSERT_NE(newcomer, nullptr);
+  h.send(newcomer, 0,
+         "open " + file(later + ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, Words(kFrames, 1 << 29)));
+  h.tick();
+  EXPECT_NEAR(out.back(), frame_value(500), 1e-7);  // no "dsp" yet: still the first
+  h.dsp();
+  h.tick();
+  EXPECT_EQ(out.back(), 0.25f);
+
+  h.send(r, 0, "set " + elsewhere);
+  h.tick();
+  EXPECT_NEAR(out.back(), frame_value(500), 1e-7);
+  object_free(found);
+  h.tick();
+  EXPECT_EQ(out.back(), 0.0f);
+  h.clearLog();
+  h.dsp();  // nothing bound to the name: silence, and the report
+  h.tick();
+  EXPECT_EQ(out.back(), 0.0f);
+  EXPECT_TRUE(h.logHas("stashlookup~: no buffer " + elsewhere));
+  object_free(newcomer);
+}
+
+// A stash~ freed while a reader holds it: the reader plays silence, never the freed memory;
+// the next "dsp" finds a new stash~ of that name.
 TEST_F(ReaderTest, BuffersFreedUnderAReaderAreNeverReadAgain) {
   const std::string name = fresh_name();
   const std::string path = file(name + ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, ramp(kFrames, 1));

@@ -1,5 +1,6 @@
 // stash~, stashgroup~ and stashinfo~ with real files written here by libsndfile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -31,6 +32,12 @@ class StashTest : public ::testing::Test {
   std::string file(const std::string &name, int format, int channels, const Words &words, int rate = 48000) {
     const std::string path = h.tempDir() + "/" + name;
     EXPECT_TRUE(write_words(path, format, channels, rate, words));
+    return path;
+  }
+  // A file system entry that is not a regular file, made by `make` (mkfifo, mkdir).
+  std::string special(const std::string &name, int (*make)(const std::string &)) {
+    const std::string path = h.tempDir() + "/" + name;
+    EXPECT_EQ(make(path), 0) << path;
     return path;
   }
   Stash *make_stash(const std::string &name) { return reinterpret_cast<Stash *>(h.make("stash~ " + name)); }
@@ -123,6 +130,9 @@ TEST_F(StashTest, RefusesOtherSampleFormatsAndMissingFilesKeepingTheOldBlock) {
       h.tempDir() + "/missing.wav",
       "1234",
       std::string(600, 'x') + ".wav",  // longer than a file name may be
+      special("fifo.wav",
+              [](const std::string &f) { return mkfifo(f.c_str(), 0600); }),  // no writer: open blocks
+      special("folder.wav", [](const std::string &f) { return mkdir(f.c_str(), 0700); }),
   };
   const auto &bangs = h.watch(ob(s), 0);
   for (const std::string &name : refused) {

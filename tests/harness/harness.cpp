@@ -75,6 +75,8 @@ t_object *Harness::load(const std::string &file, const std::string &args, const 
   return x;
 }
 
+void Harness::free(t_object *x) { impl_->session->free(x); }
+
 void Harness::connect(t_object *from, long outlet, t_object *to, long inlet) {
   std::string why;
   if (!impl_->session->connect(from, outlet, to, inlet, &why)) ADD_FAILURE() << "connect: " << why;

@@ -24,6 +24,8 @@ class Harness {
 
   // Loads a patcher file as a subpatcher box; returns the box's object.
   t_object *load(const std::string &file, const std::string &args = "", const std::string &name = "");
+  // Frees an object made or loaded through the harness before the harness ends.
+  void free(t_object *x);
 
   void connect(t_object *from, long outlet, t_object *to, long inlet);
   void disconnect(t_object *from, long outlet, t_object *to, long inlet);

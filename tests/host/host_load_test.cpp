@@ -55,6 +55,7 @@ TEST_F(HostTest, CreationArgumentsSetCountsThreadsAndTheFirstPatch) {
     }
     EXPECT_EQ(query(x, "get_declared_sigins"), c.sigIns);
     EXPECT_EQ(query(x, "get_declared_sigouts"), c.sigOuts);
+    h.free(x);  // its threads go with it: hosts together may not start more than the thread limit
   }
   EXPECT_TRUE(logClean());
 }

@@ -1,6 +1,7 @@
 // Loading patcher files: boxes and cords, #1 arguments, message boxes, subpatchers with
 // message and signal ports, unknown classes, and files that are refused whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -88,6 +89,27 @@ TEST(PatcherLoad, UnknownClassesStayInertWithTheirCordsAndTheRestWorks) {
   EXPECT_EQ(posts(h), (std::vector<std::string>{"post: unknown: still here"}));
 }
 
+// An inert box grows to the ports its cords use, up to a bound; the largest numbers a file can
+// hold must not overflow on the way, and the cords they name are refused.
+TEST(PatcherLoad, CordNumbersOfAnySizeAreRefusedAndTheRestIsBuilt) {
+  Harness h;
+  const std::string huge = "9223372036854775807";
+  std::string path = write_file(h.tempDir(), "huge.maxpat",
+                                R"({"patcher": {"boxes": [
+      {"box": {"id": "g", "maxclass": "newobj", "text": "nosuchthing"}},
+      {"box": {"id": "l", "maxclass": "newobj", "text": "loadbang"}},
+      {"box": {"id": "p", "maxclass": "newobj", "text": "print huge"}}],
+    "lines": [{"patchline": {"source": ["g", )" +
+                                    huge + R"(], "destination": ["p", 0]}},
+              {"patchline": {"source": ["l", 0], "destination": ["g", )" +
+                                    huge + R"(]}},
+              {"patchline": {"source": ["l", 0], "destination": ["p", 0]}}]}})");
+  ASSERT_NE(h.load(path), nullptr);
+  EXPECT_TRUE(h.logHas("no cord from g outlet " + huge + " to p inlet 0"));
+  EXPECT_TRUE(h.logHas("no cord from l outlet 0 to g inlet " + huge));
+  EXPECT_EQ(posts(h), (std::vector<std::string>{"post: huge: bang"}));
+}
+
 TEST(PatcherLoad, CordsFromOneOutletFanOutRightToLeft) {
   Harness h;
   t_object *p = h.load(kPatches + "/fanout.maxpat");
@@ -153,6 +175,15 @@ TEST(PatcherLoad, MissingFilesAreReported) {
   EXPECT_EQ(h.load(h.tempDir() + "/absent.maxpat"), nullptr);
   EXPECT_EQ(h.load("absent"), nullptr);
   EXPECT_TRUE(h.logHas("error: loom: no patcher file absent in the search path"));
+}
+
+// Found by name, a FIFO without a writer would block the load for ever.
+TEST(PatcherLoad, EntriesThatAreNotRegularFilesAreRefused) {
+  Harness h;
+  ASSERT_EQ(mkfifo((h.tempDir() + "/pipe.maxpat").c_str(), 0600), 0);
+  EXPECT_EQ(h.load("pipe"), nullptr);
+  EXPECT_TRUE(h.logHas("error: loom: pipe.maxpat: cannot be opened, or is not a regular file"))
+      << h.log().back();
 }
 
 // Records what "#P" named while each instance was made.

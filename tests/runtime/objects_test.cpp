@@ -1,4 +1,7 @@
 // Objects: the header, the live-object test, freeing, and objects registered by name.
+#include <string>
+#include <vector>
+
 #include "runtime_fixture.h"
 
 namespace loom::test {
@@ -7,6 +10,7 @@ namespace {
 struct Thing {
   t_object ob;
   int *freed;
+  std::vector<std::string> *heard;  // "MSG from CLASS" for every notification
 };
 
 t_class *thingClass;
@@ -16,6 +20,12 @@ void thing_free(Thing *x) {
   if (x->freed) ++*x->freed;
   object_free(x);  // a free function freeing its own object again must be harmless
 }
+t_max_err thing_notify(Thing *x, t_symbol *s, t_symbol *msg, void *sender, void *) {
+  if (x->heard)
+    x->heard->push_back(std::string(msg->s_name) + " from " + s->s_name +
+                        (object_valid(sender) ? "" : " (gone)"));
+  return MAX_ERR_NONE;
+}
 
 class ObjectsTest : public RuntimeTest {
  protected:
@@ -24,6 +34,7 @@ class ObjectsTest : public RuntimeTest {
     if (!thingClass) {
       thingClass =
           class_new("rt.thing", LOOM_METHOD(thing_new), LOOM_METHOD(thing_free), sizeof(Thing), nullptr, 0);
+      class_addmethod(thingClass, LOOM_METHOD(thing_notify), "notify", A_CANT, 0);
       class_register(CLASS_NOBOX, thingClass);
     }
   }
@@ -79,6 +90,36 @@ TEST_F(ObjectsTest, RegisteredNamesPerNameSpace) {
   EXPECT_EQ(object_findregistered(ns, name), nullptr);
   EXPECT_EQ(object_findregistered(other, name), nullptr);
   object_free(a);
+}
+
+// Attached clients hear their server's notifications, "free" while the server is still whole;
+// a freed client or server is detached from everything.
+TEST_F(ObjectsTest, AttachedClientsHearNotificationsAndFree) {
+  Thing *server = make(), *client = make(), *other = make();
+  std::vector<std::string> heard, otherHeard;
+  client->heard = &heard;
+  other->heard = &otherHeard;
+  EXPECT_EQ(object_attach_byptr(client, server), MAX_ERR_NONE);
+  EXPECT_EQ(object_attach_byptr(client, server), MAX_ERR_NONE);  // once is enough
+  EXPECT_EQ(object_attach_byptr(other, server), MAX_ERR_NONE);
+  EXPECT_EQ(object_attach_byptr(client, client), MAX_ERR_INVALID_PTR);
+  int local = 0;
+  EXPECT_EQ(object_attach_byptr(client, &local), MAX_ERR_INVALID_PTR);
+  object_notify(server, gensym("changed"), nullptr);
+  EXPECT_EQ(heard, std::vector<std::string>{"changed from rt.thing"});
+  EXPECT_EQ(object_detach_byptr(other, server), MAX_ERR_NONE);
+  EXPECT_EQ(object_detach_byptr(other, server), MAX_ERR_GENERIC);
+  object_free(server);
+  EXPECT_EQ(heard, (std::vector<std::string>{"changed from rt.thing", "free from rt.thing"}));
+  EXPECT_TRUE(otherHeard.size() == 1 && otherHeard[0] == "changed from rt.thing");
+
+  Thing *second = make();
+  EXPECT_EQ(object_attach_byptr(client, second), MAX_ERR_NONE);
+  object_free(client);  // nothing is left to hear the second server go
+  client = nullptr;
+  object_free(second);
+  EXPECT_EQ(heard.size(), 2u);
+  object_free(other);
 }
 
 TEST_F(ObjectsTest, SymbolsAndAtoms) {

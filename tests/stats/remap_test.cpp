@@ -120,16 +120,17 @@ TEST(Remap, AnUnknownTypeIsReportedAndScalesLinearly) {
   EXPECT_EQ(seen.back(), "float 25");
 }
 
-TEST(Remap, ReportsShortCreationArgumentsAndStartsPassingThrough) {
+// Short creation arguments are reported; five or more that do not start with a type name are
+// ignored without a word. Either way the object passes values through.
+TEST(Remap, ReportsShortCreationArgumentsIgnoresUntypedOnesAndStartsPassingThrough) {
   for (const char *box : {"remap scale 0 1 2", "remap 5", "remap log 1 2 3", "remap 1 2 3 4 5"}) {
     Harness h;
     t_object *x = h.make(box);
     ASSERT_NE(x, nullptr) << box;
-    const std::string count_text = "error: remap: not enough arguments for parameter set up";
     if (std::string(box) == "remap 1 2 3 4 5")
-      EXPECT_TRUE(h.logHas("error: remap: the first argument must be a conversion type")) << box;
+      EXPECT_TRUE(h.log().empty()) << box;
     else
-      EXPECT_TRUE(h.logHas(count_text)) << box;
+      EXPECT_TRUE(h.logHas("error: remap: not enough arguments for parameter set up")) << box;
     const std::vector<std::string> &seen = h.watch(x, 0);
     h.send(x, 0, "float 42");
     EXPECT_EQ(seen.back(), "float 42") << box;

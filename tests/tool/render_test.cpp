@@ -1,7 +1,12 @@
 // `loom render` end to end: the written file's length, rate, channels, format and content,
 // adc~ fed from --in, and the failures that must give a message and a non-zero status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -21,7 +26,10 @@ using loom::test::Sound;
 
 using loom::test::row_patch;
 using loom::test::run_loom;
+using loom::test::read_file;
 using loom::test::write_file;
+
+const std::string kLoom = LOOM_BINARY;
 
 TEST(Render, WritesExactlyTheFramesRateAndChannelsAsked) {
   Harness h;
@@ -122,6 +130,110 @@ TEST(Render, FailuresGiveAMessageAndANonZeroStatus) {
   EXPECT_EQ(std::filesystem::file_size(dir + "/ok.maxpat"),
             row_patch({"sig~ 1", "dac~"}, {{0, 0, 1, 0}}).size());
   EXPECT_EQ(std::filesystem::file_size(dir + "/broken.maxpat"), 1u);
+}
+
+void write_sound(const std::string &path, long frames) {
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> samples(static_cast<size_t>(frames), 0.25f);
+  sf_writef_float(f, samples.data(), frames);
+  sf_close(f);
+}
+
+// The render's temporary files left in a folder.
+std::vector<std::string> temporaries(const std::string &dir) {
+  std::vector<std::string> found;
+  for (const auto &entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().find(".loom-") != std::string::npos)
+      found.push_back(entry.path().filename().string());
+  return found;
+}
+
+// Whatever the patch reads, when it reads it, is as safe from -o as the patch itself: a
+// hosted patch, and a sound file that a stash~ opens once the render runs.
+TEST(Render, NeverWritesOverAFileThePatchRead) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  write_file(dir + "/voice.maxpat", row_patch({"pool.self~ 1 0", "pool.out~ 1"}, {{0, 0, 1, 0}}));
+  write_sound(dir + "/sound.wav", 100);
+  write_file(dir + "/reads.maxpat", row_patch({"patchpool~ voice declareio 0 1 0 0 1", "stash~ reads-snd sound.wav",
+                                      "stashlookup~ reads-snd", "dac~ 1 2"},
+                                     {{0, 0, 3, 0}, {2, 0, 3, 1}}));
+  // A patch file is no sound file name, so it is refused before anything loads (status 2); a
+  // sound file the patch read is refused once the render knows it (status 1).
+  struct Case {
+    const char *read;
+    int status;
+    const char *why;
+  };
+  for (Case c : {Case{"voice.maxpat", 2, "cannot tell what sound file"}, Case{"sound.wav", 1, "would write over"}}) {
+    SCOPED_TRACE(c.read);
+    const std::string read = c.read;
+    const std::string before = read_file(dir + "/" + read);
+    Outcome r = run_loom(dir, "render " + dir + "/reads.maxpat --seconds 0.1 -o " + dir + "/" + read);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir + "/" + read), before);
+  }
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+}
+
+// A render that fails part way (here: the file size limit of the process, as a full disk
+// would) leaves the earlier output as it was and no partial file.
+TEST(Render, AFailedWriteLeavesTheEarlierOutput) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  write_file(dir + "/tone.maxpat", row_patch({"sig~ 0.5", "dac~"}, {{0, 0, 1, 0}}));
+  write_file(dir + "/out.wav", "an earlier render");
+  Outcome r = run_loom(dir, "render " + dir + "/tone.maxpat --seconds 10 -o " + dir + "/out.wav");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string earlier = read_file(dir + "/out.wav");
+  // SIGXFSZ ignored: a write past the limit fails with EFBIG instead of ending the process.
+  const std::string limited = "sh -c \"trap '' XFSZ; ulimit -f 64; exec " + kLoom + " render " + dir +
+                              "/tone.maxpat --seconds 10 -o " + dir + "/out.wav\"";
+  int status = std::system((limited + " 2>" + dir + "/stderr.txt").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << read_file(dir + "/stderr.txt");
+  EXPECT_NE(read_file(dir + "/stderr.txt").find("writing " + dir + "/out.wav failed"), std::string::npos);
+  EXPECT_EQ(read_file(dir + "/out.wav"), earlier);
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+}
+
+// Stopped by a signal, a render ends by that signal, removes what it had written and leaves the
+// earlier output untouched.
+TEST(Render, ASignalLeavesTheEarlierOutputAndNoPartialFile) {
+  Harness h;
+  const std::string dir = h.tempDir();
+  write_file(dir + "/tone.maxpat", row_patch({"sig~ 0.5", "dac~"}, {{0, 0, 1, 0}}));
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    write_file(dir + "/out.wav", "an earlier render");
+    const std::string patchFile = dir + "/tone.maxpat", output = dir + "/out.wav";
+    // One sample a vector keeps the render long and its file small.
+    const char *argv[] = {
+        kLoom.c_str(), "render", patchFile.c_str(), "--seconds", "86400", "--sr", "1000", "--vs",
+        "1",           "-o",     output.c_str(),    nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, kLoom.c_str(), &quiet, nullptr, const_cast<char **>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    // Once the render is writing: its temporary file is there (or the output itself changed).
+    for (int waited = 0;
+         temporaries(dir).empty() && read_file(output) == "an earlier render" && waited < 1000; ++waited)
+      usleep(10000);
+    usleep(50000);
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(read_file(output), "an earlier render");
+    EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+  }
 }
 
 TEST(Run, LinesOfAnyBlanksAreBlankLines) {

@@ -95,6 +95,15 @@ int cannot(const std::string &why) {
   return kCannot;
 }
 
+// When a render has finished: the patch may have read any file while it ran (a hosted patch,
+// a sound file loaded at some point), and the output must not replace any of them.
+bool writes_over_a_read_file(const std::string &output, std::string &why) {
+  const std::string read = output == "-" ? std::string() : rt::file_read_as(output);
+  if (read.empty()) return false;
+  why = "-o " + output + " would write over " + read + ", which the patch read; nothing was written";
+  return true;
+}
+
 int bad_usage(const std::string &why) {
   std::cerr << "loom render: " << why << "\n(loom render --help shows the usage)\n";
   return kUsage;
@@ -198,7 +207,8 @@ int render(const RenderOptions &o) {
   int channels = static_cast<int>(std::max(1L, rt::dac_channel_count()));
   if (!writer.open(o.output, format, channels, static_cast<int>(o.sampleRate), why)) return cannot(why);
   progress = Progress(std::llround(o.seconds * static_cast<double>(o.sampleRate)), o.sampleRate);
-  bool written = write_sound(session, input, writer, o, progress, why) && writer.finish(why);
+  bool written = write_sound(session, input, writer, o, progress, why) &&
+                 !writes_over_a_read_file(o.output, why) && writer.finish(why);
   progress.clear();
   if (!written) return cannot(why);
   for (const TimedSend *send : sends.undelivered())

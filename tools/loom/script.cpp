@@ -3,6 +3,7 @@
 #include "script.h"
 
 #include <cctype>
+#include <cmath>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -211,10 +212,17 @@ class ScriptRunner::Commands {
         &why);
   }
 
+  // At most a day of logical time, as for a render: more would run for ever.
+  static constexpr double kLongestMs = 86400000.0;
+
   bool tick(const std::vector<std::string> &w, std::string &why) {
     long n = 1;
     if (w.size() > 2) return usage(why, "tick [N]");
-    if (w.size() == 2 && !number(w[1], n, why)) return false;
+    const long most =
+        std::lround(std::floor(kLongestMs / 1000.0 * session_.sampleRate() / session_.vectorSize()));
+    if (w.size() == 2 && (!parse_long(w[1], n) || n < 0 || n > most))
+      return fail(why, "bad number " + w[1] + " (tick takes 0 to " + std::to_string(most) +
+                           " vectors, a day at this vector size and rate)");
     session_.tick(n);
     return true;
   }
@@ -222,8 +230,7 @@ class ScriptRunner::Commands {
   bool wait(const std::vector<std::string> &w, std::string &why) {
     double ms;
     if (w.size() != 2) return usage(why, "wait MS");
-    // At most a day of logical time, as for a render: a larger wait would run for ever.
-    if (!parse_double(w[1], ms) || ms < 0 || ms > 86400000.0)
+    if (!parse_double(w[1], ms) || ms < 0 || ms > kLongestMs)
       return fail(why, "bad time " + w[1] + " (wait takes 0 to 86400000 ms)");
     if (mode_ == Mode::Live)
       liveWait_ = ms;  // real time passes in the driver, with the patch playing

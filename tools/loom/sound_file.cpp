@@ -110,7 +110,10 @@ bool SoundWriter::open(const std::string &output, int format, int channels, int 
     unlink(pattern.c_str());  // unnamed: nothing is left behind, whatever happens
     file_ = sf_open_fd(stdoutCopy_, SFM_WRITE, &info, SF_FALSE);
   } else {
-    file_ = sf_open(output.c_str(), SFM_WRITE, &info);
+    // Written beside the output and renamed over it on success (OutputFile), so a failed or
+    // stopped render leaves what was there before.
+    if (!outputFile_.open(output, info, why)) return false;
+    file_ = outputFile_.sound();
   }
   if (!file_) {
     why = "cannot write " + (output == "-" ? std::string("standard output") : output) + ": " +
@@ -131,16 +134,18 @@ bool SoundWriter::write(const float *frames, long count, std::string &why) {
 }
 
 bool SoundWriter::finish(std::string &why) {
+  if (stdoutCopy_ < 0) {
+    file_ = nullptr;  // the output file closes it
+    const bool committed = outputFile_.commit(why);
+    output_.clear();
+    return committed;
+  }
   int closed = sf_close(file_);
   file_ = nullptr;
   if (closed != 0) {
     why = "closing " + output_ + " failed: " + sf_error_number(closed);
     discard();
     return false;
-  }
-  if (stdoutCopy_ < 0) {
-    output_.clear();  // finished: the file stays
-    return true;
   }
   bool copied = lseek(stdoutCopy_, 0, SEEK_SET) == 0;
   char buffer[1 << 16];
@@ -162,15 +167,14 @@ bool SoundWriter::finish(std::string &why) {
 }
 
 void SoundWriter::discard() {
-  if (file_) sf_close(file_);
-  file_ = nullptr;
   if (stdoutCopy_ >= 0) {
+    if (file_) sf_close(file_);
     close(stdoutCopy_);
     stdoutCopy_ = -1;
-  } else if (!output_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(output_, ec);
+  } else {
+    outputFile_.discard();  // closes the sound and removes the temporary file
   }
+  file_ = nullptr;
   output_.clear();
 }
 

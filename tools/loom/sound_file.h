@@ -5,6 +5,8 @@
 #include <sndfile.h>
 
 #include <string>
+
+#include "output_file.h"
 #include <vector>
 
 namespace loom::tool {
@@ -36,6 +38,7 @@ class SoundWriter {
  private:
   void discard();
   std::string output_;
+  OutputFile outputFile_;  // a named output, written beside it and renamed on success
   SNDFILE *file_ = nullptr;
   int channels_ = 0;
   int stdoutCopy_ = -1;  // for "-": the unnamed temporary file the sound is written to first

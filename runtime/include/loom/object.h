@@ -72,6 +72,14 @@ void *typedmess(t_object *x, t_symbol *s, short argc, t_atom *argv);
 method getfn(t_object *x, t_symbol *s);   // the method, or null with "CLASS: no method for SEL" logged
 method zgetfn(t_object *x, t_symbol *s);  // the same without the log line
 
+// Attachments: an attached client hears of its server through its "notify" method (A_CANT),
+// called as notify(client, t_symbol *s, t_symbol *msg, void *sender, void *data) with s the
+// sender's class name. Every client hears "free" just before its server's free function runs;
+// a freed object is detached from everything, as a client and as a server.
+t_max_err object_attach_byptr(void *client, void *server);
+t_max_err object_detach_byptr(void *client, void *server);
+t_max_err object_notify(void *server, t_symbol *msg, void *data);
+
 void *object_register(t_symbol *name_space, t_symbol *s, void *x);  // returns x, or null when taken
 void *object_findregistered(t_symbol *name_space, t_symbol *s);
 t_max_err object_unregister(void *x);

@@ -1,5 +1,5 @@
-// Platform services: processors, threads, semaphores, atomics, random bytes and the
-// processor's SSE2 feature and control register. Modules call these, never the OS.
+// Platform services: processors, threads, semaphores, atomics, opening files, random bytes
+// and the processor's SSE2 feature and control register. Modules call these, never the OS.
 #pragma once
 
 #include "loom/types.h"
@@ -16,9 +16,11 @@ int loom_memory_can_grant(size_t bytes);
 // ---- threads ------------------------------------------------------------------
 typedef struct loom_thread loom_thread;
 enum { LOOM_PRIORITY_NORMAL = 0, LOOM_PRIORITY_TIME_CRITICAL = 1 };
-// Null when the thread cannot be made. A priority that cannot be had falls back to normal;
-// *granted (when given) tells which one the thread got.
+// Null when the thread cannot be made, or when loom_thread_limit() threads made here are
+// running already (logged once each time the bound is reached). A priority that cannot be
+// had falls back to normal; *granted (when given) tells which one the thread got.
 loom_thread *loom_thread_create(void (*fn)(void *), void *arg, int priority, int *granted);
+long loom_thread_limit(void);  // a small multiple of the processor count
 void loom_thread_join(loom_thread *t);  // waits for the thread to end and frees the handle
 void loom_thread_yield(void);
 void loom_sleep_ms(long ms);
@@ -37,6 +39,12 @@ t_int32 loom_atomic_add32(volatile t_int32 *p, t_int32 v);  // returns the new v
 t_int32 loom_atomic_cas32(volatile t_int32 *p, t_int32 exchange, t_int32 comparand);
 t_int32 loom_atomic_load32(const volatile t_int32 *p);
 void loom_atomic_store32(volatile t_int32 *p, t_int32 v);
+
+// ---- files --------------------------------------------------------------------
+// Opens a file for reading and returns its descriptor, or -1 when it cannot be opened or is
+// not a regular file: a FIFO without a writer, a device or a folder would block or never end.
+// The open itself never blocks. The caller closes the descriptor.
+int loom_open_regular_file(const char *name);
 
 // ---- cryptographic random bytes -----------------------------------------------
 long loom_random_bytes(void *buf, size_t n);  // 1 on success, 0 when the source is unavailable

@@ -1,6 +1,7 @@
 // Classes: creation, method tables with their prepared calls, and the registered name spaces.
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -92,6 +93,16 @@ std::vector<std::string> builtin_class_names() {
   ClassRegistry &r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   return {r.builtins.begin(), r.builtins.end()};
+}
+
+std::vector<t_symbol *> class_message_selectors(t_class *c) {
+  std::vector<t_symbol *> selectors;
+  if (!c) return selectors;
+  for (const auto &[selector, entry] : c->methods)
+    if (!entry->cant) selectors.push_back(selector);
+  std::sort(selectors.begin(), selectors.end(),
+            [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+  return selectors;
 }
 
 }  // namespace loom::rt

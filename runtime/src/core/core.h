@@ -120,6 +120,22 @@ uint64_t topology_generation();
 void topology_changed();
 bool outlet_alive(Outlet *o);
 
+// One message arriving from outside the patch (a delivery that no outlet makes, a clock
+// firing, a deferred call): everything it sets off counts against one bound of deliveries,
+// however often the sending returns to the outermost level in between.
+class EventScope {
+ public:
+  EventScope();
+  ~EventScope();
+  EventScope(const EventScope &) = delete;
+  EventScope &operator=(const EventScope &) = delete;
+
+ private:
+  bool outermost_;
+};
+
+// ---- attachments (attachments.cpp) ------------------------------------------------
+void detach_everywhere(void *x);  // as a client and as a server, while x is freed
 
 // ---- time (sched.cpp) -----------------------------------------------------------
 void cancel_pending(void *obj);  // drops deferred and scheduled work for obj, unsets its clocks

@@ -98,6 +98,7 @@ bool is_signal_inlet(t_object *x, long inlet) {
 
 void deliver(t_object *to, long inlet, t_symbol *s, long argc, t_atom *argv) {
   if (!to || !s) return;
+  EventScope event;
   ObjectData *d = data_of(to);
   if (inlet < 0 || inlet >= static_cast<long>(d->inlets.size())) {
     log_object_error(to, "no inlet " + std::to_string(inlet));

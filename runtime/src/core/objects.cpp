@@ -113,8 +113,12 @@ t_max_err object_free(void *p) {
     if (!r.freeing.insert(x).second) return MAX_ERR_NONE;
     hook = r.freeHook;
   }
+  // Clients hear of it while it is still whole, before its free function takes it apart.
+  static t_symbol *const freeing = gensym("free");
+  object_notify(x, freeing, nullptr);
   if (x->o_class->mfree) fn_cast<void (*)(void *)>(x->o_class->mfree)(x);
   if (hook) hook(x);
+  detach_everywhere(x);
   cancel_pending(x);
   unregister_all(x);
   teardown_ports(x);

@@ -14,8 +14,34 @@ namespace {
 // until the outermost send returns, nothing more is sent: a loop that branches would
 // otherwise run on for 2^depth steps below the cut.
 constexpr int kMaxDepth = 512;
+// More deliveries than this from one event (EventScope) are taken to be a loop that fans out,
+// as a message box of two messages cabled to its own inlet does: 2^512 deliveries are no better
+// than an endless loop.
+constexpr long kMostDeliveries = 1L << 18;
 thread_local int depth = 0;
+thread_local bool inEvent = false;
+thread_local long deliveries = 0;  // within the current event, or the outermost send outside one
 thread_local bool overflowReported = false;
+
+void end_of_event() {
+  overflowReported = false;
+  deliveries = 0;
+}
+
+// True, with one log line per event, when a message must not go on.
+bool going_round(Outlet *o) {
+  const bool tooDeep = depth >= kMaxDepth;
+  if (!tooDeep && deliveries < kMostDeliveries) return false;
+  if (!overflowReported) {
+    overflowReported = true;
+    t_symbol *cls = o->owner ? o->owner->o_class->name : nullptr;
+    std::string what = tooDeep ? "stack overflow"
+                               : "more than " + std::to_string(kMostDeliveries) + " messages from one event";
+    log_line(LogKind::Error, "loom: " + what + ": messages go round a loop" +
+                                 (cls ? std::string(" through ") + cls->s_name : std::string()));
+  }
+  return true;
+}
 
 bool still_connected(Outlet *o, const Connection &c) {
   for (const Connection &k : o->connections)
@@ -47,25 +73,20 @@ struct Snapshot {
 };
 
 void send(Outlet *o, t_symbol *s, long argc, t_atom *argv) {
-  if (overflowReported) return;
-  if (depth >= kMaxDepth) {
-    overflowReported = true;
-    t_symbol *cls = o->owner ? o->owner->o_class->name : nullptr;
-    log_line(LogKind::Error, std::string("loom: stack overflow: messages go round a loop") +
-                                 (cls ? std::string(" through ") + cls->s_name : std::string()));
-    return;
-  }
+  if (overflowReported || going_round(o)) return;
   ++depth;
   Snapshot<Connection, 8> cords(o->connections);
   Snapshot<Outlet *, 4> forwards(o->forwards);
   uint64_t generation = topology_generation();
   bool alive = true;
   for (size_t i = 0; i < cords.size && alive; ++i) {
+    if (deliveries >= kMostDeliveries && going_round(o)) break;
     // Something changed the cords: check the outlet and the cord before using them.
     if (topology_generation() != generation) {
       alive = outlet_alive(o);
       if (!alive || !still_connected(o, cords.items[i]) || !object_valid(cords.items[i].to)) continue;
     }
+    ++deliveries;
     deliver(cords.items[i].to, cords.items[i].inlet, s, argc, argv);
   }
   for (size_t i = 0; i < forwards.size && alive; ++i) {
@@ -75,7 +96,7 @@ void send(Outlet *o, t_symbol *s, long argc, t_atom *argv) {
     }
     send(forwards.items[i], s, argc, argv);
   }
-  if (--depth == 0) overflowReported = false;
+  if (--depth == 0 && !inEvent) end_of_event();
 }
 
 void *make_outlet(void *x, const char *type) {
@@ -99,6 +120,16 @@ void send_checked(void *outlet, t_symbol *s, long argc, t_atom *argv) {
 }
 
 }  // namespace
+
+EventScope::EventScope() : outermost_(depth == 0 && !inEvent) {
+  if (outermost_) inEvent = true;
+}
+
+EventScope::~EventScope() {
+  if (!outermost_) return;
+  inEvent = false;
+  end_of_event();
+}
 
 long outlet_count(t_object *x) {
   ObjectData *d = object_data(x);

@@ -136,6 +136,7 @@ void advance_to(double ms) {
       }
     }
     ContextScope scope(Context::Scheduler);
+    EventScope event;
     if (w.clock) {
       if (fn) fn_cast<void (*)(void *)>(fn)(owner);
     } else {
@@ -156,6 +157,7 @@ void run_main_queue() {
       w = std::move(s.mainQueue.front());
       s.mainQueue.pop_front();
     }
+    EventScope event;
     run_delivery(w);
   }
 }

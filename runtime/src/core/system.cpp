@@ -1,10 +1,13 @@
 // Platform services for modules: processors, threads with a priority request, counting
-// semaphores, 32-bit atomics, random bytes from the kernel, CPUID and the SSE control register.
+// semaphores, 32-bit atomics, opening regular files, random bytes from the kernel, CPUID and
+// the SSE control register.
 #include <cpuid.h>
+#include <fcntl.h>
 #include <pthread.h>
-#include <semaphore.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xmmintrin.h>
 
@@ -12,7 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "core/core.h"
 
@@ -30,6 +35,14 @@ struct loom_semaphore {
 };
 
 namespace {
+
+// Threads made through loom_thread_create, at most a few per processor at once: patch hosts
+// nested in hosted patches each start workers of their own, and past this bound they run their
+// slots on the threads they already have instead of taking the machine's last threads from
+// every other process.
+constexpr long kThreadsPerProcessor = 4;
+std::atomic<long> threadsRunning{0};
+std::atomic<bool> limitReported{false};  // since the bound was last reached
 
 std::atomic<bool> randomFailing{false};
 std::atomic<bool> sse2Disabled{false};
@@ -55,6 +68,23 @@ struct SeededStream {
   }
 };
 SeededStream seededStream;
+
+// Files opened for reading, by device and inode: one file under any of its names.
+struct ReadFiles {
+  std::mutex lock;
+  std::map<std::pair<dev_t, ino_t>, std::string> names;
+};
+
+ReadFiles &read_files() {
+  static ReadFiles r;
+  return r;
+}
+
+void remember_read(const char *name, const struct stat &st) {
+  ReadFiles &r = read_files();
+  std::lock_guard<std::mutex> hold(r.lock);
+  r.names.emplace(std::make_pair(st.st_dev, st.st_ino), name);
+}
 
 std::atomic<unsigned long> cpuidIssued{0};
 
@@ -146,14 +176,26 @@ int loom_memory_can_grant(size_t bytes) {
   return bytes / 1024 <= kib / 2;
 }
 
+long loom_thread_limit(void) { return kThreadsPerProcessor * loom_processor_count(); }
+
 loom_thread *loom_thread_create(void (*fn)(void *), void *arg, int priority, int *granted) {
   if (!fn) return nullptr;
+  if (threadsRunning.fetch_add(1) >= loom_thread_limit()) {
+    threadsRunning.fetch_sub(1);
+    if (!limitReported.exchange(true))
+      loom::rt::log_line(loom::rt::LogKind::Error,
+                         "loom: " + std::to_string(loom_thread_limit()) +
+                             " threads are running, as many as loom starts at once; further ones are "
+                             "refused, and patch hosts run on the threads they have");
+    return nullptr;
+  }
   auto *t = new loom_thread{{}, fn, arg};
   int got = LOOM_PRIORITY_NORMAL;
   if (priority == LOOM_PRIORITY_TIME_CRITICAL && start_time_critical(t)) {
     got = LOOM_PRIORITY_TIME_CRITICAL;
   } else if (pthread_create(&t->id, nullptr, thread_main, t) != 0) {
     delete t;
+    threadsRunning.fetch_sub(1);
     return nullptr;
   }
   if (granted) *granted = got;
@@ -164,6 +206,7 @@ void loom_thread_join(loom_thread *t) {
   if (!t) return;
   pthread_join(t->id, nullptr);
   delete t;
+  if (threadsRunning.fetch_sub(1) <= loom_thread_limit()) limitReported = false;
 }
 
 void loom_thread_yield(void) { sched_yield(); }
@@ -222,6 +265,23 @@ t_int32 loom_atomic_cas32(volatile t_int32 *p, t_int32 exchange, t_int32 compara
 
 t_int32 loom_atomic_load32(const volatile t_int32 *p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
 void loom_atomic_store32(volatile t_int32 *p, t_int32 v) { __atomic_store_n(p, v, __ATOMIC_SEQ_CST); }
+
+// Opened without blocking and looked at before anything is read; the descriptor handed out
+// blocks again, as ordinary reads expect.
+int loom_open_regular_file(const char *name) {
+  if (!name) return -1;
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  remember_read(name, st);
+  return fd;
+}
 
 long loom_random_bytes(void *buf, size_t n) {
   if (randomFailing.load()) return 0;
@@ -282,3 +342,12 @@ void loom_avx2_fma_set_disabled(long off) { avx2FmaDisabled = off != 0; }
 
 t_uint32 loom_getcsr(void) { return _mm_getcsr(); }
 void loom_setcsr(t_uint32 csr) { _mm_setcsr(csr); }
+
+std::string loom::rt::file_read_as(const std::string &name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return {};
+  ReadFiles &r = read_files();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto at = r.names.find({st.st_dev, st.st_ino});
+  return at == r.names.end() ? std::string() : at->second;
+}

@@ -153,7 +153,12 @@ void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
     return;
   }
   SF_INFO info{};
-  SNDFILE *sf = sf_open(full.c_str(), SFM_READ, &info);
+  const int fd = loom_open_regular_file(full.c_str());
+  if (fd < 0) {
+    error("buffer~: can't read %s: not a regular file that can be opened", file->s_name);
+    return;
+  }
+  SNDFILE *sf = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!sf) {
     object_error(&x->b_obj, "can't read %s: %s", file->s_name, sf_strerror(nullptr));
     return;

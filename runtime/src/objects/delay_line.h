@@ -40,7 +40,8 @@ inline void delay_line_write(DelayLine &d, float v) {
 
 // The sample `delay` samples before the one written last (0: that one), held inside the line.
 inline float delay_line_read(const DelayLine &d, double delay) {
-  delay = std::clamp(delay, 0.0, double(d.size - 2));
+  // A delay that is not a number reads as none: std::clamp would hand NaN on to the conversion.
+  delay = delay > 0.0 ? std::min(delay, double(d.size - 2)) : 0.0;
   const double whole = std::floor(delay);
   const double frac = delay - whole;
   const long mask = d.size - 1;

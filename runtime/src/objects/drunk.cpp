@@ -14,6 +14,9 @@ struct t_drunk {
   void *d_out;
 };
 
+// The widest step: 2 * step - 1 possible moves must stay inside 32 bits.
+constexpr t_atom_long kMostStep = (1 << 30) - 1;
+
 t_atom_long drunk_clip(const t_drunk *x, int64_t n) {
   return static_cast<t_atom_long>(std::clamp<int64_t>(n, 0, x->d_range - 1));
 }
@@ -22,7 +25,8 @@ void *drunk_create(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_drunk *>(control_alloc(classname));
   if (!x) return nullptr;
   x->d_range = std::max<t_atom_long>(1, argc > 0 && is_number(argv[0]) ? atom_getlong(argv) : 128);
-  x->d_step = std::max<t_atom_long>(1, argc > 1 && is_number(argv[1]) ? atom_getlong(argv + 1) : 2);
+  x->d_step =
+      std::clamp<t_atom_long>(argc > 1 && is_number(argv[1]) ? atom_getlong(argv + 1) : 2, 1, kMostStep);
   x->d_gen = new ControlRandom;
   if (argc > 2 && is_number(argv[2]))
     x->d_gen->seed(atom_getlong(argv + 2));
@@ -53,7 +57,7 @@ void drunk_in1(t_drunk *x, t_atom_long n) {
   x->d_now = drunk_clip(x, x->d_now);
 }
 
-void drunk_in2(t_drunk *x, t_atom_long n) { x->d_step = std::clamp<t_atom_long>(n, 1, 1 << 30); }
+void drunk_in2(t_drunk *x, t_atom_long n) { x->d_step = std::clamp<t_atom_long>(n, 1, kMostStep); }
 void drunk_seed(t_drunk *x, t_atom_long n) { x->d_gen->seed(n); }
 
 void drunk_setup(t_class *c) {

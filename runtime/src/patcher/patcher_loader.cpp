@@ -2,13 +2,17 @@
 // built, so a refused file leaves nothing behind; then its boxes are made (with #1..#9 taken
 // from the load's arguments and #0 unique to the load), its cords connected, the boxes left
 // inert reported, and its objects sent "loadbang".
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 #include "patcher/box_text.h"
@@ -48,8 +52,16 @@ struct PatcherPlan {
 
 std::atomic<long> lastInstance{1000};
 
-// The name #0 stands for in one loaded file (or embedded bpatcher): a number, as in Max.
-t_symbol *new_instance_name() { return gensym(std::to_string(++lastInstance).c_str()); }
+// The number #0 stands for in one loaded file (or embedded bpatcher), as in Max. Its symbol is
+// made only for a file that uses #0: symbols live for ever, and a load of any other file must
+// leave nothing behind (a script loads and frees the same patch again and again).
+long new_instance() { return ++lastInstance; }
+
+bool mentions_instance(const std::vector<t_atom> &atoms) {
+  for (const t_atom &a : atoms)
+    if (a.a_type == A_SYM && std::strstr(a.a_w.w_sym->s_name, "#0")) return true;
+  return false;
+}
 
 // A saved value as atoms: a number, a string (one symbol) or a flat list of them. False for
 // anything else (objects, nested lists), which interface boxes do not read.
@@ -153,8 +165,16 @@ void read_settings(const json &b, std::vector<t_atom> &out) {
 struct Reader {
   long argc;
   const t_atom *argv;
-  t_symbol *instance;  // what #0 stands for
+  long instance;  // what #0 stands for
   std::string why;
+  t_symbol *instanceName = nullptr;
+
+  // The instance for substituting into `atoms`: none unless they use #0.
+  t_symbol *instance_for(const std::vector<t_atom> &atoms) {
+    if (!mentions_instance(atoms)) return nullptr;
+    if (!instanceName) instanceName = gensym(std::to_string(instance).c_str());
+    return instanceName;
+  }
 
   bool fail(const std::string &reason) {
     why = reason;
@@ -196,7 +216,7 @@ struct Reader {
       box.text = b["text"].get<std::string>();
       std::string reason;
       if (!parse_atoms(box.text, box.atoms, &reason)) return fail(where + ": " + reason);
-      substitute_patcher_args(box.atoms, argc, argv, instance);
+      substitute_patcher_args(box.atoms, argc, argv, instance_for(box.atoms));
     }
     static const std::set<std::string> kNotInterface = {"newobj", "message", "comment",
                                                         "inlet",  "outlet",  "bpatcher"};
@@ -230,7 +250,7 @@ struct Reader {
   bool read_bpatcher(const json &b, BoxPlan &box, int depth) {
     if (b.contains("args") && !setting_atoms(b["args"], box.bpatcherArgs))
       return fail("bad bpatcher \"args\"");
-    substitute_patcher_args(box.bpatcherArgs, argc, argv, instance);
+    substitute_patcher_args(box.bpatcherArgs, argc, argv, instance_for(box.bpatcherArgs));
     if (b.contains("name")) {
       if (!b["name"].is_string()) return fail("bpatcher \"name\" is not a string");
       box.bpatcherFile = b["name"].get<std::string>();
@@ -238,8 +258,7 @@ struct Reader {
     bool embedded = b.contains("embed") && b["embed"].is_number() && b["embed"].get<double>() != 0;
     if (!b.contains("patcher") || (!embedded && !box.bpatcherFile.empty())) return true;
     box.subpatcher = std::make_unique<PatcherPlan>();
-    Reader inner{
-        static_cast<long>(box.bpatcherArgs.size()), box.bpatcherArgs.data(), new_instance_name(), {}};
+    Reader inner{static_cast<long>(box.bpatcherArgs.size()), box.bpatcherArgs.data(), new_instance(), {}};
     if (inner.read_patcher(b["patcher"], *box.subpatcher, depth + 1)) return true;
     return fail(inner.why);
   }
@@ -293,9 +312,10 @@ struct Reader {
 InertShape inert_shape(const PatcherPlan &plan, size_t index) {
   const BoxPlan &box = plan.boxes[index];
   InertShape shape{std::max(1L, box.inlets), std::max(0L, box.outlets)};
+  // Cord numbers are any non-negative integer the file gives: cut them before adding one.
   for (const CordPlan &l : plan.cords) {
-    if (l.to == index) shape.inlets = std::max(shape.inlets, std::min(l.inlet + 1, kMostPorts));
-    if (l.from == index) shape.outlets = std::max(shape.outlets, std::min(l.outlet + 1, kMostPorts));
+    if (l.to == index) shape.inlets = std::max(shape.inlets, std::min(l.inlet, kMostPorts - 1) + 1);
+    if (l.from == index) shape.outlets = std::max(shape.outlets, std::min(l.outlet, kMostPorts - 1) + 1);
   }
   return shape;
 }
@@ -393,19 +413,24 @@ t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const
   return patcher;
 }
 
+// A FIFO, a device or a folder found under a patcher's name is refused before it is read:
+// reading one could block or never end.
 bool read_file(const std::string &name, std::string &text, std::string &why) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    why = "cannot be opened";
+  const int fd = loom_open_regular_file(name.c_str());
+  if (fd < 0) {
+    why = "cannot be opened, or is not a regular file";
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
+  text.clear();
+  char chunk[65536];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) text.append(chunk, static_cast<size_t>(got));
+  close(fd);
+  if (got < 0) {
     why = "cannot be read";
     return false;
   }
-  text = content.str();
   return true;
 }
 
@@ -421,7 +446,7 @@ std::string text_position(const std::string &text, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
 }
 
-bool read_plan(const std::string &text, PatcherPlan &plan, long argc, const t_atom *argv, t_symbol *instance,
+bool read_plan(const std::string &text, PatcherPlan &plan, long argc, const t_atom *argv, long instance,
                std::string &why) {
   json document;
   try {
@@ -449,8 +474,11 @@ struct LoadingFile {
   std::string absolute, name;
 };
 
-// The files being loaded on this thread, outermost first: a patch loading a file already on
-// it would contain itself.
+// The files being loaded on this thread, outermost first, each until its loadbang is over: a
+// patch loading a file already on it would contain itself (an abstraction of its own file, a
+// host of it, or "loadpatch" of it sent from a loadbang) and load without end. A chain of
+// different files is bounded too, so that the stack holds however the patches nest.
+constexpr size_t kDeepestLoads = 32;
 thread_local std::vector<LoadingFile> loadingFiles;
 
 class LoadingScope {
@@ -466,10 +494,16 @@ class LoadingScope {
 bool refuse_cycle(const std::string &absolute, const std::string &fileName) {
   auto first = std::find_if(loadingFiles.begin(), loadingFiles.end(),
                             [&](const LoadingFile &f) { return f.absolute == absolute; });
-  if (first == loadingFiles.end()) return false;
+  const bool tooDeep = loadingFiles.size() >= kDeepestLoads;
+  if (first == loadingFiles.end() && !tooDeep) return false;
   std::string chain;
-  for (auto it = first; it != loadingFiles.end(); ++it) chain += it->name + " -> ";
-  error("loom: %s: a patch cannot contain itself: %s%s", fileName.c_str(), chain.c_str(), fileName.c_str());
+  for (auto it = first == loadingFiles.end() ? loadingFiles.begin() : first; it != loadingFiles.end(); ++it)
+    chain += it->name + " -> ";
+  if (first != loadingFiles.end())
+    error("loom: %s: a patch cannot contain itself: %s%s", fileName.c_str(), chain.c_str(), fileName.c_str());
+  else
+    error("loom: %s: patcher files nested more than %zu deep: %s%s", fileName.c_str(), kDeepestLoads,
+          chain.c_str(), fileName.c_str());
   return true;
 }
 
@@ -486,15 +520,12 @@ t_object *load_patcher_file(const std::string &fileName, short path, long argc, 
   if (argc < 0 || !argv) argc = 0;
   std::string text, why;
   PatcherPlan plan;
-  if (!read_file(full, text, why) || !read_plan(text, plan, argc, argv, new_instance_name(), why)) {
+  if (!read_file(full, text, why) || !read_plan(text, plan, argc, argv, new_instance(), why)) {
     error("loom: %s: %s", fileName.c_str(), why.c_str());
     return nullptr;
   }
-  t_object *patcher = nullptr;
-  {
-    LoadingScope scope(full, fileName);
-    patcher = build_patcher(plan, fileName, fileName);
-  }
+  LoadingScope scope(full, fileName);
+  t_object *patcher = build_patcher(plan, fileName, fileName);
   PatcherData *d = patcher_data(patcher);
   if (!d) return nullptr;
   d->fileName = fileName;
