@@ -5,8 +5,8 @@
 // Chain words behind vector_entry (see common/vector_entry.h):
 //   two operands: entry, kernel, first vector, second vector, output, count, object
 //   one operand:  entry, kernel, input, output, count, object
-// The count is in groups of four samples on the vector paths and in samples on the per-sample
-// path.
+// The count is in groups of four samples on the SSE2 paths, of eight on the AVX2 path and in
+// samples on the per-sample path.
 #pragma once
 
 #include <emmintrin.h>
@@ -73,12 +73,48 @@ inline void store4(float *p, __m128 v) {
     _mm_storeu_ps(p, v);
 }
 
+// A group of lanes at p: four by the path's load, or eight.
+template <class V, Path path>
+inline V load_group(const float *p) {
+  if constexpr (vector_lanes::width<V> == 4)
+    return load4<path>(p);
+  else
+    return vector_lanes::load8(p);
+}
+
+template <Path path>
+inline void store_group(float *p, __m128 v) {
+  store4<path>(p, v);
+}
+template <Path path>
+LOOM_WIDE inline void store_group(float *p, __m256 v) {
+  vector_lanes::store8(p, v);
+}
+
 template <class Op>
 inline float finish(float v) {
   if constexpr (Op::flushes)
     return flush_denormal(v);
   else
     return v;
+}
+
+// `count` groups of a two-operand record, in registers of type V.
+template <class Op, Pattern pattern, class V, Path path>
+inline void binary_groups(const float *a, const float *b, float *out, t_int count, float operand) {
+  constexpr int lanes = vector_lanes::width<V>;
+  const V c = vector_lanes::splat<V>(operand);
+  // Unrolled so that a 64-sample vector is two passes of eight independent groups of four: the
+  // loop overhead otherwise costs about as much as the arithmetic of a cheap record.
+#pragma GCC unroll 8
+  for (t_int i = 0; i < count; ++i, a += lanes, b += lanes, out += lanes) {
+    if constexpr (pattern == Pattern::SignalSignal)
+      store_group<path>(out, Op::vec(load_group<V, path>(a), load_group<V, path>(b)));
+    else if constexpr (pattern == Pattern::SignalScalar)
+      store_group<path>(out, Op::vec(load_group<V, path>(a), c));
+    else
+      store_group<path>(out, Op::vec(c, load_group<V, path>(a)));
+  }
 }
 
 template <class Op, Pattern pattern, Path path>
@@ -99,19 +135,18 @@ t_int *binary_kernel(t_int *w) {
         out[i] = finish<Op>(Op::scalar(operand, a[i]));
     }
   } else {
-    const __m128 c = _mm_set1_ps(operand);
-    // Unrolled so that a 64-sample vector is two passes of eight independent groups: the loop
-    // overhead otherwise costs about as much as the arithmetic of a cheap record.
-#pragma GCC unroll 8
-    for (t_int i = 0; i < count; ++i, a += 4, b += 4, out += 4) {
-      if constexpr (pattern == Pattern::SignalSignal)
-        store4<path>(out, Op::vec(load4<path>(a), load4<path>(b)));
-      else if constexpr (pattern == Pattern::SignalScalar)
-        store4<path>(out, Op::vec(load4<path>(a), c));
-      else
-        store4<path>(out, Op::vec(c, load4<path>(a)));
-    }
+    binary_groups<Op, pattern, __m128, path>(a, b, out, count, operand);
   }
+  return w + 7;
+}
+
+// The eight-lane kernel: the same groups in AVX2 registers.
+template <class Op, Pattern pattern>
+LOOM_WIDE_KERNEL t_int *wide_binary_kernel(t_int *w) {
+  const float operand = load_shared(reinterpret_cast<const BinaryObject *>(w[6])->operand);
+  binary_groups<Op, pattern, __m256, Path::Unaligned>(reinterpret_cast<const float *>(w[2]),
+                                                      reinterpret_cast<const float *>(w[3]),
+                                                      reinterpret_cast<float *>(w[4]), w[5], operand);
   return w + 7;
 }
 
@@ -145,6 +180,14 @@ void staged_groups(const float *in, float *out, t_int count, __m128 p) {
   store4<path>(out, Op::end(current, p));
 }
 
+template <class Op, class V, Path path>
+inline void unary_groups(const float *in, float *out, t_int count, float parameter) {
+  constexpr int lanes = vector_lanes::width<V>;
+  const V p = vector_lanes::splat<V>(parameter);
+  for (t_int i = 0; i < count; ++i, in += lanes, out += lanes)
+    store_group<path>(out, Op::vec(load_group<V, path>(in), p));
+}
+
 template <class Op, Path path>
 t_int *unary_kernel(t_int *w) {
   const float *in = reinterpret_cast<const float *>(w[2]);
@@ -157,9 +200,29 @@ t_int *unary_kernel(t_int *w) {
   } else if constexpr (Staged<Op>) {
     staged_groups<Op, path>(in, out, count, _mm_set1_ps(parameter));
   } else {
-    const __m128 p = _mm_set1_ps(parameter);
-    for (t_int i = 0; i < count; ++i, in += 4, out += 4) store4<path>(out, Op::vec(load4<path>(in), p));
+    unary_groups<Op, __m128, path>(in, out, count, parameter);
   }
+  return w + 6;
+}
+
+// One-operand records whose packed form is one template over the lane width.
+template <class Op>
+concept Wide = requires(__m256 v) { Op::template vec<__m256>(v, v); };
+
+// Whether a record has eight-lane kernels: every two-operand record, and the Wide one-operand ones.
+template <class Op>
+constexpr bool has_wide_kernels() {
+  if constexpr (Op::operands == 2)
+    return true;
+  else
+    return Wide<Op>;
+}
+
+template <class Op>
+  requires Wide<Op>
+LOOM_WIDE_KERNEL t_int *wide_unary_kernel(t_int *w) {
+  unary_groups<Op, __m256, Path::Unaligned>(reinterpret_cast<const float *>(w[2]), reinterpret_cast<float *>(w[3]),
+                                            w[4], unary_parameter<Op>(reinterpret_cast<const void *>(w[5])));
   return w + 6;
 }
 
@@ -174,6 +237,15 @@ t_perfroutine binary_kernel_for(Path path) {
       break;
   }
   return binary_kernel<Op, pattern, Path::PerSample>;
+}
+
+template <class Op>
+t_perfroutine wide_binary_kernel_for(Pattern pattern) {
+  if constexpr (!Op::commutative) {
+    if (pattern == Pattern::ScalarSignal) return wide_binary_kernel<Op, Pattern::ScalarSignal>;
+  }
+  if (pattern == Pattern::SignalSignal) return wide_binary_kernel<Op, Pattern::SignalSignal>;
+  return wide_binary_kernel<Op, Pattern::SignalScalar>;
 }
 
 // Commutative records have no scalar-signal kernels: their single signal is always the first operand.
@@ -199,52 +271,65 @@ t_perfroutine unary_kernel_for(Path path) {
   return unary_kernel<Op, Path::PerSample>;
 }
 
-// How "dsp" splits a vector of n samples: `groups` groups of four on a vector path and the last
-// n % 4 samples (`tail`) by a second, per-sample call, so that every sample is written; below
-// four samples, or without SSE2, the whole vector per sample.
+// How "dsp" splits a vector of n samples: on the AVX2 path `wide` groups of eight first; then
+// `groups` groups of four on an SSE2 path; and the last n % 4 samples (`tail`) by a per-sample
+// call, so that every sample is written. Below four samples, or without SSE2, the whole vector
+// goes per sample.
 struct Split {
-  Path path;
-  long groups;  // count words of the first call: groups of four, or samples when per sample
+  Path path;  // of the groups of four (the alignment the frame reports)
+  long wide;  // groups of eight for the AVX2 kernel
+  long groups;  // count words of the four-lane call: groups of four, or samples when per sample
   long tail;    // samples left for the per-sample call after the groups
 };
 
 inline bool aligned16(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
 
-inline Split split_vector(long n, bool has_sse2, bool aligned) {
-  if (n / 4 == 0 || !has_sse2) return {Path::PerSample, n, 0};
-  return {aligned ? Path::Aligned : Path::Unaligned, n / 4, n % 4};
+inline Split split_vector(long n, bool has_sse2, bool has_wide, bool aligned) {
+  if (n / 4 == 0 || !has_sse2) return {Path::PerSample, 0, n, 0};
+  const Path path = aligned ? Path::Aligned : Path::Unaligned;
+  if (!has_wide) return {path, 0, n / 4, n % 4};
+  return {path, n / 8, n % 8 / 4, n % 4};
 }
 
 inline void *chain_word(const void *p) { return const_cast<void *>(p); }
 inline void *chain_word(long n) { return reinterpret_cast<void *>(static_cast<t_int>(n)); }
 
 // During "dsp": the kernels of a two-operand record for one vector of n samples, split as
-// split_vector says, behind the vector chain entry. Returns the path taken.
+// split_vector says, behind the vector chain entry. Returns the path of the groups of four.
 template <class Op>
 Path add_binary_kernels(Pattern pattern, const float *a, const float *b, float *out, long n,
                         BinaryObject *x) {
-  const Split split = split_vector(n, loom_has_sse2(), aligned16(a) && aligned16(b) && aligned16(out));
-  vector_entry_add(binary_kernel_for<Op>(pattern, split.path), 5, chain_word(a), chain_word(b),
-                   chain_word(out), chain_word(split.groups), chain_word(x));
-  if (split.tail > 0) {
-    const long done = split.groups * 4;
-    vector_entry_add(binary_kernel_for<Op>(pattern, Path::PerSample), 5, chain_word(a + done),
-                     chain_word(b + done), chain_word(out + done), chain_word(split.tail), chain_word(x));
-  }
+  const Split split = split_vector(n, loom_has_sse2(), loom_has_avx2_fma(),
+                                   aligned16(a) && aligned16(b) && aligned16(out));
+  long done = 0;
+  auto add = [&](t_perfroutine kernel, long count, long samples) {
+    if (count <= 0) return;
+    vector_entry_add(kernel, 5, chain_word(a + done), chain_word(b + done), chain_word(out + done),
+                     chain_word(count), chain_word(x));
+    done += samples;
+  };
+  add(wide_binary_kernel_for<Op>(pattern), split.wide, split.wide * 8);
+  add(binary_kernel_for<Op>(pattern, split.path), split.groups,
+      split.path == Path::PerSample ? split.groups : split.groups * 4);
+  add(binary_kernel_for<Op>(pattern, Path::PerSample), split.tail, split.tail);
   return split.path;
 }
 
-// The same for a one-operand record; `x` is what unary_parameter reads.
+// The same for a one-operand record; `x` is what unary_parameter reads. Records without an
+// eight-lane form take the four-lane kernels for the whole vector.
 template <class Op>
 Path add_unary_kernels(const float *in, float *out, long n, void *x) {
-  const Split split = split_vector(n, loom_has_sse2(), aligned16(in) && aligned16(out));
-  vector_entry_add(unary_kernel_for<Op>(split.path), 4, chain_word(in), chain_word(out),
-                   chain_word(split.groups), chain_word(x));
-  if (split.tail > 0) {
-    const long done = split.groups * 4;
-    vector_entry_add(unary_kernel_for<Op>(Path::PerSample), 4, chain_word(in + done), chain_word(out + done),
-                     chain_word(split.tail), chain_word(x));
-  }
+  const Split split = split_vector(n, loom_has_sse2(), Wide<Op> && loom_has_avx2_fma(),
+                                   aligned16(in) && aligned16(out));
+  long done = 0;
+  auto add = [&](t_perfroutine kernel, long count, long samples) {
+    if (count <= 0) return;
+    vector_entry_add(kernel, 4, chain_word(in + done), chain_word(out + done), chain_word(count), chain_word(x));
+    done += samples;
+  };
+  if constexpr (Wide<Op>) add(wide_unary_kernel<Op>, split.wide, split.wide * 8);
+  add(unary_kernel_for<Op>(split.path), split.groups, split.path == Path::PerSample ? split.groups : split.groups * 4);
+  add(unary_kernel_for<Op>(Path::PerSample), split.tail, split.tail);
   return split.path;
 }
 

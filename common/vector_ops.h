@@ -16,7 +16,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
+#include "vector_lanes.h"
 #include "vector_logexp.h"
 #include "vector_trig.h"
 
@@ -24,27 +26,31 @@ namespace vector_ops {
 
 namespace detail {
 
-inline __m128 ones() { return _mm_set1_ps(1.0f); }
+using namespace vector_lanes;
 
 // Lanes whose exponent field is all ones (infinities and NaNs).
-inline __m128 non_finite(__m128 v) {
-  const __m128i exponent = _mm_set1_epi32(0x7f800000);
-  return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent));
-}
+template <class V>
+inline V non_finite(V v) { return bits_all_set(v, 0x7f800000); }
 
 inline bool non_finite(float v) { return (std::bit_cast<uint32_t>(v) & 0x7f800000u) == 0x7f800000u; }
 
 inline float clear_sign(float v) { return std::bit_cast<float>(std::bit_cast<uint32_t>(v) & 0x7fffffffu); }
 
+// Exactly 1.0 in the lanes of a compare's mask, 0.0 elsewhere.
+template <class V>
+inline V as_one(V mask) { return bit_and(mask, splat<V>(1.0f)); }
+
 // The packed form of a record that has no packed instructions of its own: its per-sample form
 // on each lane.
-template <class Op>
-inline __m128 lanewise(__m128 a, __m128 b) {
-  alignas(16) float x[4], y[4];
-  _mm_store_ps(x, a);
-  _mm_store_ps(y, b);
-  for (int i = 0; i < 4; ++i) x[i] = Op::scalar(x[i], y[i]);
-  return _mm_load_ps(x);
+template <class Op, class V>
+inline V lanewise(V a, V b) {
+  constexpr int n = width<V>;
+  alignas(32) float x[n], y[n];
+  std::memcpy(x, &a, sizeof a);
+  std::memcpy(y, &b, sizeof b);
+  for (int i = 0; i < n; ++i) x[i] = Op::scalar(x[i], y[i]);
+  std::memcpy(&a, x, sizeof a);
+  return a;
 }
 
 }  // namespace detail
@@ -60,12 +66,14 @@ struct TwoOperands {
 
 struct Add : TwoOperands {
   static constexpr bool commutative = true;
-  static __m128 vec(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+  template <class V>
+  static V vec(V a, V b) { return detail::add(a, b); }
   static float scalar(float a, float b) { return a + b; }
 };
 
 struct Sub : TwoOperands {
-  static __m128 vec(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
+  template <class V>
+  static V vec(V a, V b) { return detail::sub(a, b); }
   static float scalar(float a, float b) { return a - b; }
 };
 
@@ -77,9 +85,10 @@ struct SubRev : Sub {
 // Overflowing products (and NaN) come out as 0.
 struct Mul : TwoOperands {
   static constexpr bool commutative = true;
-  static __m128 vec(__m128 a, __m128 b) {
-    const __m128 p = _mm_mul_ps(a, b);
-    return _mm_andnot_ps(detail::non_finite(p), p);
+  template <class V>
+  static V vec(V a, V b) {
+    const V p = detail::mul(a, b);
+    return detail::and_not(detail::non_finite(p), p);
   }
   static float scalar(float a, float b) {
     const float p = a * b;
@@ -89,8 +98,9 @@ struct Mul : TwoOperands {
 
 // A divisor equal to 0 (either sign) gives 0.
 struct Quot : TwoOperands {
-  static __m128 vec(__m128 a, __m128 b) {
-    return _mm_andnot_ps(_mm_cmpeq_ps(b, _mm_setzero_ps()), _mm_div_ps(a, b));
+  template <class V>
+  static V vec(V a, V b) {
+    return detail::and_not(detail::eq(b, detail::splat<V>(0.0f)), detail::div(a, b));
   }
   static float scalar(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 };
@@ -102,7 +112,8 @@ struct QuotRev : Quot {
 
 // The floating-point remainder, with the sign of the first operand; a divisor of 0 gives 0.
 struct Mod : TwoOperands {
-  static __m128 vec(__m128 a, __m128 b) { return detail::lanewise<Mod>(a, b); }
+  template <class V>
+  static V vec(V a, V b) { return detail::lanewise<Mod>(a, b); }
   static float scalar(float a, float b) {
     const float r = b == 0.0f ? 0.0f : std::fmod(a, b);
     return detail::non_finite(r) ? 0.0f : r;
@@ -113,7 +124,8 @@ struct Mod : TwoOperands {
 // (a negative base to a fractional power) and overflows give 0.
 struct Pow : TwoOperands {
   static constexpr bool swapped = true;
-  static __m128 vec(__m128 a, __m128 b) { return detail::lanewise<Pow>(a, b); }
+  template <class V>
+  static V vec(V a, V b) { return detail::lanewise<Pow>(a, b); }
   static float scalar(float a, float b) {
     const float r = float(std::pow(double(a), double(b)));
     return detail::non_finite(r) ? 0.0f : r;
@@ -124,7 +136,8 @@ struct Pow : TwoOperands {
 // and a base of 0 selects the natural logarithm, as in Ln; a base without a logarithm (below
 // 0, or 1) gives 0.
 struct Log : TwoOperands {
-  static __m128 vec(__m128 a, __m128 b) { return detail::lanewise<Log>(a, b); }
+  template <class V>
+  static V vec(V a, V b) { return detail::lanewise<Log>(a, b); }
   static float scalar(float a, float base) {
     if (base < 0.0f || base == 1.0f || detail::non_finite(base)) return 0.0f;
     const double floored = a > 1e-10f ? double(a) : 1e-10;
@@ -136,7 +149,8 @@ struct Log : TwoOperands {
 // The first operand rounded to the nearest multiple of the second (halves away from 0); a
 // multiple of 0, or a quotient that overflows, passes the first operand through.
 struct Round : TwoOperands {
-  static __m128 vec(__m128 a, __m128 b) { return detail::lanewise<Round>(a, b); }
+  template <class V>
+  static V vec(V a, V b) { return detail::lanewise<Round>(a, b); }
   static float scalar(float a, float b) {
     if (b == 0.0f) return a;
     const float r = float(std::round(double(a) / double(b)) * double(b));
@@ -147,13 +161,15 @@ struct Round : TwoOperands {
 // max/min give their second operand when either is NaN; the scalar forms are written the same way.
 struct Larger : TwoOperands {
   static constexpr bool commutative = true;
-  static __m128 vec(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+  template <class V>
+  static V vec(V a, V b) { return detail::max(a, b); }
   static float scalar(float a, float b) { return a > b ? a : b; }
 };
 
 struct Smaller : TwoOperands {
   static constexpr bool commutative = true;
-  static __m128 vec(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
+  template <class V>
+  static V vec(V a, V b) { return detail::min(a, b); }
   static float scalar(float a, float b) { return a < b ? a : b; }
 };
 
@@ -162,33 +178,39 @@ struct Smaller : TwoOperands {
 // paths (a NaN gives 0), like the other ordered comparisons, rather than 1 - (less-than).
 struct Same : TwoOperands {
   static constexpr bool commutative = true;
-  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmpeq_ps(a, b), detail::ones()); }
+  template <class V>
+  static V vec(V a, V b) { return detail::as_one(detail::eq(a, b)); }
   static float scalar(float a, float b) { return a == b ? 1.0f : 0.0f; }
 };
 
 struct Differ : TwoOperands {
   static constexpr bool commutative = true;
-  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmpneq_ps(a, b), detail::ones()); }
+  template <class V>
+  static V vec(V a, V b) { return detail::as_one(detail::neq(a, b)); }
   static float scalar(float a, float b) { return a == b ? 0.0f : 1.0f; }
 };
 
 struct Above : TwoOperands {
-  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmpgt_ps(a, b), detail::ones()); }
+  template <class V>
+  static V vec(V a, V b) { return detail::as_one(detail::gt(a, b)); }
   static float scalar(float a, float b) { return a > b ? 1.0f : 0.0f; }
 };
 
 struct AboveEq : TwoOperands {
-  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmpge_ps(a, b), detail::ones()); }
+  template <class V>
+  static V vec(V a, V b) { return detail::as_one(detail::ge(a, b)); }
   static float scalar(float a, float b) { return a >= b ? 1.0f : 0.0f; }
 };
 
 struct Below : TwoOperands {
-  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmplt_ps(a, b), detail::ones()); }
+  template <class V>
+  static V vec(V a, V b) { return detail::as_one(detail::lt(a, b)); }
   static float scalar(float a, float b) { return a < b ? 1.0f : 0.0f; }
 };
 
 struct BelowEq : TwoOperands {
-  static __m128 vec(__m128 a, __m128 b) { return _mm_and_ps(_mm_cmple_ps(a, b), detail::ones()); }
+  template <class V>
+  static V vec(V a, V b) { return detail::as_one(detail::le(a, b)); }
   static float scalar(float a, float b) { return a <= b ? 1.0f : 0.0f; }
 };
 
@@ -201,15 +223,17 @@ struct OneOperand {
 };
 
 struct Magn : OneOperand {
-  static __m128 vec(__m128 x, __m128) { return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))); }
+  template <class V>
+  static V vec(V x, V) { return detail::clear_bits(x, 0x7fffffff); }
   static float scalar(float x, float) { return detail::clear_sign(x); }
 };
 
 // Negative inputs (NaN) and +infinity give 0.
 struct Root : OneOperand {
-  static __m128 vec(__m128 x, __m128) {
-    const __m128 r = _mm_sqrt_ps(x);
-    return _mm_andnot_ps(detail::non_finite(r), r);
+  template <class V>
+  static V vec(V x, V) {
+    const V r = detail::sqrt(x);
+    return detail::and_not(detail::non_finite(r), r);
   }
   static float scalar(float x, float) {
     const float r = float(std::sqrt(double(x)));
@@ -221,7 +245,8 @@ struct Root : OneOperand {
 // what the packed truncating conversion produces; the explicit test keeps the scalar
 // conversion defined.
 struct Whole : OneOperand {
-  static __m128 vec(__m128 x, __m128) { return _mm_cvtepi32_ps(_mm_cvttps_epi32(x)); }
+  template <class V>
+  static V vec(V x, V) { return detail::trunc_to_int32(x); }
   static float scalar(float x, float) {
     if (x >= -2147483648.0f && x < 2147483648.0f) return float(int32_t(x));
     return -2147483648.0f;

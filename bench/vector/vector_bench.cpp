@@ -1,5 +1,5 @@
-// Nanoseconds per sample of every vector operator: its vector kernel (aligned), its per-sample
-// kernel and the plain -O2 loop of the same operation, at vector sizes 64 and 4096. Kernels
+// Nanoseconds per sample of every vector operator: its vector kernel (aligned), its eight-lane
+// kernel where it has one and the processor has AVX2, its per-sample kernel and the plain -O2 loop of the same operation, at vector sizes 64 and 4096. Kernels
 // are called directly, as the chain calls them after the entry has set the denormal modes.
 #include <benchmark/benchmark.h>
 
@@ -41,21 +41,31 @@ void per_sample_rate(benchmark::State &state, long n) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Which kernel a row runs: the four-lane kernels of a path, or the eight-lane kernel.
+struct Kernel {
+  Path path;
+  bool wide;
+};
+
 template <class Op>
-void run_kernel(benchmark::State &state, Path path) {
+void run_kernel(benchmark::State &state, Kernel which) {
+  const Path path = which.path;
   const long n = state.range(0);
   Buffers buf(n);
   LnObject object{};  // every record's prefix; qln~ reads its multiplier, the two-operand kernels the operand
   object.multiplier = 1.0f;
   t_perfroutine kernel;
   t_int w[7];
-  const t_int count = path == Path::PerSample ? n : n / 4;
+  const t_int count = which.wide ? n / 8 : path == Path::PerSample ? n : n / 4;
   if constexpr (Op::operands == 2) {
-    kernel = binary_kernel_for<Op>(Pattern::SignalSignal, path);
+    kernel = which.wide ? wide_binary_kernel_for<Op>(Pattern::SignalSignal)
+                        : binary_kernel_for<Op>(Pattern::SignalSignal, path);
     w[2] = t_int(buf.a()), w[3] = t_int(buf.b()), w[4] = t_int(buf.out()), w[5] = count;
     w[6] = t_int(&object);
   } else {
     kernel = unary_kernel_for<Op>(path);
+    if constexpr (Wide<Op>)
+      if (which.wide) kernel = wide_unary_kernel<Op>;
     w[2] = t_int(buf.a()), w[3] = t_int(buf.out()), w[4] = count, w[5] = t_int(&object);
   }
   w[0] = w[1] = t_int(kernel);
@@ -79,11 +89,16 @@ void run_plain(benchmark::State &state, PlainLoop loop) {
 template <class Op>
 void register_member(const std::string &name) {
   benchmark::RegisterBenchmark((name + "/vector").c_str(),
-                               [](benchmark::State &s) { run_kernel<Op>(s, Path::Aligned); })
+                               [](benchmark::State &s) { run_kernel<Op>(s, {Path::Aligned, false}); })
       ->Arg(64)
       ->Arg(4096);
+  if (has_wide_kernels<Op>() && loom_has_avx2_fma())
+    benchmark::RegisterBenchmark((name + "/wide").c_str(),
+                                 [](benchmark::State &s) { run_kernel<Op>(s, {Path::Unaligned, true}); })
+        ->Arg(64)
+        ->Arg(4096);
   benchmark::RegisterBenchmark((name + "/per_sample").c_str(),
-                               [](benchmark::State &s) { run_kernel<Op>(s, Path::PerSample); })
+                               [](benchmark::State &s) { run_kernel<Op>(s, {Path::PerSample, false}); })
       ->Arg(64)
       ->Arg(4096);
   if (PlainLoop loop = plain_loop(name))
