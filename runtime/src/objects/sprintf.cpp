@@ -55,7 +55,7 @@ bool read_format(const std::string &format, std::vector<Piece> &pieces, std::str
       while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) ++j;
       precision = j > p ? std::atol(format.substr(p, j - p).c_str()) : 0;
     }
-    size_t spec = j;
+    size_t field = j;
     while (j < format.size() && std::strchr("hlLqjzt", format[j]))
       ++j;  // length letters are Loom's to choose
     if (j >= format.size() || !std::strchr("diuxXocfeEgGs", format[j])) {
@@ -68,7 +68,7 @@ bool read_format(const std::string &format, std::vector<Piece> &pieces, std::str
     }
     if (!literal.empty()) pieces.push_back({literal, 0});
     literal.clear();
-    pieces.push_back({format.substr(i, spec - i), format[j]});
+    pieces.push_back({format.substr(i, field - i), format[j]});
     i = j;
   }
   if (!literal.empty()) pieces.push_back({literal, 0});
@@ -106,26 +106,26 @@ void sprintf_free(t_sprintf *x) {
 }
 
 std::string format_one(const Piece &p, const t_atom &value) {
-  std::string spec = p.text;
+  std::string field = p.text;
   char buffer[2 * kLongestField + 64];
   if (p.conversion == 's') {
-    spec += 's';
+    field += 's';
     std::string text = value.a_type == A_SYM ? value.a_w.w_sym->s_name : atoms_text(1, &value);
     std::vector<char> out(text.size() + 2 * kLongestField + 64);
-    std::snprintf(out.data(), out.size(), spec.c_str(), text.c_str());
+    std::snprintf(out.data(), out.size(), field.c_str(), text.c_str());
     return out.data();
   }
   if (std::strchr("feEgG", p.conversion)) {
-    spec += p.conversion;
-    std::snprintf(buffer, sizeof buffer, spec.c_str(), value.a_type == A_SYM ? 0.0 : atom_getfloat(&value));
+    field += p.conversion;
+    std::snprintf(buffer, sizeof buffer, field.c_str(), value.a_type == A_SYM ? 0.0 : atom_getfloat(&value));
   } else if (p.conversion == 'c') {
-    spec += 'c';
-    std::snprintf(buffer, sizeof buffer, spec.c_str(), value.a_type == A_SYM ? 0 : int(atom_getlong(&value)));
+    field += 'c';
+    std::snprintf(buffer, sizeof buffer, field.c_str(), value.a_type == A_SYM ? 0 : int(atom_getlong(&value)));
   } else {
-    spec += "ll";
-    spec += p.conversion;
+    field += "ll";
+    field += p.conversion;
     long long n = value.a_type == A_SYM ? 0 : atom_getlong(&value);
-    std::snprintf(buffer, sizeof buffer, spec.c_str(), n);
+    std::snprintf(buffer, sizeof buffer, field.c_str(), n);
   }
   return buffer;
 }
