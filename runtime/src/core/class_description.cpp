@@ -59,10 +59,8 @@ bool describe_class(const std::string &name, const std::vector<t_atom> &args, Cl
   out.name = name;
   out.module = module_file(name);
   out.creation = c->creator.types;
-  for (const auto &[selector, m] : c->methods)
-    if (!m->cant) out.messages.push_back({selector->s_name, m->types});
-  std::sort(out.messages.begin(), out.messages.end(),
-            [](const ClassMessage &a, const ClassMessage &b) { return a.selector < b.selector; });
+  for (t_symbol *selector : class_message_selectors(c))
+    out.messages.push_back({selector->s_name, c->methods.find(selector)->second->types});
   for (const auto &[attribute, a] : c->attrs) out.attributes.push_back(attribute->s_name);
   std::sort(out.attributes.begin(), out.attributes.end());
   auto *x = static_cast<t_object *>(object_new_typed(syms().box, c->name, static_cast<long>(args.size()),
