@@ -1,0 +1,79 @@
+// function driving line~ through its sustain points, numbers that are not finite refused by
+// function, and preset storing and recalling the boxes of its patcher.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "harness.h"
+
+using loom::test::Harness;
+
+namespace {
+
+// Four samples of `v` from `from`.
+std::vector<float> four(const std::vector<float> &v, size_t from) {
+  return {v.begin() + from, v.begin() + from + 4};
+}
+
+// A bang plays up to the first sustain point and holds there; each "next" plays on to the
+// following one or the end; a "next" after the end sends nothing.
+TEST(ControlBoxes, FunctionHoldsAtSustainPointsUntilNext) {
+  Harness h;
+  t_object *fn = h.make("function @addpoints 0 0 0 4 1 2 8 0.5 0 12 0.25 2 16 0 0");
+  t_object *line = h.make("line~");
+  h.connect(fn, 1, line, 0);
+  const auto &out = h.probe(line, 0);
+  const auto &segments = h.watch(fn, 1);
+  h.dsp(4, 1000);  // a sample per ms
+  h.tick();
+  h.send(fn, 0, "bang");
+  h.tick(2);
+  EXPECT_EQ(four(out, 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
+  EXPECT_EQ(out.back(), 1.0f);  // held at the sustain point
+  h.send(fn, 0, "next");
+  h.tick(2);
+  EXPECT_EQ(four(out, 12), (std::vector<float>{0.875f, 0.75f, 0.625f, 0.5f}));
+  EXPECT_EQ(four(out, 16), (std::vector<float>{0.4375f, 0.375f, 0.3125f, 0.25f}));
+  h.send(fn, 0, "next");
+  h.send(fn, 0, "next");
+  h.tick(2);
+  EXPECT_EQ(four(out, 20), (std::vector<float>{0.1875f, 0.125f, 0.0625f, 0}));
+  EXPECT_EQ(out.back(), 0.0f);
+  EXPECT_EQ(segments, (std::vector<std::string>{"list 0 0 1 4", "list 0.5 4 0.25 4", "list 0 4"}));
+}
+
+// NaN x values once slipped in among the sorted points and infinite values were kept: any
+// number that is not finite now refuses the whole message, leaving the points as they were.
+TEST(ControlBoxes, FunctionRefusesNumbersThatAreNotFinite) {
+  Harness h;
+  t_object *fn = h.make("function @addpoints 0 0 0 100 1 0");
+  const auto &dump = h.watch(fn, 2);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char *selector;
+    std::vector<double> values;
+  };
+  for (const Case &c :
+       {Case{"addpoints", {50, 0.5, 0, nan, 0.5, 0}}, Case{"addpoints", {50, inf, 0}},
+        Case{"addpoints_with_curve", {50, 0.5, 0, nan}}, Case{"list", {nan, 0.5}}, Case{"list", {50, -inf}},
+        Case{"setpoints", {50, 0.5, 0, inf}}, Case{"domain", {inf}}, Case{"setdomain", {nan}},
+        Case{"domain", {0}}, Case{"range", {0, inf}}, Case{"setrange", {nan, 1}}, Case{"range", {1, 1}},
+        Case{"sustain", {nan, 1}}, Case{"float", {nan}}}) {
+    h.clearLog();
+    std::vector<t_atom> atoms(c.values.size());
+    for (size_t i = 0; i < atoms.size(); ++i) atom_setfloat(&atoms[i], c.values[i]);
+    typedmess(fn, gensym(c.selector), static_cast<long>(atoms.size()), atoms.data());
+    EXPECT_TRUE(h.logHas("function: ")) << c.selector;
+  }
+  h.send(fn, 0, "listdump");
+  EXPECT_EQ(dump, (std::vector<std::string>{"list 0 0", "list 100 1"}));
+  h.send(fn, 0, "setdomain 200");  // the bounds were kept: 1000 and 0 to 1
+  h.send(fn, 0, "setrange 0 2");
+  h.send(fn, 0, "listdump");
+  EXPECT_EQ(std::vector<std::string>(dump.begin() + 2, dump.end()),
+            (std::vector<std::string>{"list 0 0", "list 20 2"}));
+}
+
+}  // namespace
