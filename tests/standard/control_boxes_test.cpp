@@ -76,4 +76,25 @@ TEST(ControlBoxes, FunctionRefusesNumbersThatAreNotFinite) {
             (std::vector<std::string>{"list 0 0", "list 20 2"}));
 }
 
+// Boxes made without a patch file have no id; a slot still finds them, and never finds a
+// box made after one it stored was freed, even one in the freed box's memory.
+TEST(ControlBoxes, PresetRecallsBoxesWithoutIdsAndSkipsFreedOnes) {
+  Harness h;
+  t_object *preset = h.make("preset");
+  t_object *num = h.make("number");
+  t_object *tog = h.make("toggle");
+  h.send(num, 0, "set 5");
+  h.send(tog, 0, "set 1");
+  h.send(preset, 0, "store 1");
+  h.send(tog, 0, "set 0");
+  h.free(num);
+  t_object *later = h.make("number");
+  const auto &laterOut = h.watch(later, 0);
+  const auto &togOut = h.watch(tog, 0);
+  h.send(preset, 0, "1");
+  EXPECT_TRUE(laterOut.empty());
+  EXPECT_EQ(togOut, (std::vector<std::string>{"int 1"}));
+  EXPECT_TRUE(h.logHas("preset: slot 1: no box (one without an id, gone since)"));
+}
+
 }  // namespace
