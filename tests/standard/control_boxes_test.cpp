@@ -1,5 +1,5 @@
 // function driving line~ through its sustain points, numbers that are not finite refused by
-// function, and preset storing and recalling the boxes of its patcher.
+// function and the number boxes, and preset storing and recalling the boxes of its patcher.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,6 +74,26 @@ TEST(ControlBoxes, FunctionRefusesNumbersThatAreNotFinite) {
   h.send(fn, 0, "listdump");
   EXPECT_EQ(std::vector<std::string>(dump.begin() + 2, dump.end()),
             (std::vector<std::string>{"list 0 0", "list 20 2"}));
+}
+
+// Limits that are not finite are refused, and the box keeps its number and its limits.
+TEST(ControlBoxes, NumberBoxLimitsMustBeFinite) {
+  Harness h;
+  t_object *fl = h.make("flonum @minimum 0 @maximum 10");
+  const auto &out = h.watch(fl, 0);
+  h.send(fl, 0, "4.5");
+  for (double limit : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()})
+    for (const char *selector : {"minimum", "maximum", "min", "max"}) {
+      h.clearLog();
+      t_atom a;
+      atom_setfloat(&a, limit);
+      typedmess(fl, gensym(selector), 1, &a);
+      EXPECT_TRUE(h.logHas("flonum: ")) << selector << " " << limit;
+    }
+  h.send(fl, 0, "bang");
+  h.send(fl, 0, "20");
+  EXPECT_EQ(out, (std::vector<std::string>{"float 4.5", "float 4.5", "float 10"}));
 }
 
 // Boxes made without a patch file have no id; a slot still finds them, and never finds a

@@ -43,10 +43,12 @@ void number_format(t_number *x, t_atom_long format) {
   x->n_format = format;
 }
 
-// A new limit, or none (`unlimited`) when the message has no number; NaN is refused.
+// A new limit, or none (`unlimited`) when the message has no number. A limit that is not
+// finite is refused: NaN clips nothing sensibly, and an infinite one is no limit or a box
+// stuck at infinity.
 void number_limit(t_number *x, double *limit, double unlimited, long argc, t_atom *argv, const char *what) {
-  if (argc > 0 && (!is_number(argv[0]) || std::isnan(atom_getfloat(argv)))) {
-    object_error(&x->n_ob, "%s: needs a number, or nothing for no limit", what);
+  if (argc > 0 && (!is_number(argv[0]) || !std::isfinite(atom_getfloat(argv)))) {
+    object_error(&x->n_ob, "%s: needs a finite number, or nothing for no limit", what);
     return;
   }
   *limit = argc > 0 ? atom_getfloat(argv) : unlimited;
