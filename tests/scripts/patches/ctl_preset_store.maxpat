@@ -206,6 +206,49 @@
 						22.0
 					]
 				}
+			},
+			{
+				"box": {
+					"id": "gain",
+					"maxclass": "gain~",
+					"numinlets": 2,
+					"numoutlets": 2,
+					"patching_rect": [
+						20,
+						460,
+						60.0,
+						22.0
+					]
+				}
+			},
+			{
+				"box": {
+					"id": "lgain",
+					"maxclass": "live.gain~",
+					"numinlets": 2,
+					"numoutlets": 3,
+					"patching_rect": [
+						20,
+						500,
+						60.0,
+						22.0
+					]
+				}
+			},
+			{
+				"box": {
+					"id": "tb",
+					"maxclass": "textbutton",
+					"numinlets": 1,
+					"numoutlets": 3,
+					"patching_rect": [
+						20,
+						540,
+						60.0,
+						22.0
+					],
+					"mode": 1
+				}
 			}
 		],
 		"lines": [
