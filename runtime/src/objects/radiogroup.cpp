@@ -1,11 +1,11 @@
 // `radiogroup`, headless, with Max's saved attributes: "size" buttons (2 by default), radio
 // buttons or check boxes ("itemtype" 0 or 1), and for check boxes "flagmode". Radio buttons: a
-// number chooses one (clipped to the buttons) and sends its index, a bang sends it again. It
-// starts from its saved initial value, sent when the patch has loaded, or with the first
-// button. Check boxes send the list of every box's state, or in flag mode one int whose bit i
-// is box i (the first 32 boxes); a number flips that one box (in flag mode it is the flags), a
-// list gives every state from the first box on. "set" does what a number or list does, but
-// sends nothing.
+// number chooses one (clipped to the buttons) and sends its index, a bang sends it again.
+// Check boxes send the list of every box's state, or in flag mode one int whose bit i is box
+// i (the first 32 boxes); a number flips that one box (in flag mode it is the flags), a list
+// gives every state from the first box on. "set" does what a number or list does, but sends
+// nothing. The box starts from its saved initial value (a choice, states or flags), sent when
+// the patch has loaded, or with the first button and no box checked.
 #include "objects/control.h"
 #include "objects/preset_state.h"
 
@@ -38,23 +38,6 @@ std::vector<t_atom> radiogroup_states(const t_radiogroup *x) {
   std::vector<t_atom> states;
   for (t_atom_long v : *x->r_checked) states.push_back(long_atom(v));
   return states;
-}
-
-void *radiogroup_create(t_symbol *classname, long argc, t_atom *argv) {
-  auto *x = static_cast<t_radiogroup *>(control_alloc(classname));
-  if (!x) return nullptr;
-  CreationArgs args(argc, argv);
-  x->r_count = std::clamp<long>(loom_float_to_long(args.number("size", 2)), 1, kMostItems);
-  x->r_checkboxes = args.number("itemtype", 0) != 0;
-  x->r_flags = x->r_checkboxes && args.number("flagmode", 0) != 0;
-  x->r_checked = new std::vector<t_atom_long>(x->r_count, 0);
-  double initial = 0;
-  if (args.initial(&initial) && !x->r_checkboxes) {
-    x->r_chosen = std::clamp<long>(loom_float_to_long(initial), 0, x->r_count - 1);
-    x->r_initial = 1;
-  }
-  x->r_out = outlet_new(x, nullptr);
-  return x;
 }
 
 void radiogroup_free(t_radiogroup *x) { delete x->r_checked; }
@@ -97,6 +80,20 @@ bool radiogroup_take(t_radiogroup *x, long argc, const t_atom *argv, bool asList
     return radiogroup_choose(x, atom_getlong(argv));
   for (long i = 0; i < std::min(argc, x->r_count); ++i) (*x->r_checked)[i] = atom_getfloat(argv + i) != 0;
   return true;
+}
+
+void *radiogroup_create(t_symbol *classname, long argc, t_atom *argv) {
+  auto *x = static_cast<t_radiogroup *>(control_alloc(classname));
+  if (!x) return nullptr;
+  CreationArgs args(argc, argv);
+  x->r_count = std::clamp<long>(loom_float_to_long(args.number("size", 2)), 1, kMostItems);
+  x->r_checkboxes = args.number("itemtype", 0) != 0;
+  x->r_flags = x->r_checkboxes && args.number("flagmode", 0) != 0;
+  x->r_checked = new std::vector<t_atom_long>(x->r_count, 0);
+  x->r_out = outlet_new(x, nullptr);
+  if (const std::vector<t_atom> *initial = args.initial_atoms())
+    x->r_initial = radiogroup_take(x, static_cast<long>(initial->size()), initial->data(), true);
+  return x;
 }
 
 void radiogroup_int(t_radiogroup *x, t_atom_long n) {
