@@ -96,6 +96,30 @@ TEST(ControlBoxes, NumberBoxLimitsMustBeFinite) {
   EXPECT_EQ(out, (std::vector<std::string>{"float 4.5", "float 4.5", "float 10"}));
 }
 
+// An index or a state that is not finite is refused and changes nothing.
+TEST(ControlBoxes, MenusAndRadioGroupsRefuseNumbersThatAreNotFinite) {
+  struct Case {
+    const char *box, *selector;
+    std::vector<double> values;
+    const char *want;  // what a bang sends afterwards
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (const Case &c : {Case{"radiogroup @size 2 @itemtype 1", "list", {nan, 1}, "list 0 0"},
+                        Case{"radiogroup @size 2 @itemtype 1", "set", {0, inf}, "list 0 0"},
+                        Case{"umenu @items a , b", "checkitem", {nan}, "a"},
+                        Case{"umenu @items a , b", "enableitem", {0, nan}, "a"}}) {
+    Harness h;
+    t_object *box = h.make(c.box);
+    const auto &out = h.watch(box, std::string(c.box).starts_with("umenu") ? 1 : 0);
+    std::vector<t_atom> atoms(c.values.size());
+    for (size_t i = 0; i < atoms.size(); ++i) atom_setfloat(&atoms[i], c.values[i]);
+    typedmess(box, gensym(c.selector), static_cast<long>(atoms.size()), atoms.data());
+    EXPECT_TRUE(h.logHas("error")) << c.box << " " << c.selector;
+    h.send(box, 0, "bang");
+    EXPECT_EQ(out, (std::vector<std::string>{c.want})) << c.box << " " << c.selector;
+  }
+}
+
 // Boxes made without a patch file have no id; a slot still finds them, and never finds a
 // box made after one it stored was freed, even one in the freed box's memory.
 TEST(ControlBoxes, PresetRecallsBoxesWithoutIdsAndSkipsFreedOnes) {

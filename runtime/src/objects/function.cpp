@@ -43,12 +43,6 @@ struct t_function {
 
 long function_count(const t_function *x) { return static_cast<long>(x->f_points->size()); }
 
-bool finite_numbers(long argc, const t_atom *argv) {
-  for (long i = 0; i < argc; ++i)
-    if (!is_number(argv[i]) || !std::isfinite(atom_getfloat(argv + i))) return false;
-  return true;
-}
-
 void function_insert(t_function *x, Point p) {
   std::vector<Point> &points = *x->f_points;
   p.x = std::clamp(p.x, 0.0, x->f_domain);

@@ -3,7 +3,7 @@
 // without sending; "minimum" and "maximum" (or "min" and "max") change the limits, and alone
 // remove them. "format" (0 decimal, 1 hex, 2 roman, 3 binary, 4 octal, 5 MIDI note, 6 MIDI
 // note with middle C as C4) changes only how the box shows its number, never the number it
-// sends, so headless it is checked and kept. The box starts at its saved initial value (sent
+// sends, so headless it is only checked. The box starts at its saved initial value (sent
 // when the patch has loaded), or 0. The right outlet exists for the patch's cords; headless,
 // nothing is typed into the box, so it never sends.
 #include <cmath>
@@ -20,7 +20,6 @@ struct t_number {
   long n_float;
   double n_value, n_min, n_max;
   long n_initial;  // whether it has a saved initial value
-  long n_format;
   void *n_out;
 };
 
@@ -36,18 +35,15 @@ constexpr long kFormats = 7;
 constexpr double kUnlimited = std::numeric_limits<double>::infinity();
 
 void number_format(t_number *x, t_atom_long format) {
-  if (format < 0 || format >= kFormats) {
+  if (format < 0 || format >= kFormats)
     object_error(&x->n_ob, "format: 0 to %ld, not %ld", kFormats - 1, static_cast<long>(format));
-    return;
-  }
-  x->n_format = format;
 }
 
 // A new limit, or none (`unlimited`) when the message has no number. A limit that is not
 // finite is refused: NaN clips nothing sensibly, and an infinite one is no limit or a box
 // stuck at infinity.
 void number_limit(t_number *x, double *limit, double unlimited, long argc, t_atom *argv, const char *what) {
-  if (argc > 0 && (!is_number(argv[0]) || !std::isfinite(atom_getfloat(argv)))) {
+  if (!finite_numbers(std::min(argc, 1L), argv)) {
     object_error(&x->n_ob, "%s: needs a finite number, or nothing for no limit", what);
     return;
   }

@@ -71,11 +71,10 @@ bool radiogroup_choose(t_radiogroup *x, t_atom_long n) {
 // number is, flipping one check box.
 bool radiogroup_take(t_radiogroup *x, long argc, const t_atom *argv, bool asList) {
   if (argc == 0) return false;
-  for (long i = 0; i < argc; ++i)
-    if (!is_number(argv[i])) {
-      object_error(&x->r_ob, "needs numbers");
-      return false;
-    }
+  if (!finite_numbers(argc, argv)) {
+    object_error(&x->r_ob, "needs finite numbers");
+    return false;
+  }
   if (!x->r_checkboxes || x->r_flags || (argc == 1 && !asList))
     return radiogroup_choose(x, atom_getlong(argv));
   for (long i = 0; i < std::min(argc, x->r_count); ++i) (*x->r_checked)[i] = atom_getfloat(argv + i) != 0;

@@ -124,8 +124,8 @@ void umenu_clear(t_umenu *x) {
 
 // The item at argv[0], or null with a message.
 Item *umenu_item_at(t_umenu *x, long argc, t_atom *argv, const char *what) {
-  long index = argc > 0 && is_number(argv[0]) ? loom_float_to_long(atom_getfloat(argv)) : -1;
-  if (argc > 0 && is_number(argv[0]) && index >= 0 && index < umenu_count(x)) return &(*x->u_items)[index];
+  long index = argc > 0 && finite_numbers(1, argv) ? loom_float_to_long(atom_getfloat(argv)) : -1;
+  if (index >= 0 && index < umenu_count(x)) return &(*x->u_items)[index];
   object_error(&x->u_ob, "%s: needs the index of one of its %ld items", what, umenu_count(x));
   return nullptr;
 }
@@ -141,7 +141,7 @@ void umenu_setitem(t_umenu *x, t_symbol *, long argc, t_atom *argv) {
 // Sets one item's check mark or enabled state; a missing flag is 1 ("checkitem 2" checks
 // item 2).
 void umenu_item_flag(t_umenu *x, long argc, t_atom *argv, bool Item::*flag, const char *what) {
-  if (argc > 1 && !is_number(argv[1])) {
+  if (argc > 1 && !finite_numbers(1, argv + 1)) {
     object_error(&x->u_ob, "%s: needs an index and 0 or 1", what);
     return;
   }
