@@ -5,8 +5,10 @@
 // each "next" then sends on from there to the following sustain point or the end. In curve
 // mode ("mode" 1) the list is curve~'s triples "y t curve", each curve that of the segment
 // ending at the point. A number x sends y at x, read along the segments (bent in curve mode),
-// from the left outlet (the first or last y outside the points). "list x y" adds a point,
-// "clear" removes them all, "listdump" sends each point "x y" from the third outlet. Points
+// from the left outlet (the first or last y outside the points). "list x y", "addpoints" and
+// "addpoints_with_curve" add points, "setpoints" (x y flag curve, what a preset stores)
+// replaces them all, "clear" removes them all, "sustain index [0/1]" and "fix index [0/1]"
+// set a point's flags, "listdump" sends each point "x y" from the third outlet. Points
 // lie within the domain (0 to "domain", 1000 by default) and the range ("range", 0 to 1):
 // "domain" and "range" move the bounds, holding points beyond them at the edge; "setdomain"
 // and "setrange" stretch the points with them.
