@@ -40,6 +40,12 @@ t_atom sym_atom(t_symbol *s) {
 
 bool is_number(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
 
+bool finite_numbers(long argc, const t_atom *argv) {
+  for (long i = 0; i < argc; ++i)
+    if (!is_number(argv[i]) || !std::isfinite(atom_getfloat(argv + i))) return false;
+  return true;
+}
+
 bool atoms_equal(const t_atom &a, const t_atom &b) {
   if (is_number(a) && is_number(b)) {
     if (a.a_type == A_LONG && b.a_type == A_LONG) return a.a_w.w_long == b.a_w.w_long;

@@ -31,6 +31,7 @@ t_atom long_atom(t_atom_long n);
 t_atom float_atom(double f);
 t_atom sym_atom(t_symbol *s);
 bool is_number(const t_atom &a);
+bool finite_numbers(long argc, const t_atom *argv);  // all numbers, none NaN or infinite
 bool atoms_equal(const t_atom &a, const t_atom &b);  // same symbol, or numerically equal numbers
 
 // A typed element of pack, pak, unpack and pipe, set by a creation argument: a number is

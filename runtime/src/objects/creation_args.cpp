@@ -37,9 +37,14 @@ double CreationArgs::number(const char *name, double fallback) const {
   return v && !v->empty() && is_number_atom((*v)[0]) ? atom_getfloat(&(*v)[0]) : fallback;
 }
 
-bool CreationArgs::initial(double *value) const {
+const std::vector<t_atom> *CreationArgs::initial_atoms() const {
   const std::vector<t_atom> *v = find("parameter_initial");
-  if (!v || v->empty() || !is_number_atom((*v)[0]) || number("parameter_initial_enable", 0) == 0) return false;
+  return v && !v->empty() && number("parameter_initial_enable", 0) != 0 ? v : nullptr;
+}
+
+bool CreationArgs::initial(double *value) const {
+  const std::vector<t_atom> *v = initial_atoms();
+  if (!v || !is_number_atom((*v)[0])) return false;
   *value = atom_getfloat(&(*v)[0]);
   return true;
 }

@@ -23,6 +23,8 @@ class CreationArgs {
   // The value the box starts with: "parameter_initial" (its first number) when
   // "parameter_initial_enable" is on. False, with *value untouched, otherwise.
   bool initial(double *value) const;
+  // All of "parameter_initial" (a list for boxes of many values) when it is enabled; else null.
+  const std::vector<t_atom> *initial_atoms() const;
 
  private:
   std::vector<t_atom> plain_;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "gain_ramp.h"
+#include "objects/preset_state.h"
 #include "signal_objects_internal.h"
 
 namespace loom::rt::signal {
@@ -82,6 +83,12 @@ void gain_assist(Gain *, void *, long which, long index, char *text) {
               {"(signal) Scaled Input", "(int) Slider Position"});
 }
 
+void gain_preset(Gain *x, PresetState *s) {
+  t_atom position;
+  atom_setlong(&position, x->position);
+  s->answer("int", {position});
+}
+
 }  // namespace
 
 void register_gain_class() {
@@ -92,6 +99,7 @@ void register_gain_class() {
   class_addmethod(gainClass, LOOM_METHOD(gain_bang), "bang", 0);
   class_addmethod(gainClass, LOOM_METHOD(gain_set), "set", A_LONG, 0);
   class_addmethod(gainClass, LOOM_METHOD(gain_time), "ft1", A_FLOAT, 0);
+  add_preset_state(gainClass, LOOM_METHOD(gain_preset));
 }
 
 }  // namespace loom::rt::signal

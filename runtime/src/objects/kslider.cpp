@@ -2,6 +2,7 @@
 // at the right inlet (0 until one is), velocity from the right outlet first; a list
 // "note velocity" gives both. "set" keeps a note without sending; a bang sends the kept one.
 #include "objects/control.h"
+#include "objects/preset_state.h"
 
 namespace loom::rt {
 namespace {
@@ -43,12 +44,17 @@ void kslider_list(t_kslider *x, t_symbol *, long argc, t_atom *argv) {
   kslider_int(x, atom_getlong(argv));
 }
 
+void kslider_preset(t_kslider *x, PresetState *s) {
+  s->answer("list", {long_atom(x->k_note), long_atom(x->k_velocity)});
+}
+
 void kslider_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(kslider_bang), "bang", 0);
   class_addmethod(c, LOOM_METHOD(kslider_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(kslider_in1), "in1", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(kslider_set), "set", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(kslider_list), "list", A_GIMME, 0);
+  add_preset_state(c, LOOM_METHOD(kslider_preset));
 }
 
 }  // namespace

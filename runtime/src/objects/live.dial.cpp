@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "objects/control.h"
+#include "objects/preset_state.h"
 
 namespace loom::rt {
 namespace {
@@ -65,12 +66,15 @@ void livedial_float(t_livedial *x, double v) {
 
 void livedial_int(t_livedial *x, t_atom_long n) { livedial_float(x, double(n)); }
 
+void livedial_preset(t_livedial *x, PresetState *s) { s->answer("float", {float_atom(x->l_value)}); }
+
 void livedial_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(livedial_bang), "bang", 0);
   class_addmethod(c, LOOM_METHOD(livedial_loadbang), "loadbang", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(livedial_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(livedial_float), "float", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(livedial_set), "set", A_FLOAT, 0);
+  add_preset_state(c, LOOM_METHOD(livedial_preset));
 }
 
 }  // namespace

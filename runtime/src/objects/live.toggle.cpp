@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "objects/control.h"
+#include "objects/preset_state.h"
 
 namespace loom::rt {
 namespace {
@@ -56,11 +57,17 @@ void livetoggle_loadbang(t_livetoggle *x) {
   if (x->l_initial) livetoggle_send(x);
 }
 
+// A live.text button has no state to bring back.
+void livetoggle_preset(t_livetoggle *x, PresetState *s) {
+  if (!x->l_button) s->answer("int", {long_atom(x->l_value)});
+}
+
 void livetoggle_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(livetoggle_bang), "bang", 0);
   class_addmethod(c, LOOM_METHOD(livetoggle_loadbang), "loadbang", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(livetoggle_float), "float", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(livetoggle_set), "set", A_FLOAT, 0);
+  add_preset_state(c, LOOM_METHOD(livetoggle_preset));
 }
 
 }  // namespace

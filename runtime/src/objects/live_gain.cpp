@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gain_ramp.h"
+#include "objects/preset_state.h"
 #include "signal_objects_internal.h"
 
 namespace loom::rt::signal {
@@ -72,6 +73,12 @@ void live_gain_assist(LiveGain *, void *, long which, long index, char *text) {
               {"(signal) Left Output", "(signal) Right Output", "(float) Gain (dB)"});
 }
 
+void live_gain_preset(LiveGain *x, PresetState *s) {
+  t_atom db;
+  atom_setfloat(&db, x->db);
+  s->answer("float", {db});
+}
+
 }  // namespace
 
 void register_live_gain_class() {
@@ -81,6 +88,7 @@ void register_live_gain_class() {
   class_addmethod(liveGainClass, LOOM_METHOD(live_gain_int), "int", A_LONG, 0);
   class_addmethod(liveGainClass, LOOM_METHOD(live_gain_bang), "bang", 0);
   class_addmethod(liveGainClass, LOOM_METHOD(live_gain_set), "set", A_FLOAT, 0);
+  add_preset_state(liveGainClass, LOOM_METHOD(live_gain_preset));
 }
 
 }  // namespace loom::rt::signal

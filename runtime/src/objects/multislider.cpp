@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "objects/control.h"
+#include "objects/preset_state.h"
 
 namespace loom::rt {
 namespace {
@@ -70,9 +71,16 @@ void multislider_list(t_multislider *x, t_symbol *s, long argc, t_atom *argv) {
   multislider_bang(x);
 }
 
+void multislider_preset(t_multislider *x, PresetState *s) {
+  std::vector<t_atom> values;
+  for (double v : *x->m_values) values.push_back(float_atom(v));
+  s->answer("list", std::move(values));
+}
+
 void multislider_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(multislider_bang), "bang", 0);
   class_addmethod(c, LOOM_METHOD(multislider_set), "set", A_GIMME, 0);
+  add_preset_state(c, LOOM_METHOD(multislider_preset));
   add_numbers_as_list<t_multislider, multislider_list>(c);
 }
 

@@ -1,17 +1,23 @@
-// `preset`, headless, with the slots the patch saved: a number recalls that slot, sending
-// each box it stored the message it stored for it ("int 64" to the number box "obj-3"), as
-// Max does. A patch without saved presets, or a slot never stored, recalls nothing. Storing
-// needs the boxes' current values, which boxes do not report headless, so "store" is not
-// offered. The outlets exist for the patch's cords; nothing is sent from them headless.
+// `preset`, headless. "store n" asks each box for the message that brings it back (what it
+// answers through preset_state.h: "int 64" from a number box) and keeps them in slot n; a
+// number, or "recall n", sends each box its message from that slot, as Max does; "clear n"
+// empties a slot and "clearall" every one. With cords on the left outlet only the boxes they
+// reach are stored, otherwise every box of the preset's patcher that answers. A patch's saved
+// slots recall as stored ones do; a slot never stored recalls nothing. Slots count from 1.
+// The outlets exist for the patch's cords; nothing is sent from them headless.
 #include <map>
 
 #include "objects/control.h"
+#include "objects/preset_state.h"
 
 namespace loom::rt {
 namespace {
 
+// One box's message in a slot. Slots the patch saved name their boxes by id; stored ones by
+// the box's serial, which also finds boxes without an id and never a box made since.
 struct Recall {
   std::string boxId;
+  uint64_t boxSerial;  // 0 for saved slots
   t_symbol *selector;
   std::vector<t_atom> args;
 };
@@ -29,7 +35,7 @@ bool read_slot(const t_atom *data, long count, std::vector<Recall> &out) {
   for (long j = 0; j < count;) {
     long n = is_number(data[j]) ? atom_getlong(data + j) : 0;
     if (n < 4 || j + n > count || data[j + 1].a_type != A_SYM || data[j + 3].a_type != A_SYM) return false;
-    out.push_back({data[j + 1].a_w.w_sym->s_name, data[j + 3].a_w.w_sym,
+    out.push_back({data[j + 1].a_w.w_sym->s_name, 0, data[j + 3].a_w.w_sym,
                    std::vector<t_atom>(data + j + 4, data + j + n)});
     j += n;
   }
@@ -54,16 +60,50 @@ void *preset_create(t_symbol *classname, long argc, t_atom *argv) {
       i += 2 + count;
     }
   }
+  // The left outlet's cords choose the boxes a store asks.
   for (int i = 0; i < 3; ++i) outlet_new(x, nullptr);
   return x;
 }
 
 void preset_free(t_preset *x) { delete x->p_slots; }
 
-t_object *box_with_id(t_object *patcher, const std::string &id) {
+bool slot_number_ok(t_preset *x, t_atom_long n, const char *what) {
+  if (n >= 1) return true;
+  object_error(&x->p_ob, "%s: no slot %ld (slots count from 1)", what, static_cast<long>(n));
+  return false;
+}
+
+// The boxes a store asks: those the left outlet's cords reach, each once, or else every box
+// of the patcher but the preset itself.
+std::vector<Box *> boxes_to_store(t_preset *x, Box *own) {
+  std::vector<Box *> boxes;
+  Outlet *include = outlet_at(&x->p_ob, 0);
+  for (const Connection &c : include->connections) {
+    Box *b = box_of(c.to);
+    if (b && std::find(boxes.begin(), boxes.end(), b) == boxes.end()) boxes.push_back(b);
+  }
+  if (!include->connections.empty()) return boxes;
+  PatcherData *d = patcher_data(own->patcher);
+  for (Box *b = d ? d->first : nullptr; b; b = b->next)
+    if (b != own && b->object) boxes.push_back(b);
+  return boxes;
+}
+
+void preset_store(t_preset *x, t_atom_long n) {
+  Box *own = box_of(&x->p_ob);
+  if (!slot_number_ok(x, n, "store") || !own) return;
+  std::vector<Recall> recalls;
+  for (Box *b : boxes_to_store(x, own)) {
+    PresetState state;
+    if (preset_state_of(b->object, state)) recalls.push_back({b->id, b->serial, state.selector, state.args});
+  }
+  (*x->p_slots)[n] = std::move(recalls);
+}
+
+Box *box_to_recall(t_object *patcher, const Recall &r) {
   PatcherData *d = patcher_data(patcher);
   for (Box *b = d ? d->first : nullptr; b; b = b->next)
-    if (b->id == id) return b->object;
+    if (r.boxSerial ? b->serial == r.boxSerial : b->id == r.boxId) return b;
   return nullptr;
 }
 
@@ -71,18 +111,36 @@ void preset_int(t_preset *x, t_atom_long n) {
   auto slot = x->p_slots->find(n);
   Box *own = box_of(&x->p_ob);
   if (slot == x->p_slots->end() || !own) return;
+  // A copy: a box that is sent its message may make this preset store or clear.
   std::vector<Recall> recalls = slot->second;
   for (Recall &r : recalls) {
-    t_object *target = box_with_id(own->patcher, r.boxId);
-    if (!target) {
-      object_error(&x->p_ob, "slot %ld: no box %s", static_cast<long>(n), r.boxId.c_str());
+    Box *target = box_to_recall(own->patcher, r);
+    if (!target || !target->object) {
+      object_error(&x->p_ob, "slot %ld: no box %s", static_cast<long>(n),
+                   r.boxId.empty() ? "(one without an id, gone since)" : r.boxId.c_str());
       continue;
     }
-    deliver(target, 0, r.selector, static_cast<long>(r.args.size()), r.args.data());
+    deliver(target->object, 0, r.selector, static_cast<long>(r.args.size()), r.args.data());
   }
 }
 
-void preset_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(preset_int), "int", A_LONG, 0); }
+void preset_recall(t_preset *x, t_atom_long n) {
+  if (slot_number_ok(x, n, "recall")) preset_int(x, n);
+}
+
+void preset_clear(t_preset *x, t_atom_long n) {
+  if (slot_number_ok(x, n, "clear")) x->p_slots->erase(n);
+}
+
+void preset_clearall(t_preset *x) { x->p_slots->clear(); }
+
+void preset_setup(t_class *c) {
+  class_addmethod(c, LOOM_METHOD(preset_int), "int", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(preset_recall), "recall", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(preset_store), "store", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(preset_clear), "clear", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(preset_clearall), "clearall", 0);
+}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "objects/control.h"
+#include "objects/preset_state.h"
 
 namespace loom::rt {
 namespace {
@@ -64,12 +65,15 @@ void slider_float(t_slider *x, double v) {
 
 void slider_int(t_slider *x, t_atom_long n) { slider_float(x, double(n)); }
 
+void slider_preset(t_slider *x, PresetState *s) { s->answer("float", {float_atom(x->s_value)}); }
+
 void slider_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(slider_bang), "bang", 0);
   class_addmethod(c, LOOM_METHOD(slider_loadbang), "loadbang", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(slider_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(slider_float), "float", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(slider_set), "set", A_FLOAT, 0);
+  add_preset_state(c, LOOM_METHOD(slider_preset));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // without sending. The middle outlet exists for the patch's cords; headless, no text is
 // typed into the button.
 #include "objects/control.h"
+#include "objects/preset_state.h"
 
 namespace loom::rt {
 namespace {
@@ -47,10 +48,16 @@ void textbutton_float(t_textbutton *x, double f) {
 
 void textbutton_set(t_textbutton *x, double f) { x->t_value = f != 0; }
 
+// A button in its default mode has no state to bring back.
+void textbutton_preset(t_textbutton *x, PresetState *s) {
+  if (x->t_toggle) s->answer("int", {long_atom(x->t_value)});
+}
+
 void textbutton_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(textbutton_bang), "bang", 0);
   class_addmethod(c, LOOM_METHOD(textbutton_float), "float", A_FLOAT, 0);
   class_addmethod(c, LOOM_METHOD(textbutton_set), "set", A_FLOAT, 0);
+  add_preset_state(c, LOOM_METHOD(textbutton_preset));
 }
 
 }  // namespace

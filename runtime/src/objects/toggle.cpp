@@ -3,6 +3,7 @@
 // sets it without sending. It starts from its saved initial value (sent when the patch has
 // loaded), or off.
 #include "objects/control.h"
+#include "objects/preset_state.h"
 
 namespace loom::rt {
 namespace {
@@ -45,11 +46,14 @@ void toggle_loadbang(t_toggle *x) {
 
 void toggle_set(t_toggle *x, t_atom_long n) { x->t_value = n; }
 
+void toggle_preset(t_toggle *x, PresetState *s) { s->answer("int", {long_atom(x->t_value)}); }
+
 void toggle_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(toggle_bang), "bang", 0);
   class_addmethod(c, LOOM_METHOD(toggle_loadbang), "loadbang", A_CANT, 0);
   class_addmethod(c, LOOM_METHOD(toggle_int), "int", A_LONG, 0);
   class_addmethod(c, LOOM_METHOD(toggle_set), "set", A_LONG, 0);
+  add_preset_state(c, LOOM_METHOD(toggle_preset));
 }
 
 }  // namespace

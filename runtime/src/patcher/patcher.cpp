@@ -109,6 +109,8 @@ Box *box_add(t_object *patcher, t_object *object, double x, double y) {
   ObjectData *od = object_data(object);
   if (!d || !od) return nullptr;
   auto *b = new Box;
+  static std::atomic<uint64_t> serials{0};
+  b->serial = ++serials;
   b->patcher = patcher;
   b->object = object;
   b->x = x;

@@ -2,6 +2,7 @@
 // records, making objects in boxes, the subpatcher box and the message helpers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct Box {
   // What a patch file said of the box (empty for boxes made otherwise): its "id", its
   // scripting name ("varname") and what it asked for (an object box's text, else its class).
   std::string id, varname, text;
+  // Unique for the run and never reused, so a record can name a box that may be gone since.
+  uint64_t serial = 0;
   Box *prev = nullptr, *next = nullptr;
 };
 
@@ -38,7 +41,7 @@ t_object *patcher_new(const std::string &title);
 PatcherData *patcher_data(t_object *patcher);  // null when `patcher` is none
 // Puts `object` in a new box at the end of `patcher`; returns the box.
 Box *box_add(t_object *patcher, t_object *object, double x, double y);
-Box *box_of(t_object *object);  // the box an object sits in, or null
+Box *box_of(t_object *object);      // the box an object sits in, or null
 bool box_is_inert(const Box *box);  // holds the inert object left where a class is missing
 // Sends "loadbang" to every object of `patcher` and of its subpatcher boxes that has the method.
 void patcher_loadbang(t_object *patcher);
