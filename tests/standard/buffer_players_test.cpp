@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "sound_file.h"
 
 using loom::test::Harness;
 
@@ -14,17 +15,7 @@ namespace {
 
 // A mono 32-bit float WAV of the values, at `rate`.
 std::string write_wav(const std::string &path, const std::vector<float> &values, int rate) {
-  SF_INFO info{};
-  info.channels = 1;
-  info.samplerate = rate;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE *sf = sf_open(path.c_str(), SFM_WRITE, &info);
-  EXPECT_NE(sf, nullptr);
-  if (sf) {
-    sf_writef_float(sf, values.data(), sf_count_t(values.size()));
-    sf_close(sf);
-  }
-  return path;
+  return loom::test::write_sound_file(path, values, 1, rate);
 }
 
 std::vector<float> ramp(size_t n) {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "harness.h"
+#include "sound_file.h"
 
 using loom::test::Harness;
+using loom::test::write_sound_file;
 
 namespace {
 
@@ -64,21 +66,9 @@ TEST(SoundFiles, RecordThenPlayBack) {
   EXPECT_EQ(done, (std::vector<std::string>{"bang"}));
 }
 
-std::string write_mono(const std::string &path, const std::vector<float> &v) {
-  SF_INFO info{};
-  info.channels = 1;
-  info.samplerate = 8000;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE *sf = sf_open(path.c_str(), SFM_WRITE, &info);
-  EXPECT_NE(sf, nullptr);
-  sf_writef_float(sf, v.data(), sf_count_t(v.size()));
-  sf_close(sf);
-  return path;
-}
-
 TEST(SoundFiles, PlayLoopsAndNamesMissingFiles) {
   Harness h;
-  const std::string path = write_mono(h.tempDir() + "/short.wav", {1, 2, 3});
+  const std::string path = write_sound_file(h.tempDir() + "/short.wav", {1, 2, 3});
   t_object *play = h.make("sfplay~");
   const auto &out = h.probe(play, 0);
   h.dsp(8, 8000);
@@ -87,7 +77,7 @@ TEST(SoundFiles, PlayLoopsAndNamesMissingFiles) {
   h.send(play, 0, "start");
   h.tick();
   EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 1, 2, 3, 1, 2}));
-  const std::string empty = write_mono(h.tempDir() + "/empty.wav", {});
+  const std::string empty = write_sound_file(h.tempDir() + "/empty.wav", {});
   h.send(play, 0, "open " + empty);  // nothing to go round: it plays out instead of reading forever
   h.send(play, 0, "start");
   h.tick();
@@ -105,7 +95,7 @@ TEST(SoundFiles, SeeksFromAnotherThreadWhilePlaying) {
   Harness h;
   std::vector<float> ramp(4096);
   for (size_t f = 0; f < ramp.size(); ++f) ramp[f] = float(f + 1);
-  const std::string path = write_mono(h.tempDir() + "/ramp.wav", ramp);
+  const std::string path = write_sound_file(h.tempDir() + "/ramp.wav", ramp);
   t_object *play = h.make("sfplay~");
   const auto &out = h.probe(play, 0);
   h.dsp(64, 8000);
@@ -143,8 +133,8 @@ TEST(SoundFiles, SeeksFromAnotherThreadWhilePlaying) {
 
 TEST(SoundFiles, PlaylistPlaysTheFilesItsListNames) {
   Harness h;
-  const std::string a = write_mono(h.tempDir() + "/a.wav", {1, 2, 3});
-  const std::string b = write_mono(h.tempDir() + "/b.wav", {-1, -2});
+  const std::string a = write_sound_file(h.tempDir() + "/a.wav", {1, 2, 3});
+  const std::string b = write_sound_file(h.tempDir() + "/b.wav", {-1, -2});
   t_object *list = h.make("playlist~");
   const auto &left = h.probe(list, 0), &right = h.probe(list, 1);
   const auto &clips = h.watch(list, 2);
