@@ -103,4 +103,37 @@ TEST(Patches, FiltergraphKeepsItsSavedFilter) {
   }
 }
 
+// Max's saved playlist~: a clip found by name beside the patch, one found at the path it was
+// saved from (and saved looping), one at neither and one whose saved path is a FIFO; the two
+// missing ones are named in one message and keep their numbers, which play nothing.
+TEST(Patches, PlaylistPlaysItsSavedClips) {
+  Harness h;
+  const std::string dir = h.tempDir(), elsewhere = dir + "/elsewhere";
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  write_sound_file(dir + "/here.wav", {1, 2, 3});
+  write_sound_file(elsewhere + "/saved.wav", {5, 6});
+  ASSERT_EQ(mkfifo((elsewhere + "/pipe.wav").c_str(), 0600), 0);
+  std::ifstream in(std::string(LOOM_TEST_PATCHES) + "/playlist.maxpat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at; (at = text.find("DIR/")) != std::string::npos;) text.replace(at, 3, dir);
+  std::ofstream(dir + "/playlist.maxpat") << text;
+  ASSERT_NE(h.load(dir + "/playlist.maxpat"), nullptr);
+  EXPECT_EQ(h.log(), (std::vector<std::string>{
+                         "error: playlist~: can't find the saved clips gone.wav (2), pipe.wav (4); their "
+                         "numbers play nothing"}));
+  t_object *clips = h.make("s clips");
+  h.dsp(4, 8000);
+  auto play = [&](const std::string &clip) {
+    h.send(clips, 0, clip);
+    h.tick();
+    return std::vector<float>(loom::rt::dac_bus(1), loom::rt::dac_bus(1) + 4);
+  };
+  EXPECT_EQ(play("int 1"), (std::vector<float>{1, 2, 3, 0}));
+  EXPECT_EQ(play("int 3"), (std::vector<float>{5, 6, 5, 6}));  // saved looping
+  EXPECT_EQ(play("int 2"), (std::vector<float>{0, 0, 0, 0}));
+  EXPECT_EQ(play("int 4"), (std::vector<float>{0, 0, 0, 0}));
+  EXPECT_FALSE(h.logHas("pipe.wav:"));  // not opened when played: named once, at load
+  EXPECT_TRUE(h.logHas("post: clip: 3"));
+}
+
 }  // namespace

@@ -106,8 +106,14 @@ bool file_player_open(FilePlayer &p, t_symbol *file) {
     object_error(p.owner, "can't find %s", *file->s_name ? file->s_name : "a file without a name");
     return false;
   }
+  // Opened as a regular file first: a FIFO or a device under the name would block the reads.
+  const int fd = loom_open_regular_file(full.c_str());
+  if (fd < 0) {
+    object_error(p.owner, "can't read %s: not a regular file that can be opened", file->s_name);
+    return false;
+  }
   SF_INFO info{};
-  SNDFILE *sf = sf_open(full.c_str(), SFM_READ, &info);
+  SNDFILE *sf = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!sf) {
     object_error(p.owner, "can't read %s: %s", file->s_name, sf_strerror(nullptr));
     return false;
