@@ -178,7 +178,7 @@ TEST(BufferPlayers, WaveAndInfo) {
   h.feed(wave, 0, {0, 0.25f, 0.5f, 1.25f});
   t_object *info = h.make("info~ wavebuf");
   const auto &out = h.probe(wave, 0);
-  const auto &duration = h.watch(info, 0), &frames = h.watch(info, 1), &rate = h.watch(info, 3);
+  const auto &duration = h.watch(info, 5), &frames = h.watch(info, 8), &rate = h.watch(info, 0);
   h.dsp(4);
   h.tick();
   EXPECT_EQ(out, (std::vector<float>{0, 2.5f, 5, 2.5f}));
@@ -189,6 +189,40 @@ TEST(BufferPlayers, WaveAndInfo) {
   h.make("info~ nosuchbuffer");
   h.send(h.make("info~ nosuchbuffer"), 0, "bang");
   EXPECT_TRUE(h.logHas("error: info~: no buffer~ nosuchbuffer"));
+}
+
+// info~'s nine outlets, right to left, for a WAV whose sampler chunk holds a sustain and a
+// release loop, and for a file without loops.
+TEST(BufferPlayers, InfoReportsTheLoopsAndTheFileReadLast) {
+  struct Case {
+    const char *file;
+    int format;
+    std::vector<loom::test::SoundLoop> loops;
+    std::vector<std::string> want;  // outlets 8 to 0
+  };
+  const std::vector<std::string> loopless = {"int 1000", "int 2",   "symbol %s", "float 500", "float 0",
+                                             "float 0",  "float 0", "float 0",   "float 2000"};
+  const std::vector<std::string> looped = {"int 1000",  "int 2",     "symbol %s", "float 500", "float 400",
+                                           "float 150", "float 100", "float 50",  "float 2000"};
+  const Case cases[] = {
+      {"loops.wav", SF_FORMAT_WAV, {{100, 200}, {300, 800}}, looped},
+      {"plain.wav", SF_FORMAT_WAV, {}, loopless},
+  };
+  for (const Case &c : cases) {
+    Harness h;
+    const std::string path = loom::test::write_sound_file(
+        h.tempDir() + "/" + c.file, std::vector<float>(2000, 0.5f), 2, 2000, c.format, c.loops);
+    t_object *buffer = h.make("buffer~ looped");
+    h.send(buffer, 0, "read " + path);
+    t_object *info = h.make("info~ looped");
+    for (long o = 8; o >= 0; --o) h.watch(info, o);
+    h.send(info, 0, "bang");
+    std::vector<std::string> want;
+    for (const std::string &w : c.want) want.push_back(w == "symbol %s" ? "symbol " + path : w);
+    std::vector<std::string> got;
+    for (const std::string &e : h.events()) got.push_back(e.substr(e.find(": ") + 2));
+    EXPECT_EQ(got, want) << c.file;
+  }
 }
 
 }  // namespace
