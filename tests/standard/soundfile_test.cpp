@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <atomic>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +153,56 @@ TEST(SoundFiles, PlaylistPlaysTheFilesItsListNames) {
   EXPECT_EQ(right, std::vector<float>(16, 0.0f));  // a mono file leaves the second outlet silent
   EXPECT_EQ(clips, (std::vector<std::string>{"int 2", "int 0", "int 1"}));
   EXPECT_TRUE(h.logHas("error: playlist~: no file 3 in a list of 2"));
+}
+
+// The speed inlet, as a number and as a signal, over a ramp of frames 1, 2, 3 ...: between frames
+// linearly, below 0 held, above 16 held at 16, a NaN sample holding for that sample only.
+TEST(SoundFiles, SfplaySpeedInterpolatesHoldsAndCaps) {
+  std::vector<float> ramp(40000);
+  for (size_t f = 0; f < ramp.size(); ++f) ramp[f] = float(f + 1);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::string number;
+    std::vector<float> signal, want;
+  };
+  const Case cases[] = {
+      {"float 0.5", {}, {1, 1.5f, 2, 2.5f, 3, 3.5f}},
+      {"float 2", {}, {1, 3, 5, 7, 9, 11}},
+      {"int 100", {}, {1, 17, 33, 49, 65, 81}},
+      {"float -1", {}, {1, 1, 1, 1, 1, 1}},
+      {"", {1, nan, 1, 0.25f, 0.25f, 1}, {1, 2, 2, 3, 3.25f, 3.5f}},
+      {"", {1, -nan, -std::numeric_limits<float>::infinity(), 1, 1, 1}, {1, 2, 2, 2, 3, 4}},
+  };
+  for (const Case &c : cases) {
+    Harness h;
+    const std::string path = write_sound_file(h.tempDir() + "/ramp.wav", ramp);
+    t_object *play = h.make("sfplay~");
+    if (!c.signal.empty()) h.feed(play, 1, c.signal);
+    const auto &out = h.probe(play, 0);
+    h.dsp(6, 8000);
+    h.send(play, 0, "open " + path);
+    if (!c.number.empty()) h.send(play, 1, c.number);
+    h.send(play, 0, "int 1");
+    h.tick();
+    EXPECT_EQ(out, c.want) << c.number;
+    EXPECT_TRUE(h.log().empty()) << c.number;
+  }
+  Harness h;
+  t_object *play = h.make("sfplay~");
+  h.send(play, 0, "open " + write_sound_file(h.tempDir() + "/ramp.wav", ramp));
+  const auto &out = h.probe(play, 0);
+  const auto &done = h.watch(play, 1);
+  h.dsp(64, 8000);
+  h.send(play, 1, "float 16");
+  h.send(play, 1, "float 1e39");  // beyond a 32-bit float: infinite
+  EXPECT_EQ(h.log(), (std::vector<std::string>{"error: sfplay~: a speed of inf is refused"}));
+  h.send(play, 0, "int 1");
+  // At the fastest speed the read-ahead keeps up to the file's last frame: 2500 frames of output.
+  h.wait(400);
+  ASSERT_GE(out.size(), 2500u);
+  for (size_t i = 0; i < 2500; ++i) ASSERT_EQ(out[i], float(1 + 16 * i)) << i;
+  EXPECT_EQ(out[2500], 0.0f);
+  EXPECT_EQ(done, (std::vector<std::string>{"bang"}));
 }
 
 }  // namespace

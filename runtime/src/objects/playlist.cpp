@@ -131,7 +131,9 @@ void playlist_int(Playlist *x, t_atom_long n) {
 void playlist_stop(Playlist *x) { file_player_stop(x->player); }
 
 // sp: the message inlet, the two outlets
-void playlist_dsp(Playlist *x, t_signal **sp, short *) { file_player_dsp(x->player, sp + 1, sp[0]->s_n); }
+void playlist_dsp(Playlist *x, t_signal **sp, short *) {
+  file_player_dsp(x->player, sp + 1, nullptr, sp[0]->s_n);
+}
 
 void playlist_assist(Playlist *, void *, long which, long index, char *text) {
   assist_from(which, index, text, {"(append/clear/int/stop) Files to Play"},
