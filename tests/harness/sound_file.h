@@ -14,8 +14,8 @@ struct SoundLoop {
 };
 
 // Writes the interleaved `frames` as a 32-bit float file of `format` (SF_FORMAT_WAV,
-// SF_FORMAT_AIFF ...) with `loops` (the sustain loop, then the release loop) in its instrument
-// chunk. Returns the path; a file that cannot be written fails the test.
+// SF_FORMAT_AIFF ...) with `loops` (the sustain loop, then the release loop; two at most in an
+// AIFF) in its instrument chunk. Returns the path; a file that cannot be written fails the test.
 std::string write_sound_file(const std::string &path, const std::vector<float> &frames, int channels = 1,
                              int rate = 8000, int format = SF_FORMAT_WAV,
                              const std::vector<SoundLoop> &loops = {});

@@ -191,8 +191,8 @@ TEST(BufferPlayers, WaveAndInfo) {
   EXPECT_TRUE(h.logHas("error: info~: no buffer~ nosuchbuffer"));
 }
 
-// info~'s nine outlets, right to left, for a WAV whose sampler chunk holds a sustain and a
-// release loop, and for a file without loops.
+// info~'s nine outlets, right to left, for a WAV (its sampler chunk) and an AIFF (its instrument
+// chunk) with a sustain and a release loop, and for a file without loops.
 TEST(BufferPlayers, InfoReportsTheLoopsAndTheFileReadLast) {
   struct Case {
     const char *file;
@@ -206,6 +206,7 @@ TEST(BufferPlayers, InfoReportsTheLoopsAndTheFileReadLast) {
                                            "float 150", "float 100", "float 50",  "float 2000"};
   const Case cases[] = {
       {"loops.wav", SF_FORMAT_WAV, {{100, 200}, {300, 800}}, looped},
+      {"loops.aiff", SF_FORMAT_AIFF, {{100, 200}, {300, 800}}, looped},
       {"plain.wav", SF_FORMAT_WAV, {}, loopless},
   };
   for (const Case &c : cases) {
