@@ -297,6 +297,7 @@ TEST(Filtergraph, RefusesWhatGivesNoFilterAndKeepsItsSetting) {
       {"5", "float 3", "inlet 5 sets the display, which is not drawn here; 3 refused"},
       {"0", "mode 10", "no filter type 10; the types are 0 (display) to 9 (allpass)"},
       {"0", "mode foo", "no filter type foo"},
+      {"6", "list 100 1 1", "a list of frequency, gain and Q goes to the left inlet"},
       {"0", "nfilters 25", "nfilters takes 1 to 24 filters"},
       {"0", "setfilter 1 1 1 0 0 100 1 1 0 0 0 0 0 0", "setfilter: no filter 1 among 1"},
   };

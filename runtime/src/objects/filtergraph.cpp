@@ -222,6 +222,10 @@ void filtergraph_float(Filtergraph *x, double v) {
 void filtergraph_int(Filtergraph *x, t_atom_long v) { filtergraph_float(x, double(v)); }
 
 void filtergraph_list(Filtergraph *x, t_symbol *, long argc, t_atom *argv) {
+  if (proxy_getinlet(&x->ob.z_ob) != 0) {
+    object_error(&x->ob.z_ob, "a list of frequency, gain and Q goes to the left inlet");
+    return;
+  }
   if (argc != 3) {
     object_error(&x->ob.z_ob, "a list needs a frequency, a gain and a Q, not %ld numbers", argc);
     return;
