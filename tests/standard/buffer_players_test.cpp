@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "sound_file.h"
 
 using loom::test::Harness;
 
@@ -14,17 +15,7 @@ namespace {
 
 // A mono 32-bit float WAV of the values, at `rate`.
 std::string write_wav(const std::string &path, const std::vector<float> &values, int rate) {
-  SF_INFO info{};
-  info.channels = 1;
-  info.samplerate = rate;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE *sf = sf_open(path.c_str(), SFM_WRITE, &info);
-  EXPECT_NE(sf, nullptr);
-  if (sf) {
-    sf_writef_float(sf, values.data(), sf_count_t(values.size()));
-    sf_close(sf);
-  }
-  return path;
+  return loom::test::write_sound_file(path, values, 1, rate);
 }
 
 std::vector<float> ramp(size_t n) {
@@ -187,7 +178,7 @@ TEST(BufferPlayers, WaveAndInfo) {
   h.feed(wave, 0, {0, 0.25f, 0.5f, 1.25f});
   t_object *info = h.make("info~ wavebuf");
   const auto &out = h.probe(wave, 0);
-  const auto &duration = h.watch(info, 0), &frames = h.watch(info, 1), &rate = h.watch(info, 3);
+  const auto &duration = h.watch(info, 5), &frames = h.watch(info, 8), &rate = h.watch(info, 0);
   h.dsp(4);
   h.tick();
   EXPECT_EQ(out, (std::vector<float>{0, 2.5f, 5, 2.5f}));
@@ -198,6 +189,41 @@ TEST(BufferPlayers, WaveAndInfo) {
   h.make("info~ nosuchbuffer");
   h.send(h.make("info~ nosuchbuffer"), 0, "bang");
   EXPECT_TRUE(h.logHas("error: info~: no buffer~ nosuchbuffer"));
+}
+
+// info~'s nine outlets, right to left, for a WAV (its sampler chunk) and an AIFF (its instrument
+// chunk) with a sustain and a release loop, and for a file without loops.
+TEST(BufferPlayers, InfoReportsTheLoopsAndTheFileReadLast) {
+  struct Case {
+    const char *file;
+    int format;
+    std::vector<loom::test::SoundLoop> loops;
+    std::vector<std::string> want;  // outlets 8 to 0
+  };
+  const std::vector<std::string> loopless = {"int 1000", "int 2",   "symbol %s", "float 500", "float 0",
+                                             "float 0",  "float 0", "float 0",   "float 2000"};
+  const std::vector<std::string> looped = {"int 1000",  "int 2",     "symbol %s", "float 500", "float 400",
+                                           "float 150", "float 100", "float 50",  "float 2000"};
+  const Case cases[] = {
+      {"loops.wav", SF_FORMAT_WAV, {{100, 200}, {300, 800}}, looped},
+      {"loops.aiff", SF_FORMAT_AIFF, {{100, 200}, {300, 800}}, looped},
+      {"plain.wav", SF_FORMAT_WAV, {}, loopless},
+  };
+  for (const Case &c : cases) {
+    Harness h;
+    const std::string path = loom::test::write_sound_file(
+        h.tempDir() + "/" + c.file, std::vector<float>(2000, 0.5f), 2, 2000, c.format, c.loops);
+    t_object *buffer = h.make("buffer~ looped");
+    h.send(buffer, 0, "read " + path);
+    t_object *info = h.make("info~ looped");
+    for (long o = 8; o >= 0; --o) h.watch(info, o);
+    h.send(info, 0, "bang");
+    std::vector<std::string> want;
+    for (const std::string &w : c.want) want.push_back(w == "symbol %s" ? "symbol " + path : w);
+    std::vector<std::string> got;
+    for (const std::string &e : h.events()) got.push_back(e.substr(e.find(": ") + 2));
+    EXPECT_EQ(got, want) << c.file;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -192,8 +194,7 @@ TEST(Filters, FiltergraphGivesCookbookCoefficientsOnLoadBangAndChange) {
   Harness h;
   t_object *x = h.make("filtergraph~");
   const auto &list = h.watch(x, 0);
-  h.dsp(64, 48000);
-  h.send(x, 0, "bang");
+  h.dsp(64, 48000);  // the first list: processing starts at another rate than the default's
   h.send(x, 0, "highpass");
   h.send(x, 1, "float 500");
   h.send(x, 0, "peaknotch");
@@ -225,6 +226,126 @@ TEST(Filters, FiltergraphGivesCookbookCoefficientsOnLoadBangAndChange) {
   check(list[4], peak(2000, 4, 2, 48000));
   h.send(x, 2, "float -1");
   EXPECT_TRUE(h.logHas("error: filtergraph~: a gain of -1 gives no filter"));
+}
+
+// |H| at `hz` of the biquads a list of 5 x N coefficients gives, in cascade.
+double magnitude(const std::string &list, double hz, double sr) {
+  const auto v = numbers_of(list);
+  const std::complex<double> z1 = std::polar(1.0, -2 * kPi * hz / sr), z2 = z1 * z1;
+  double m = 1;
+  for (size_t k = 0; k + 5 <= v.size(); k += 5)
+    m *= std::abs((v[k] + v[k + 1] * z1 + v[k + 2] * z2) / (1.0 + v[k + 3] * z1 + v[k + 4] * z2));
+  return m;
+}
+
+// Each type of Max's menu, by name and by number, at the frequency where its gain shows: the
+// peak and shelf types boost by the gain, the gain scales the others, resonant peaks at Q.
+TEST(Filters, FiltergraphTypesTakeTheGainAsMaxsDisplayDoes) {
+  struct Case {
+    const char *type;
+    double gain, q, at, want;
+  };
+  const Case cases[] = {
+      {"mode 0", 3, 2, 300, 1},        {"lowpass", 2, 0.707, 0, 2},    {"mode 2", 0.25, 0.707, 24000, 0.25},
+      {"bandpass", 0.5, 5, 1000, 0.5}, {"mode 4", 1, 2, 1000, 0},      {"peaknotch", 4, 2, 1000, 4},
+      {"lowshelf", 4, 0.707, 0, 4},    {"mode 7", 4, 0.707, 24000, 4}, {"resonant", 1, 5, 1000, 5},
+      {"mode 8", 2, 8, 1000, 16},      {"allpass", 0.5, 1, 3000, 0.5},
+  };
+  for (const Case &c : cases) {
+    Harness h;
+    t_object *x = h.make("filtergraph~");
+    const auto &list = h.watch(x, 0);
+    h.dsp(64, 48000);
+    h.send(x, 0, c.type);
+    h.send(x, 0, "list 1000 " + std::to_string(c.gain) + " " + std::to_string(c.q));
+    ASSERT_EQ(list.size(), 3u) << c.type;
+    EXPECT_NEAR(magnitude(list.back(), c.at, 48000), c.want, 1e-5 * c.want + 1e-6) << c.type;  // 32-bit atoms
+    EXPECT_TRUE(h.log().empty()) << c.type;
+  }
+}
+
+// Values that give no filter are refused and change nothing: a non-finite number at any
+// parameter (infinite coefficients would leave a biquad~ NaN for good), a gain too large for a
+// shelf, a number at the display's inlets, a type Max's menu does not have.
+TEST(Filtergraph, RefusesWhatGivesNoFilterAndKeepsItsSetting) {
+  Harness h;
+  t_object *x = h.make("filtergraph~");
+  const auto &list = h.watch(x, 0);
+  h.send(x, 0, "lowpass");
+  h.send(x, 0, "list 500 3e38 1");
+  const std::string good = list.back();
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float bad[][3] = {{500, 2, inf}, {500, inf, 1}, {nan, 2, 1}, {-inf, 2, 1}};
+  const char *const says[] = {"a Q of inf", "a gain of inf", "a frequency of nan", "a frequency of -inf"};
+  for (int k = 0; k < 4; ++k) {
+    t_atom atoms[8];
+    for (int i = 0; i < 5; ++i) atom_setlong(atoms + i, i == 1 ? 5 : i == 2);
+    for (int i = 0; i < 3; ++i) atom_setfloat(atoms + 5 + i, bad[k][i]);
+    h.clearLog();
+    typedmess(x, gensym("list"), 3, atoms + 5);
+    typedmess(x, gensym("setfilter"), 8, atoms);
+    EXPECT_EQ(h.log().size(), 2u);
+    EXPECT_TRUE(h.logHas(std::string("error: filtergraph~: ") + says[k] + " gives no filter")) << says[k];
+    h.send(x, 0, "bang");
+    EXPECT_EQ(list.back(), good) << says[k];
+  }
+  const char *const refused[][3] = {
+      {"3", "float 0", "a Q of 0 gives no filter"},
+      {"2", "float -1", "a gain of -1 gives no filter"},
+      {"0", "list 500 2 0", "a Q of 0 gives no filter"},
+      {"0", "bandstop", "a gain of 3e+38 gives no filter"},  // its a1 would not fit an atom
+      {"5", "float 3", "inlet 5 sets the display, which is not drawn here; 3 refused"},
+      {"0", "mode 10", "no filter type 10; the types are 0 (display) to 9 (allpass)"},
+      {"0", "mode foo", "no filter type foo"},
+      {"6", "list 100 1 1", "a list of frequency, gain and Q goes to the left inlet"},
+      {"0", "nfilters 25", "nfilters takes 1 to 24 filters"},
+      {"0", "setfilter 1 1 1 0 0 100 1 1 0 0 0 0 0 0", "setfilter: no filter 1 among 1"},
+  };
+  for (const auto &r : refused) {
+    h.clearLog();
+    h.send(x, std::stol(r[0]), r[1]);
+    EXPECT_TRUE(h.logHas(std::string("error: filtergraph~: ") + r[2])) << r[1];
+    h.send(x, 0, "bang");
+    EXPECT_EQ(list.back(), good) << r[1];
+  }
+}
+
+// A cascade sends five coefficients per filter; setfilter (Max's list) sets one and selects it
+// for the inlets; a disabled filter passes its input.
+TEST(Filtergraph, CascadeOfFiltersSetByMaxsLists) {
+  Harness h;
+  t_object *x = h.make("filtergraph~");
+  const auto &list = h.watch(x, 0);
+  const auto &freq = h.watch(x, 1);
+  h.dsp(64, 44100);
+  h.send(x, 0, "nfilters 3");
+  h.send(x, 0, "setfilter 2 1 0 0 0 100 1 1");
+  h.send(x, 0, "setfilter 1 8 1 0 0 2000 1 4 20 20000 0.1 10 0.1 20");
+  h.send(x, 3, "float 10");  // filter 1's Q
+  ASSERT_EQ(numbers_of(list.back()).size(), 15u);
+  const auto v = numbers_of(list.back());
+  EXPECT_EQ(std::vector<double>(v.begin() + 10, v.end()), (std::vector<double>{1, 0, 0, 0, 0}));
+  EXPECT_EQ(freq.back(), "float 2000");
+  std::string second = "list";
+  for (size_t k = 5; k < 10; ++k) second += " " + std::to_string(v[k]);
+  EXPECT_NEAR(magnitude(second, 2000, 44100), 10, 1e-3);  // resonant: the peak is the Q
+  h.send(x, 0, "nfilters 1");
+  EXPECT_EQ(numbers_of(list.back()).size(), 5u);
+  EXPECT_EQ(freq.back(), "float 1000");  // the selection goes back to a filter that is left
+}
+
+// Coefficients depend on the rate: a chain compiled at another rate is sent new ones, one
+// compiled again at the same rate is not.
+TEST(Filtergraph, SendsAgainWhenTheRateChanges) {
+  Harness h;
+  t_object *x = h.make("filtergraph~");
+  const auto &list = h.watch(x, 0);
+  h.dsp(64, 48000);
+  h.dsp(64, 48000);
+  h.dsp(64, 96000);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_NEAR(magnitude(list[0], 1000, 48000), magnitude(list[1], 1000, 96000), 1e-6);
+  EXPECT_NE(list[0], list[1]);
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include <sndfile.h>
 
 #include <atomic>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "harness.h"
+#include "sound_file.h"
 
 using loom::test::Harness;
+using loom::test::write_sound_file;
 
 namespace {
 
@@ -64,21 +67,9 @@ TEST(SoundFiles, RecordThenPlayBack) {
   EXPECT_EQ(done, (std::vector<std::string>{"bang"}));
 }
 
-std::string write_mono(const std::string &path, const std::vector<float> &v) {
-  SF_INFO info{};
-  info.channels = 1;
-  info.samplerate = 8000;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE *sf = sf_open(path.c_str(), SFM_WRITE, &info);
-  EXPECT_NE(sf, nullptr);
-  sf_writef_float(sf, v.data(), sf_count_t(v.size()));
-  sf_close(sf);
-  return path;
-}
-
 TEST(SoundFiles, PlayLoopsAndNamesMissingFiles) {
   Harness h;
-  const std::string path = write_mono(h.tempDir() + "/short.wav", {1, 2, 3});
+  const std::string path = write_sound_file(h.tempDir() + "/short.wav", {1, 2, 3});
   t_object *play = h.make("sfplay~");
   const auto &out = h.probe(play, 0);
   h.dsp(8, 8000);
@@ -87,7 +78,7 @@ TEST(SoundFiles, PlayLoopsAndNamesMissingFiles) {
   h.send(play, 0, "start");
   h.tick();
   EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 1, 2, 3, 1, 2}));
-  const std::string empty = write_mono(h.tempDir() + "/empty.wav", {});
+  const std::string empty = write_sound_file(h.tempDir() + "/empty.wav", {});
   h.send(play, 0, "open " + empty);  // nothing to go round: it plays out instead of reading forever
   h.send(play, 0, "start");
   h.tick();
@@ -105,7 +96,7 @@ TEST(SoundFiles, SeeksFromAnotherThreadWhilePlaying) {
   Harness h;
   std::vector<float> ramp(4096);
   for (size_t f = 0; f < ramp.size(); ++f) ramp[f] = float(f + 1);
-  const std::string path = write_mono(h.tempDir() + "/ramp.wav", ramp);
+  const std::string path = write_sound_file(h.tempDir() + "/ramp.wav", ramp);
   t_object *play = h.make("sfplay~");
   const auto &out = h.probe(play, 0);
   h.dsp(64, 8000);
@@ -143,8 +134,8 @@ TEST(SoundFiles, SeeksFromAnotherThreadWhilePlaying) {
 
 TEST(SoundFiles, PlaylistPlaysTheFilesItsListNames) {
   Harness h;
-  const std::string a = write_mono(h.tempDir() + "/a.wav", {1, 2, 3});
-  const std::string b = write_mono(h.tempDir() + "/b.wav", {-1, -2});
+  const std::string a = write_sound_file(h.tempDir() + "/a.wav", {1, 2, 3});
+  const std::string b = write_sound_file(h.tempDir() + "/b.wav", {-1, -2});
   t_object *list = h.make("playlist~");
   const auto &left = h.probe(list, 0), &right = h.probe(list, 1);
   const auto &clips = h.watch(list, 2);
@@ -162,6 +153,56 @@ TEST(SoundFiles, PlaylistPlaysTheFilesItsListNames) {
   EXPECT_EQ(right, std::vector<float>(16, 0.0f));  // a mono file leaves the second outlet silent
   EXPECT_EQ(clips, (std::vector<std::string>{"int 2", "int 0", "int 1"}));
   EXPECT_TRUE(h.logHas("error: playlist~: no file 3 in a list of 2"));
+}
+
+// The speed inlet, as a number and as a signal, over a ramp of frames 1, 2, 3 ...: between frames
+// linearly, below 0 held, above 16 held at 16, a NaN sample holding for that sample only.
+TEST(SoundFiles, SfplaySpeedInterpolatesHoldsAndCaps) {
+  std::vector<float> ramp(40000);
+  for (size_t f = 0; f < ramp.size(); ++f) ramp[f] = float(f + 1);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::string number;
+    std::vector<float> signal, want;
+  };
+  const Case cases[] = {
+      {"float 0.5", {}, {1, 1.5f, 2, 2.5f, 3, 3.5f}},
+      {"float 2", {}, {1, 3, 5, 7, 9, 11}},
+      {"int 100", {}, {1, 17, 33, 49, 65, 81}},
+      {"float -1", {}, {1, 1, 1, 1, 1, 1}},
+      {"", {1, nan, 1, 0.25f, 0.25f, 1}, {1, 2, 2, 3, 3.25f, 3.5f}},
+      {"", {1, -nan, -std::numeric_limits<float>::infinity(), 1, 1, 1}, {1, 2, 2, 2, 3, 4}},
+  };
+  for (const Case &c : cases) {
+    Harness h;
+    const std::string path = write_sound_file(h.tempDir() + "/ramp.wav", ramp);
+    t_object *play = h.make("sfplay~");
+    if (!c.signal.empty()) h.feed(play, 1, c.signal);
+    const auto &out = h.probe(play, 0);
+    h.dsp(6, 8000);
+    h.send(play, 0, "open " + path);
+    if (!c.number.empty()) h.send(play, 1, c.number);
+    h.send(play, 0, "int 1");
+    h.tick();
+    EXPECT_EQ(out, c.want) << c.number;
+    EXPECT_TRUE(h.log().empty()) << c.number;
+  }
+  Harness h;
+  t_object *play = h.make("sfplay~");
+  h.send(play, 0, "open " + write_sound_file(h.tempDir() + "/ramp.wav", ramp));
+  const auto &out = h.probe(play, 0);
+  const auto &done = h.watch(play, 1);
+  h.dsp(64, 8000);
+  h.send(play, 1, "float 16");
+  h.send(play, 1, "float 1e39");  // beyond a 32-bit float: infinite
+  EXPECT_EQ(h.log(), (std::vector<std::string>{"error: sfplay~: a speed of inf is refused"}));
+  h.send(play, 0, "int 1");
+  // At the fastest speed the read-ahead keeps up to the file's last frame: 2500 frames of output.
+  h.wait(400);
+  ASSERT_GE(out.size(), 2500u);
+  for (size_t i = 0; i < 2500; ++i) ASSERT_EQ(out[i], float(1 + 16 * i)) << i;
+  EXPECT_EQ(out[2500], 0.0f);
+  EXPECT_EQ(done, (std::vector<std::string>{"bang"}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "objects/buffer_file.h"
 #include "objects/builtins.h"
 #include "objects/signal_object.h"
 #include "runtime.h"
@@ -33,7 +34,8 @@ t_class *bufferClass = nullptr;
 // The record readers see, then what only buffer~ itself keeps.
 struct Buffer {
   t_buffer_obj b;
-  void *readDone;  // right outlet
+  void *readDone;   // right outlet
+  BufferFile file;  // replaced with the samples, so a reader's claim covers it too
 };
 static_assert(offsetof(Buffer, b) == 0, "readers cast the bound object to t_buffer_obj");
 
@@ -62,8 +64,10 @@ void free_frames(float *samples, long channels) {
 
 bool in_use(const t_buffer_obj *x) { return loom_atomic_load32(&x->b_inuse) != 0; }
 
-// Swaps in a new block (main context only). Refused while a reader holds a claim.
-bool replace_frames(t_buffer_obj *x, float *samples, long frames, long channels, float sr, const char *what) {
+// Swaps in a new block, and the file it was read from when `file` is given (main context
+// only). Refused while a reader holds a claim.
+bool replace_frames(t_buffer_obj *x, float *samples, long frames, long channels, float sr, const char *what,
+                    const BufferFile *file = nullptr) {
   if (!in_use(x)) {
     __atomic_store_n(&x->b_valid, 0, __ATOMIC_SEQ_CST);
     if (!in_use(x)) {
@@ -73,6 +77,7 @@ bool replace_frames(t_buffer_obj *x, float *samples, long frames, long channels,
       x->b_frames = frames;
       x->b_nchans = channels;
       x->b_sr = sr;
+      if (file) reinterpret_cast<Buffer *>(x)->file = *file;
       __atomic_store_n(&x->b_valid, 1, __ATOMIC_SEQ_CST);
       free_frames(old, oldChannels);
       return true;
@@ -141,6 +146,19 @@ void buffer_free(t_buffer_obj *x) {
   free_frames(x->b_samples, x->b_nchans);
 }
 
+// The first two loops of the file's instrument chunk that loop at all, held inside its frames.
+BufferFile file_loops(SNDFILE *sf, t_symbol *name, long frames) {
+  BufferFile file{name, 0, {}};
+  SF_INSTRUMENT instrument{};
+  if (sf_command(sf, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) != SF_TRUE) return file;
+  for (int k = 0; k < std::min(instrument.loop_count, 16) && file.loops < 2; ++k) {
+    if (instrument.loops[k].mode == SF_LOOP_NONE) continue;
+    const long start = std::min<long>(instrument.loops[k].start, frames);
+    file.loop[file.loops++] = {start, std::clamp<long>(instrument.loops[k].end, start, frames)};
+  }
+  return file;
+}
+
 void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
   t_symbol *file = argc > 0 ? atom_getsym(argv) : gensym("");
   if (!*file->s_name) {
@@ -174,8 +192,9 @@ void buffer_doread(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
     if (got < info.frames)
       object_post(&x->b_obj, "%s ended after %lld of %lld frames", file->s_name, static_cast<long long>(got),
                   static_cast<long long>(info.frames));
+    const BufferFile read = file_loops(sf, file, static_cast<long>(info.frames));
     const bool done = replace_frames(x, samples, static_cast<long>(info.frames), info.channels,
-                                     static_cast<float>(info.samplerate), "read");
+                                     static_cast<float>(info.samplerate), "read", &read);
     sf_close(sf);
     if (done) outlet_bang(read_done_outlet(x));
     return;
@@ -274,6 +293,10 @@ void buffer_assist(t_buffer_obj *, void *, long which, long index, char *text) {
 }
 
 }  // namespace
+
+const BufferFile *buffer_file(const t_buffer_obj *b) {
+  return b && b->b_obj.o_class == bufferClass ? &reinterpret_cast<const Buffer *>(b)->file : nullptr;
+}
 
 void register_buffer_class() {
   bufferClass = class_new("buffer~", LOOM_METHOD(buffer_new), LOOM_METHOD(buffer_free), sizeof(Buffer),

@@ -13,7 +13,17 @@ struct Coefficients {
   double a0, a1, a2, b1, b2;
 };
 
-enum class FilterType { Lowpass, Highpass, Bandpass, Bandstop, Peaknotch, Lowshelf, Highshelf, Allpass };
+enum class FilterType {
+  Lowpass,
+  Highpass,
+  Bandpass,
+  Resonant,
+  Bandstop,
+  Peaknotch,
+  Lowshelf,
+  Highshelf,
+  Allpass
+};
 
 // freq in Hz, gain linear (peak and shelf types), q above 0. The frequency is held inside
 // (0, sr/2) and q at 0.001 or more, so every setting gives finite coefficients.
@@ -33,6 +43,9 @@ inline Coefficients cookbook(FilterType type, double freq, double gain, double q
       break;
     case FilterType::Bandpass:  // 0 dB at the peak
       b0 = alpha, b1 = 0, b2 = -alpha, a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
+      break;
+    case FilterType::Resonant:  // constant skirt: the peak gain is q
+      b0 = q * alpha, b1 = 0, b2 = -q * alpha, a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
       break;
     case FilterType::Bandstop:
       b0 = 1, b1 = -2 * cw, b2 = 1, a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;

@@ -46,25 +46,65 @@ void restart_locked(FilePlayer &p) {
   __atomic_store_n(&p.ring.read, __atomic_load_n(&p.ring.written, __ATOMIC_ACQUIRE), __ATOMIC_RELEASE);
   sf_seek(p.file, loom_float_to_long(p.seekMs * p.fileRate / 1000.0), SEEK_SET);
   __atomic_store_n(&p.ended, 0, __ATOMIC_RELEASE);
+  p.reached = p.next = false;
+  p.phase = 0;
   fill_locked(p);
   __atomic_store_n(&p.paused, 0, __ATOMIC_RELAXED);
   gate_open(p.playing);
   clock_fdelay(p.fill, kFillMs);
 }
 
+// A speed sample as the player takes it: NaN, like any speed of 0 or below, holds.
+inline double step_of(float speed) { return speed > 0 ? std::min(double(speed), kFastestSpeed) : 0.0; }
+
+// The frames of the ring at the speed: the output runs between the frame reached and the next,
+// moving on as the phase passes 1. With the ring empty before the file's end (the read-ahead
+// behind), the frame reached is held until more comes.
 // w: player
 t_int *file_player_perform(t_int *w) {
   FilePlayer &p = *word_ptr<FilePlayer>(w[1]);
-  const long n = p.n;
+  const long n = p.n, channels = p.channels;
+  const float *speed = p.speedIn;
+  const double fixed = step_of(load_shared(p.speed));
   long i = 0;
   if (gate_enter(p.playing)) {
     if (!__atomic_load_n(&p.paused, __ATOMIC_RELAXED)) {
-      for (; i < n && frame_ring_pop(p.ring, p.frame, 1) == 1; ++i)
-        for (long c = 0; c < p.channels; ++c) p.out[c][i] = p.frame[c];
-      if (i < n && __atomic_load_n(&p.ended, __ATOMIC_ACQUIRE) && frame_ring_filled(p.ring) == 0) {
+      float *reached = p.frame, *next = p.frame + channels;
+      double phase = p.phase;
+      bool haveReached = p.reached, haveNext = p.next, finished = false;
+      for (; i < n; ++i) {
+        if (!haveReached && !(haveReached = frame_ring_pop(p.ring, reached, 1) == 1)) {
+          finished = __atomic_load_n(&p.ended, __ATOMIC_ACQUIRE) && frame_ring_filled(p.ring) == 0;
+          break;
+        }
+        if (!haveNext) haveNext = frame_ring_pop(p.ring, next, 1) == 1;
+        const float t = float(phase);
+        for (long c = 0; c < channels; ++c)
+          p.out[c][i] = haveNext ? reached[c] + (next[c] - reached[c]) * t : reached[c];
+        phase += speed ? step_of(speed[i]) : fixed;
+        while (phase >= 1 && haveNext) {
+          std::copy(next, next + channels, reached);
+          haveNext = frame_ring_pop(p.ring, next, 1) == 1;
+          phase -= 1;
+        }
+        if (phase >= 1) {
+          if (__atomic_load_n(&p.ended, __ATOMIC_ACQUIRE) && frame_ring_filled(p.ring) == 0) {
+            finished = true;  // the file's last frame has played
+            ++i;
+            break;
+          }
+          phase = 1;
+        }
+      }
+      if (finished) {
+        haveReached = haveNext = false;
+        phase = 0;
         gate_turn_off(p.playing);
         clock_delay(p.done, 0);  // as line~ asks for its bang: a clock set to now
       }
+      p.phase = phase;
+      p.reached = haveReached;
+      p.next = haveNext;
     }
     gate_leave(p.playing);
   }
@@ -82,8 +122,10 @@ bool file_player_init(FilePlayer &p, t_object *owner, long channels, method fill
   p.done = clock_new(owner, done);
   p.chunk = static_cast<float *>(sysmem_newptr(long(sizeof(float)) * kChunk * kMostFileChannels));
   p.wide = static_cast<float *>(sysmem_newptr(long(sizeof(float)) * kChunk * channels));
-  p.frame = static_cast<float *>(sysmem_newptr(long(sizeof(float)) * channels));
-  const long ringFrames = std::max(4 * kChunk, long(sys_getsr() / 2));
+  p.frame = static_cast<float *>(sysmem_newptr(long(sizeof(float)) * 2 * channels));
+  p.speed = 1;
+  // A second: at the fastest speed that is 62 ms, three times the time between two fills.
+  const long ringFrames = std::max(4 * kChunk, long(sys_getsr()));
   if (p.chunk && p.wide && p.frame && frame_ring_make(p.ring, ringFrames, channels)) return true;
   object_error(owner, "not enough memory to play files");
   return false;
@@ -106,8 +148,14 @@ bool file_player_open(FilePlayer &p, t_symbol *file) {
     object_error(p.owner, "can't find %s", *file->s_name ? file->s_name : "a file without a name");
     return false;
   }
+  // Opened as a regular file first: a FIFO or a device under the name would block the reads.
+  const int fd = loom_open_regular_file(full.c_str());
+  if (fd < 0) {
+    object_error(p.owner, "can't read %s: not a regular file that can be opened", file->s_name);
+    return false;
+  }
   SF_INFO info{};
-  SNDFILE *sf = sf_open(full.c_str(), SFM_READ, &info);
+  SNDFILE *sf = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!sf) {
     object_error(p.owner, "can't read %s: %s", file->s_name, sf_strerror(nullptr));
     return false;
@@ -148,9 +196,10 @@ void file_player_fill(FilePlayer &p) {
   if (gate_is_on(p.playing) && !p.ended) clock_fdelay(p.fill, kFillMs);
 }
 
-void file_player_dsp(FilePlayer &p, t_signal **outlets, long n) {
+void file_player_dsp(FilePlayer &p, t_signal **outlets, const float *speed, long n) {
   if (!p.ring.data || !p.frame || !p.wide || !p.chunk) return;
   for (long c = 0; c < p.channels; ++c) p.out[c] = outlets[c]->s_vec;
+  p.speedIn = speed;
   p.n = n;
   add_perform(file_player_perform, &p);
 }

@@ -1,6 +1,9 @@
 // Playing a sound file from disk, for sfplay~ and playlist~. A clock on the scheduler context
-// reads the file ahead into a ring of half a second, so nothing touches the file on the audio
-// side; a start fills the ring before it returns, so offline renders start on the sample.
+// reads the file ahead into a ring of a second, so nothing touches the file on the audio side;
+// a start fills the ring before it returns, so offline renders start on the sample. The file
+// plays at a speed (a signal or a number): frames in between are interpolated linearly, a
+// speed of 0 or below holds the frame reached, and speeds above kFastestSpeed, which the
+// read-ahead could not keep up with, are held there.
 #pragma once
 
 #include <sndfile.h>
@@ -13,6 +16,7 @@
 namespace loom::rt::signal {
 
 enum { kMostFileChannels = 32 };
+constexpr double kFastestSpeed = 16;
 
 struct FilePlayer {
   t_object *owner;       // for messages, and the clocks' object
@@ -22,18 +26,22 @@ struct FilePlayer {
   long fileChannels;
   double fileRate;
   t_symbol *fileName;
-  FrameRing ring;  // `channels` wide
-  float *chunk;    // frames of the file's channels, as read
-  float *wide;     // the same frames on the outlets' channels
-  float *frame;    // one frame, for the perform routine
-  RingGate playing;  // on while the perform routine takes frames from the ring
-  int paused;        // atomic
-  int ended;         // atomic: the file has been read to its end
-  int looping;       // atomic
-  double seekMs;     // under fileLock
-  t_clock *fill;  // its function must call file_player_fill
-  t_clock *done;  // set when the file has played out
+  FrameRing ring;      // `channels` wide
+  float *chunk;        // frames of the file's channels, as read
+  float *wide;         // the same frames on the outlets' channels
+  float *frame;        // two frames for the perform routine: the one reached, then the next
+  double phase;        // perform routine: how far from the frame reached to the next
+  bool reached, next;  // perform routine: whether those frames are held (false after a restart)
+  float speed;         // shared: the speed while no signal is connected
+  RingGate playing;    // on while the perform routine takes frames from the ring
+  int paused;          // atomic
+  int ended;           // atomic: the file has been read to its end
+  int looping;         // atomic
+  double seekMs;       // under fileLock
+  t_clock *fill;       // its function must call file_player_fill
+  t_clock *done;       // set when the file has played out
   float *out[kMostFileChannels];
+  const float *speedIn;  // the speed signal, or null
   long n;
 };
 
@@ -45,8 +53,9 @@ void file_player_start(FilePlayer &p);                 // from the seek point
 void file_player_stop(FilePlayer &p);
 void file_player_seek(FilePlayer &p, double ms);  // jumps there while playing
 void file_player_loop(FilePlayer &p, bool on);
-void file_player_fill(FilePlayer &p);             // the fill clock's work
-// "dsp": the outlets' vectors (`channels` of them) and the vector size; adds the perform routine.
-void file_player_dsp(FilePlayer &p, t_signal **outlets, long n);
+void file_player_fill(FilePlayer &p);  // the fill clock's work
+// "dsp": the outlets' vectors (`channels` of them), the speed signal (null: the speed number)
+// and the vector size; adds the perform routine.
+void file_player_dsp(FilePlayer &p, t_signal **outlets, const float *speed, long n);
 
 }  // namespace loom::rt::signal

@@ -1,6 +1,10 @@
-// info~ NAME: "bang" sends what a buffer~ holds, right to left: its sample rate, channels,
-// frames and duration in ms. A buffer~ that cannot be found is named in a message.
+// info~ NAME: "bang" sends what a buffer~ holds, right to left through Max's nine outlets: its
+// frames, channels, the file it read last (as "symbol NAME", nothing before any read), its
+// duration, the release loop's end and start, the sustain loop's end and start (all in ms, 0
+// for a loop the file does not have) and its sample rate. A buffer~ that cannot be found is
+// named in a message.
 #include "buffer_box.h"
+#include "buffer_file.h"
 #include "signal_objects_internal.h"
 
 namespace loom::rt::signal {
@@ -8,7 +12,7 @@ namespace {
 
 struct Info {
   BufferBox box;
-  void *duration, *frames, *channels, *rate;
+  void *rate, *sustainStart, *sustainEnd, *releaseStart, *releaseEnd, *duration, *file, *channels, *frames;
 };
 
 t_class *infoClass = nullptr;
@@ -16,10 +20,15 @@ t_class *infoClass = nullptr;
 void *info_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<Info *>(object_alloc(infoClass));
   if (!x) return nullptr;
-  x->rate = floatout(x);
-  x->channels = intout(x);
   x->frames = intout(x);
+  x->channels = intout(x);
+  x->file = outlet_new(x, nullptr);
   x->duration = floatout(x);
+  x->releaseEnd = floatout(x);
+  x->releaseStart = floatout(x);
+  x->sustainEnd = floatout(x);
+  x->sustainStart = floatout(x);
+  x->rate = floatout(x);
   buffer_box_name(&x->box, plain_args(argc, argv));
   return x;
 }
@@ -31,18 +40,34 @@ void info_bang(Info *x) {
     object_error(&x->box.ob.z_ob, "no buffer~ %s", x->box.ref.name ? x->box.ref.name->s_name : "named");
     return;
   }
-  const double rate = b->b_sr;
+  const double rate = b->b_sr, msPerFrame = buffer_ms_per_frame(b);
   const long frames = b->b_frames, channels = b->b_nchans;
+  const BufferFile *read = buffer_file(b);
+  const BufferFile file = read ? *read : BufferFile{};
   buffer_ref_release(b);
-  outlet_float(x->rate, rate);
-  outlet_int(x->channels, channels);
+  auto loop_ms = [&](long k, bool end) {
+    return k < file.loops ? double(end ? file.loop[k].end : file.loop[k].start) * msPerFrame : 0.0;
+  };
   outlet_int(x->frames, frames);
-  outlet_float(x->duration, rate > 0 ? double(frames) * 1000.0 / rate : 0.0);
+  outlet_int(x->channels, channels);
+  if (file.name) {
+    t_atom name;
+    atom_setsym(&name, file.name);
+    outlet_anything(x->file, gensym("symbol"), 1, &name);
+  }
+  outlet_float(x->duration, double(frames) * msPerFrame);
+  outlet_float(x->releaseEnd, loop_ms(1, true));
+  outlet_float(x->releaseStart, loop_ms(1, false));
+  outlet_float(x->sustainEnd, loop_ms(0, true));
+  outlet_float(x->sustainStart, loop_ms(0, false));
+  outlet_float(x->rate, rate);
 }
 
 void info_assist(Info *, void *, long which, long index, char *text) {
   assist_from(which, index, text, {"(bang) Report, (set) Buffer"},
-              {"(float) Duration (ms)", "(int) Frames", "(int) Channels", "(float) Sample Rate"});
+              {"(float) Sample Rate", "(float) Sustain Loop Start (ms)", "(float) Sustain Loop End (ms)",
+               "(float) Release Loop Start (ms)", "(float) Release Loop End (ms)", "(float) Duration (ms)",
+               "(symbol) Sound File Read Last", "(int) Channels", "(int) Frames"});
 }
 
 }  // namespace

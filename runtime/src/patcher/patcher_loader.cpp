@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -88,6 +88,15 @@ bool setting_atoms(const json &v, std::vector<t_atom> &out) {
   return true;
 }
 
+// How every reader of saved box data hands it to the box: "@name" and its values, after the
+// box's arguments (creation_args.h reads them back).
+void append_setting(std::vector<t_atom> &out, const char *name, const std::vector<t_atom> &values) {
+  t_atom a;
+  atom_setsym(&a, gensym((std::string("@") + name).c_str()));
+  out.push_back(a);
+  out.insert(out.end(), values.begin(), values.end());
+}
+
 // A preset box's slots, [{"number": n, "data": [...]}...], as "@preset_data" followed by
 // each slot's number, the count of its data and the data.
 void read_preset_data(const json &b, std::vector<t_atom> &out) {
@@ -106,10 +115,7 @@ void read_preset_data(const json &b, std::vector<t_atom> &out) {
     flat.push_back(count);
     flat.insert(flat.end(), data.begin(), data.end());
   }
-  t_atom name;
-  atom_setsym(&name, gensym("@preset_data"));
-  out.push_back(name);
-  out.insert(out.end(), flat.begin(), flat.end());
+  append_setting(out, "preset_data", flat);
 }
 
 // A coll's embedded entries, {"data": [{"key": k, "value": [...]}...]}, as "@coll_data"
@@ -130,10 +136,33 @@ void read_coll_data(const json &b, std::vector<t_atom> &out) {
     flat.push_back(count);
     flat.insert(flat.end(), values.begin(), values.end());
   }
-  t_atom name;
-  atom_setsym(&name, gensym("@coll_data"));
-  out.push_back(name);
-  out.insert(out.end(), flat.begin(), flat.end());
+  append_setting(out, "coll_data", flat);
+}
+
+// A playlist~'s clips, {"data": {"clips": [{"filename", "absolutepath", "loop"}...]}}, as
+// "@clips" followed by three atoms a clip: its file name, its saved path and its loop flag. A
+// clip saved without them keeps its place, with empty names, so the later clips keep their
+// numbers.
+void read_playlist_clips(const json &b, std::vector<t_atom> &out) {
+  auto data = b.find("data");
+  if (data == b.end() || !data->is_object() || !data->contains("clips") || !(*data)["clips"].is_array())
+    return;
+  auto text = [](const json &clip, const char *key) {
+    return gensym(clip.is_object() && clip.contains(key) && clip[key].is_string()
+                      ? clip[key].get<std::string>().c_str()
+                      : "");
+  };
+  std::vector<t_atom> flat;
+  for (const json &clip : (*data)["clips"]) {
+    t_atom a[3];
+    atom_setsym(a, text(clip, "filename"));
+    atom_setsym(a + 1, text(clip, "absolutepath"));
+    const bool loop = clip.is_object() && clip.contains("loop") && clip["loop"].is_number() &&
+                      clip["loop"].get<double>() != 0;
+    atom_setlong(a + 2, loop ? 1 : 0);
+    flat.insert(flat.end(), a, a + 3);
+  }
+  append_setting(out, "clips", flat);
 }
 
 // An interface box's saved attributes, and the parameter values saved with them ("valueof",
@@ -146,11 +175,7 @@ void read_settings(const json &b, std::vector<t_atom> &out) {
       "text",       "preset_data"};
   auto add = [&out](const std::string &key, const json &v) {
     std::vector<t_atom> values;
-    if (!setting_atoms(v, values)) return;
-    t_atom name;
-    atom_setsym(&name, gensym(("@" + key).c_str()));
-    out.push_back(name);
-    out.insert(out.end(), values.begin(), values.end());
+    if (setting_atoms(v, values)) append_setting(out, key.c_str(), values);
   };
   for (const auto &[key, v] : b.items())
     if (!kLayout.count(key)) add(key, v);
@@ -222,6 +247,7 @@ struct Reader {
                                                         "inlet",  "outlet",  "bpatcher"};
     if (!kNotInterface.count(box.maxclass)) read_settings(b, box.settings);
     if (box.maxclass == "newobj") read_coll_data(b, box.settings);
+    if (box.maxclass == "playlist~") read_playlist_clips(b, box.settings);
     if (box.maxclass == "bpatcher" && !read_bpatcher(b, box, depth)) {
       why = where + ": " + why;
       return false;
