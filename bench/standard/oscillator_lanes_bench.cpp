@@ -1,6 +1,7 @@
 // Nanoseconds per sample of phasor~'s ramp and cycle~'s cosine at a constant frequency, per
-// sample and in 4 (SSE2) and 8 (AVX2) lanes, 64 samples a call; and of the objects themselves
-// in a chain (the widest routine, with the perform call around it).
+// sample and in 4 (SSE2), 8 (AVX2) and 16 (AVX-512) lanes, 64 samples a call; and of the objects themselves
+// in a chain, with the perform call around the widest routine and (SSE2 reported absent at
+// "dsp") around the per-sample one.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -32,10 +33,12 @@ void BM_Routine(benchmark::State &state, bool cosine, int lanes) {
   per_sample_counter(state);
 }
 
-void BM_Object(benchmark::State &state, const char *box) {
+void BM_Object(benchmark::State &state, const char *box, bool perSample) {
   loom::test::Harness h;
   h.make(box);
+  loom_sse2_set_disabled(perSample);
   t_dspchain *chain = dspchain_compile(h.top(), kVector, 44100);
+  loom_sse2_set_disabled(0);
   if (!chain) return state.SkipWithError("the chain did not compile");
   for (auto _ : state) dspchain_tick(chain);
   per_sample_counter(state);
@@ -44,12 +47,15 @@ void BM_Object(benchmark::State &state, const char *box) {
 
 const bool registered = [] {
   for (bool cosine : {false, true})
-    for (int lanes : {1, 4, 8})
+    for (int lanes : {1, 4, 8, 16})
       benchmark::RegisterBenchmark(
           (std::string(cosine ? "cosine" : "ramp") + "/lanes:" + std::to_string(lanes)).c_str(), BM_Routine,
           cosine, lanes);
-  benchmark::RegisterBenchmark("object/phasor~", BM_Object, "phasor~ 441");
-  benchmark::RegisterBenchmark("object/cycle~", BM_Object, "cycle~ 441");
+  for (bool perSample : {false, true}) {
+    const std::string path = perSample ? "/per-sample" : "/widest";
+    benchmark::RegisterBenchmark(("object/phasor~" + path).c_str(), BM_Object, "phasor~ 441", perSample);
+    benchmark::RegisterBenchmark(("object/cycle~" + path).c_str(), BM_Object, "cycle~ 441", perSample);
+  }
   return true;
 }();
 

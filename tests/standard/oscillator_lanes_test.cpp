@@ -1,6 +1,6 @@
-// phasor~'s ramp and cycle~'s cosine at a constant frequency: the SSE2 and AVX2 routines give
-// the bits of the per-sample one on every one of the 2^32 phases, in all four rounding modes,
-// and for any step, offset and length. Sanitizer builds sweep every 61st block of phases.
+// phasor~'s ramp and cycle~'s cosine at a constant frequency: the SSE2, AVX2 and AVX-512
+// routines give the bits of the per-sample one on every one of the 2^32 phases, in all four
+// rounding modes, and for any step, offset and length. Sanitizer builds sweep every 61st block of phases.
 #include "objects/oscillator_lanes.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +31,8 @@ constexpr t_uint32 kRoundingBits = 0x6000;
 // The widths this processor has beyond the per-sample one.
 std::vector<int> wide_lanes() {
   std::vector<int> l;
-  if (loom_has_sse2()) l.push_back(4);
-  if (loom_has_avx2_fma()) l.push_back(8);
+  for (int lanes : {4, 8, 16})
+    if (loom::rt::oscillator_lanes() >= lanes) l.push_back(lanes);
   return l;
 }
 

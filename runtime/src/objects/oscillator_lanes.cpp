@@ -8,9 +8,12 @@
 
 #include "loom/system.h"
 
-// The AVX2 routines carry their own target attribute and call nothing but intrinsics; the rest
-// of the file stays SSE2. None uses a fused multiply-add: every width rounds as the scalar does.
+// The AVX2 and AVX-512 routines carry their own target attributes; the rest of the file stays
+// SSE2. None fuses a multiply and an add: the AVX2 target has no FMA, and the AVX-512 routines
+// use the rounding-controlled forms, which are never contracted (in the current mode, as the
+// scalar rounds).
 #define LOOM_OSC_AVX2 __attribute__((target("avx2")))
+#define LOOM_OSC_AVX512 __attribute__((target("avx2,avx512f")))
 
 namespace loom::rt {
 namespace {
@@ -116,6 +119,78 @@ LOOM_OSC_AVX2 long cosine_avx2(uint32_t phase, uint32_t step, uint32_t offset, f
   return i;
 }
 
+constexpr int kCurrent = _MM_FROUND_CUR_DIRECTION;
+// Every lane. The zero-masked forms are the same instructions as the plain ones, whose GCC 12
+// versions start from an undefined register and warn that it is uninitialized.
+constexpr __mmask16 kAll = 0xFFFF;
+
+LOOM_OSC_AVX512 long ramp_avx512(uint32_t phase, uint32_t step, float *out, long n) {
+  const auto first = lane_phases<16>(phase, step);
+  __m512i p = _mm512_loadu_si512(first.data());
+  const __m512i advance = _mm512_set1_epi32(int(16 * step));
+  const __m512 scale = _mm512_set1_ps(0x1p-32f);
+  long i = 0;
+  for (; i + 16 <= n; i += 16) {
+    _mm512_storeu_ps(out + i, _mm512_maskz_mul_round_ps(
+                                  kAll, _mm512_maskz_cvt_roundepu32_ps(kAll, p, kCurrent), scale, kCurrent));
+    p = _mm512_add_epi32(p, advance);
+  }
+  return i;
+}
+
+// Pairs k, k + 1 | k + 4, k + 5 | k + 8, k + 9 | k + 12, k + 13: each 128-bit quarter then
+// splits as in the SSE2 routine.
+LOOM_OSC_AVX512 __m512 quarters(const CosinePoint *points, const uint32_t *f, int k) {
+  __m512 v = _mm512_zextps128_ps512(two_points(points, f[k], f[k + 1]));
+  v = _mm512_insertf32x4(v, two_points(points, f[k + 4], f[k + 5]), 1);
+  v = _mm512_insertf32x4(v, two_points(points, f[k + 8], f[k + 9]), 2);
+  return _mm512_insertf32x4(v, two_points(points, f[k + 12], f[k + 13]), 3);
+}
+
+LOOM_OSC_AVX512 long cosine_avx512(uint32_t phase, uint32_t step, uint32_t offset, float *out, long n) {
+  const CosinePoint *points = cosine_points();
+  const auto first = lane_phases<16>(phase + offset, step);
+  __m512i at = _mm512_loadu_si512(first.data());
+  const __m512i advance = _mm512_set1_epi32(int(16 * step));
+  const __m512i fractionMask = _mm512_set1_epi32(kFractionMask);
+  const __m512 fractionScale = _mm512_set1_ps(kFractionScale);
+  alignas(64) uint32_t f[16];
+  long i = 0;
+  for (; i + 16 <= n; i += 16) {
+    _mm512_store_si512(f, _mm512_maskz_srli_epi32(kAll, at, kCosineFractionBits));
+    const __m512 a = quarters(points, f, 0), b = quarters(points, f, 2);
+    const __m512 value = _mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m512 slope = _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m512 x = _mm512_maskz_mul_round_ps(
+        kAll, _mm512_maskz_cvt_roundepi32_ps(kAll, _mm512_and_si512(at, fractionMask), kCurrent),
+        fractionScale, kCurrent);
+    _mm512_storeu_ps(
+        out + i, _mm512_maskz_add_round_ps(kAll, value, _mm512_maskz_mul_round_ps(kAll, slope, x, kCurrent),
+                                           kCurrent));
+    at = _mm512_add_epi32(at, advance);
+  }
+  return i;
+}
+
+// AVX-512 Foundation (leaf 7 EBX bit 16) with the system saving the opmask and all 512-bit
+// registers (XCR0 bits 1, 2, 5, 6, 7); asked once. Only with loom_has_avx2_fma (and its test
+// hook) as well.
+bool avx512_usable() {
+  static const bool usable = [] {
+    t_uint32 regs[4];
+    loom_cpuid(0, regs);
+    if (regs[0] < 7) return false;
+    loom_cpuid(1, regs);
+    if (!(regs[2] & (1u << 27))) return false;  // OSXSAVE: xgetbv is there
+    t_uint32 lo, hi;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    if ((lo & 0xE6u) != 0xE6u) return false;
+    loom_cpuid(7, regs);
+    return (regs[1] & (1u << 16)) != 0;
+  }();
+  return usable;
+}
+
 }  // namespace
 
 const CosinePoint *cosine_points() {
@@ -132,10 +207,15 @@ const CosinePoint *cosine_points() {
   return points.data();
 }
 
-int oscillator_lanes() { return loom_has_avx2_fma() ? 8 : loom_has_sse2() ? 4 : 1; }
+int oscillator_lanes() {
+  if (!loom_has_sse2()) return 1;
+  if (loom_has_avx2_fma()) return avx512_usable() ? 16 : 8;
+  return 4;
+}
 
 void ramp_run(int lanes, uint32_t &phase, uint32_t step, float *out, long n) {
-  const long done = lanes == 8   ? ramp_avx2(phase, step, out, n)
+  const long done = lanes == 16  ? ramp_avx512(phase, step, out, n)
+                    : lanes == 8 ? ramp_avx2(phase, step, out, n)
                     : lanes == 4 ? ramp_sse2(phase, step, out, n)
                                  : 0;
   phase += uint32_t(done) * step;
@@ -143,7 +223,8 @@ void ramp_run(int lanes, uint32_t &phase, uint32_t step, float *out, long n) {
 }
 
 void cosine_run(int lanes, uint32_t &phase, uint32_t step, uint32_t offset, float *out, long n) {
-  const long done = lanes == 8   ? cosine_avx2(phase, step, offset, out, n)
+  const long done = lanes == 16  ? cosine_avx512(phase, step, offset, out, n)
+                    : lanes == 8 ? cosine_avx2(phase, step, offset, out, n)
                     : lanes == 4 ? cosine_sse2(phase, step, offset, out, n)
                                  : 0;
   phase += uint32_t(done) * step;

@@ -1,5 +1,5 @@
 // The ramp of phasor~ and the cosine of cycle~ at a constant frequency, one sample at a time
-// and in registers of 4 (SSE2) and 8 (AVX2) lanes, all giving the same bits in every rounding
+// and in registers of 4 (SSE2), 8 (AVX2) and 16 (AVX-512) lanes, all giving the same bits in every rounding
 // mode. The phase is a 32-bit fixed-point fraction of a turn that wraps by itself.
 #pragma once
 
@@ -33,7 +33,7 @@ inline float cosine_value(const CosinePoint *points, uint32_t at) {
   return p.value + p.slope * frame_fraction(at);
 }
 
-// The widest routine the processor has now: 8, 4 or 1 lanes (the system's test hooks apply).
+// The widest routine the processor has now: 16, 8, 4 or 1 lanes (the system's test hooks apply).
 int oscillator_lanes();
 
 // n samples from `phase`, advancing it by `step` per sample; `lanes` from oscillator_lanes().
