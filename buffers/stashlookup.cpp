@@ -16,21 +16,18 @@ void *stashlookup_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-template <bool kVector>
 t_int *stashlookup_perform(t_int *w) {
-  stash_reader_run<false, kVector>(reinterpret_cast<StashReader *>(w[5]),
-                                   reinterpret_cast<const float *>(w[2]), nullptr,
-                                   reinterpret_cast<float *>(w[3]), long(w[4]));
+  stash_reader_run<false>(reinterpret_cast<StashReader *>(w[5]), reinterpret_cast<const float *>(w[2]),
+                          nullptr, reinterpret_cast<float *>(w[3]), long(w[4]));
   return w + 6;
 }
 
 void stashlookup_dsp(StashReader *x, t_signal **sp, short *count) {
   const long n = sp[0]->s_n;
-  const bool vector = stash_reader_prepare(x, n, sp[1]->s_vec);
+  stash_reader_prepare(x, n, sp[1]->s_vec);
   // Nothing to do unless a position comes in and the result goes somewhere.
   if (!count[0] || !count[1]) return;
-  vector_entry_add(vector ? stashlookup_perform<true> : stashlookup_perform<false>, 4, sp[0]->s_vec,
-                   sp[1]->s_vec, reinterpret_cast<void *>(n), x);
+  vector_entry_add(stashlookup_perform, 4, sp[0]->s_vec, sp[1]->s_vec, reinterpret_cast<void *>(n), x);
 }
 
 void stashlookup_assist(StashReader *, void *, long which, long, char *text) {

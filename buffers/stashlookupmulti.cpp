@@ -17,20 +17,18 @@ void *stashlookupmulti_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-template <bool kVector>
 t_int *stashlookupmulti_perform(t_int *w) {
-  stash_reader_run<true, kVector>(
-      reinterpret_cast<StashReader *>(w[6]), reinterpret_cast<const float *>(w[2]),
-      reinterpret_cast<const float *>(w[3]), reinterpret_cast<float *>(w[4]), long(w[5]));
+  stash_reader_run<true>(reinterpret_cast<StashReader *>(w[6]), reinterpret_cast<const float *>(w[2]),
+                         reinterpret_cast<const float *>(w[3]), reinterpret_cast<float *>(w[4]), long(w[5]));
   return w + 7;
 }
 
 // Runs whatever is connected: unconnected inlets read as zero.
 void stashlookupmulti_dsp(StashReader *x, t_signal **sp, short *) {
   const long n = sp[0]->s_n;
-  const bool vector = stash_reader_prepare(x, n, sp[2]->s_vec);
-  vector_entry_add(vector ? stashlookupmulti_perform<true> : stashlookupmulti_perform<false>, 5, sp[0]->s_vec,
-                   sp[1]->s_vec, sp[2]->s_vec, reinterpret_cast<void *>(n), x);
+  stash_reader_prepare(x, n, sp[2]->s_vec);
+  vector_entry_add(stashlookupmulti_perform, 5, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec,
+                   reinterpret_cast<void *>(n), x);
 }
 
 void stashlookupmulti_assist(StashReader *, void *, long which, long index, char *text) {

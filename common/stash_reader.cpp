@@ -11,9 +11,6 @@
 namespace {
 
 constexpr int32_t kDefaultEnd = 512;
-// Offsets are held to this many frames either way before they are added, so the sum stays
-// inside 32 bits; any buffer a reader can address is shorter.
-constexpr float kOffsetLimit = 1073741824.0f;  // 2^30
 
 // The host's scratch field for our slot once it has agreed to make room for `bytes`, else null.
 void **host_scratch(StashReader *x, long bytes) {
@@ -71,37 +68,6 @@ void reader_startsamp(StashReader *x, t_atom_long v) { x->startFrame = clamp_non
 void reader_endsamp(StashReader *x, t_atom_long v) { x->endFrame = clamp_nonnegative(v); }
 void reader_chan(StashReader *x, t_atom_long v) { x->channel = v < 1 ? 1 : int32_t(v); }
 
-// What one vector reads, worked out once from the buffer's state at this vector.
-struct Range {
-  const char *base;  // start frame, channel 0
-  int32_t channels;
-  int32_t channel;  // from 0
-  int32_t format;
-  float length;        // frames from start to end, negative when start is past end
-  int32_t lastRel;     // highest index (relative to base) the multi reader reads at
-  int32_t lowestRel;   // lowest index whose neighbours stay inside the zero guard before frame 0
-  int32_t offsetStep;  // index to gather offset: channels, or bytes for Int24
-};
-
-Range range_of(const StashReader *x, const BufferInfo &info) {
-  const int32_t start = std::min(x->startFrame, info.frames);
-  const int32_t end = std::min(x->endFrame, info.frames);
-  const int64_t length = int64_t(end) - start;
-  // Rounded toward zero, so that position 1 never lands past the end frame.
-  float lengthF = float(length);
-  if (std::fabs(double(lengthF)) > std::fabs(double(length))) lengthF = std::nextafter(lengthF, 0.0f);
-  const int32_t width = sample_width(info.format);
-  const int32_t last = info.frames > 0 ? info.frames - 1 : 0;
-  return Range{info.samples + int64_t(start) * info.channels * width,
-               info.channels,
-               x->channel - 1 < info.channels ? x->channel - 1 : 0,
-               info.format,
-               lengthF,
-               last - start,
-               1 - info.guardFrames - start,
-               info.channels * (info.format == Int24 ? 3 : 1)};
-}
-
 // Scalar forms of the vector steps, operand for operand: a position that is not a number
 // clamps to 0, an offset that is not a number counts as 0.
 inline float clamp_position(float p) {
@@ -111,15 +77,100 @@ inline float clamp_position(float p) {
 
 inline int32_t offset_frames(float o) {
   if (o != o) return 0;
-  o = o > -kOffsetLimit ? o : -kOffsetLimit;
-  o = o < kOffsetLimit ? o : kOffsetLimit;
+  o = o > -kStashOffsetLimit ? o : -kStashOffsetLimit;
+  o = o < kStashOffsetLimit ? o : kStashOffsetLimit;
   return int32_t(o);
 }
 
+// Low 32 bits of a * b in each lane (SSE2 has no packed 32-bit multiply).
+inline __m128i mul_lo32(__m128i a, __m128i b) {
+  const __m128i even = _mm_mul_epu32(a, b);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+inline __m128i select32(__m128i mask, __m128i a, __m128i b) {
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// AVX-512 Foundation (leaf 7 EBX bit 16) with the system saving the opmask and all 512-bit
+// registers (XCR0 bits 1, 2, 5, 6, 7); asked once. The wide routines are the AVX2 ones over
+// more lanes, so this also needs loom_has_avx2_fma (and obeys its test hook).
+bool avx512_usable() {
+  static const bool usable = [] {
+    t_uint32 regs[4];
+    loom_cpuid(0, regs);
+    if (regs[0] < 7) return false;
+    loom_cpuid(1, regs);
+    if (!(regs[2] & (1u << 27))) return false;  // OSXSAVE: xgetbv is there
+    t_uint32 lo, hi;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    if ((lo & 0xE6u) != 0xE6u) return false;
+    loom_cpuid(7, regs);
+    return (regs[1] & (1u << 16)) != 0;
+  }();
+  return usable;
+}
+
+}  // namespace
+
+void stash_reader_setup(StashReader *x, long argc, t_atom *argv) {
+  outlet_new(x, "signal");
+  t_symbol *name = argc > 0 ? atom_getsym(argv) : nullptr;
+  x->bufferName = name && *name->s_name ? name : nullptr;
+  const t_atom_long start = argc > 1 ? atom_getlong(argv + 1) : 0;
+  const t_atom_long end = argc > 2 ? atom_getlong(argv + 2) : 0;
+  const int32_t a = clamp_nonnegative(start);
+  const int32_t b = end > 0 ? int32_t(end) : kDefaultEnd;
+  x->startFrame = std::min(a, b);
+  x->endFrame = std::max(a, b);
+  reader_chan(x, argc > 3 ? atom_getlong(argv + 3) : 1);
+  x->interp = Linear;
+  x->path = ReadScalar;
+  x->buffer = nullptr;
+  x->reading = 0;
+  x->ownWork = nullptr;
+  x->workRef = &x->ownWork;
+  x->host = poolclient_find();
+}
+
+void stash_reader_free(StashReader *x) {
+  z_dsp_free(&x->header);
+  free_own_work(x);
+}
+
+void stash_reader_add_methods(t_class *c) {
+  class_addmethod(c, LOOM_METHOD(reader_set), "set", A_SYM, 0);
+  class_addmethod(c, LOOM_METHOD(reader_interp), "interp", A_SYM, 0);
+  class_addmethod(c, LOOM_METHOD(reader_startsamp), "startsamp", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(reader_endsamp), "endsamp", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(reader_chan), "chan", A_LONG, 0);
+  class_addmethod(c, LOOM_METHOD(reader_notify), "notify", A_CANT, 0);
+}
+
+StashRange stash_range(const BufferInfo &info, int32_t startFrame, int32_t endFrame, int32_t channel) {
+  const int32_t start = std::min(startFrame, info.frames);
+  const int32_t end = std::min(endFrame, info.frames);
+  const int64_t length = int64_t(end) - start;
+  // Rounded toward zero, so that position 1 never lands past the end frame.
+  float lengthF = float(length);
+  if (std::fabs(double(lengthF)) > std::fabs(double(length))) lengthF = std::nextafter(lengthF, 0.0f);
+  const int32_t width = sample_width(info.format);
+  const int32_t last = info.frames > 0 ? info.frames - 1 : 0;
+  return StashRange{info.samples + int64_t(start) * info.channels * width,
+                    info.channels,
+                    channel - 1 < info.channels ? channel - 1 : 0,
+                    info.format,
+                    lengthF,
+                    last - start,
+                    1 - info.guardFrames - start,
+                    info.channels * (info.format == Int24 ? 3 : 1)};
+}
+
 template <bool kOffsets>
-void run_scalar(const StashReader *x, const Range &r, const float *positions, const float *offsets,
-                float *out, long n) {
-  const int32_t interp = x->interp;
+void stash_read_scalar(int32_t interp, const StashRange &r, const float *positions, const float *offsets,
+                       float *out, long n) {
   for (long k = 0; k < n; ++k) {
     const float q = clamp_position(positions[k]) * r.length;
     const int32_t i = int32_t(q);
@@ -140,28 +191,16 @@ void run_scalar(const StashReader *x, const Range &r, const float *positions, co
   }
 }
 
-// Low 32 bits of a * b in each lane (SSE2 has no packed 32-bit multiply).
-inline __m128i mul_lo32(__m128i a, __m128i b) {
-  const __m128i even = _mm_mul_epu32(a, b);
-  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
-  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
-inline __m128i select32(__m128i mask, __m128i a, __m128i b) {
-  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
-
 template <bool kOffsets>
-void run_vector(const StashReader *x, const Range &r, const float *positions, const float *offsets,
-                float *out, long n, char *work) {
+void stash_read_sse2(int32_t interp, const StashRange &r, const float *positions, const float *offsets,
+                     float *out, long n, char *work) {
   auto *offsetArray = reinterpret_cast<int32_t *>(work);
   auto *fractions = reinterpret_cast<float *>(work + 4 * n);
   float *const values[4] = {out, reinterpret_cast<float *>(work + 8 * n),
                             reinterpret_cast<float *>(work + 12 * n),
                             reinterpret_cast<float *>(work + 16 * n)};
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), length = _mm_set1_ps(r.length);
-  const __m128 lowLimit = _mm_set1_ps(-kOffsetLimit), highLimit = _mm_set1_ps(kOffsetLimit);
+  const __m128 lowLimit = _mm_set1_ps(-kStashOffsetLimit), highLimit = _mm_set1_ps(kStashOffsetLimit);
   const __m128i last = _mm_set1_epi32(r.lastRel), lowest = _mm_set1_epi32(r.lowestRel);
   const __m128i step = _mm_set1_epi32(r.offsetStep);
   auto four = [&](long k) {
@@ -185,46 +224,28 @@ void run_vector(const StashReader *x, const Range &r, const float *positions, co
     four(k);
     four(k + 4);
   }
-  interp_vector(x->interp, r.format, r.base, r.channels, r.channel, offsetArray, fractions, values, out,
+  interp_vector(interp, r.format, r.base, r.channels, r.channel, offsetArray, fractions, values, out,
                 int32_t(n));
 }
 
-}  // namespace
+template void stash_read_scalar<false>(int32_t, const StashRange &, const float *, const float *, float *,
+                                       long);
+template void stash_read_scalar<true>(int32_t, const StashRange &, const float *, const float *, float *,
+                                      long);
+template void stash_read_sse2<false>(int32_t, const StashRange &, const float *, const float *, float *, long,
+                                     char *);
+template void stash_read_sse2<true>(int32_t, const StashRange &, const float *, const float *, float *, long,
+                                    char *);
 
-void stash_reader_setup(StashReader *x, long argc, t_atom *argv) {
-  outlet_new(x, "signal");
-  t_symbol *name = argc > 0 ? atom_getsym(argv) : nullptr;
-  x->bufferName = name && *name->s_name ? name : nullptr;
-  const t_atom_long start = argc > 1 ? atom_getlong(argv + 1) : 0;
-  const t_atom_long end = argc > 2 ? atom_getlong(argv + 2) : 0;
-  const int32_t a = clamp_nonnegative(start);
-  const int32_t b = end > 0 ? int32_t(end) : kDefaultEnd;
-  x->startFrame = std::min(a, b);
-  x->endFrame = std::max(a, b);
-  reader_chan(x, argc > 3 ? atom_getlong(argv + 3) : 1);
-  x->interp = Linear;
-  x->buffer = nullptr;
-  x->reading = 0;
-  x->ownWork = nullptr;
-  x->workRef = &x->ownWork;
-  x->host = poolclient_find();
+ReadPath stash_reader_path(long n, const float *out) {
+  if (!buffer_access_sse2()) return ReadScalar;
+  if (loom_has_avx2_fma()) return avx512_usable() ? ReadAvx512 : ReadAvx2;
+  // The SSE2 kernels store four lanes at a time, aligned, and convert positions eight at a time.
+  if (n >= 8 && n % 8 == 0 && (reinterpret_cast<uintptr_t>(out) & 15) == 0) return ReadSse2;
+  return ReadScalar;
 }
 
-void stash_reader_free(StashReader *x) {
-  z_dsp_free(&x->header);
-  free_own_work(x);
-}
-
-void stash_reader_add_methods(t_class *c) {
-  class_addmethod(c, LOOM_METHOD(reader_set), "set", A_SYM, 0);
-  class_addmethod(c, LOOM_METHOD(reader_interp), "interp", A_SYM, 0);
-  class_addmethod(c, LOOM_METHOD(reader_startsamp), "startsamp", A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(reader_endsamp), "endsamp", A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(reader_chan), "chan", A_LONG, 0);
-  class_addmethod(c, LOOM_METHOD(reader_notify), "notify", A_CANT, 0);
-}
-
-bool stash_reader_prepare(StashReader *x, long n, const float *out) {
+void stash_reader_prepare(StashReader *x, long n, const float *out) {
   free_own_work(x);
   const long bytes = kReaderWorkBytesPerSample * std::max(n, 1L);
   // The host's memory only when it agreed to the size and gave us our slot's field; otherwise
@@ -242,19 +263,19 @@ bool stash_reader_prepare(StashReader *x, long n, const float *out) {
     else
       object_error(&x->header.z_ob, "no buffer %s", x->bufferName->s_name);
   }
-  // The kernels store four lanes at a time, aligned, and convert positions eight at a time.
-  return buffer_access_sse2() && n >= 8 && n % 8 == 0 && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+  x->path = stash_reader_path(n, out);
 }
 
-template <bool kOffsets, bool kVector>
+template <bool kOffsets>
 void stash_reader_run(StashReader *x, const float *positions, const float *offsets, float *out, long n) {
   // See reader_hold: while `reading` is up, the object loaded here is not freed.
   loom_atomic_store32(&x->reading, 1);
   t_object *buffer = std::atomic_ref<t_object *>(x->buffer).load();
-  char *work = kVector ? static_cast<char *>(*x->workRef) : nullptr;
+  const int32_t path = x->path;
+  char *work = path == ReadSse2 ? static_cast<char *>(*x->workRef) : nullptr;
   // Disabled, the reader writes silence: its output vector holds another object's samples
   // from earlier in the tick once the chain has reused it.
-  if (x->header.z_disabled || !buffer || (kVector && !work)) {
+  if (x->header.z_disabled || !buffer || (path == ReadSse2 && !work)) {
     std::memset(out, 0, sizeof(float) * size_t(n));
     loom_atomic_store32(&x->reading, 0);
     return;
@@ -266,17 +287,24 @@ void stash_reader_run(StashReader *x, const float *positions, const float *offse
   if (!buffer_info(buffer, &info)) {
     std::memset(out, 0, sizeof(float) * size_t(n));
   } else {
-    const Range r = range_of(x, info);
-    if constexpr (kVector)
-      run_vector<kOffsets>(x, r, positions, offsets, out, n, work);
-    else
-      run_scalar<kOffsets>(x, r, positions, offsets, out, n);
+    const StashRange r = stash_range(info, x->startFrame, x->endFrame, x->channel);
+    switch (path) {
+      case ReadAvx512:
+        stash_read_avx512<kOffsets>(x->interp, r, positions, offsets, out, n);
+        break;
+      case ReadAvx2:
+        stash_read_avx2<kOffsets>(x->interp, r, positions, offsets, out, n);
+        break;
+      case ReadSse2:
+        stash_read_sse2<kOffsets>(x->interp, r, positions, offsets, out, n, work);
+        break;
+      default:
+        stash_read_scalar<kOffsets>(x->interp, r, positions, offsets, out, n);
+    }
   }
   buffer_release(buffer);
   loom_atomic_store32(&x->reading, 0);
 }
 
-template void stash_reader_run<false, false>(StashReader *, const float *, const float *, float *, long);
-template void stash_reader_run<false, true>(StashReader *, const float *, const float *, float *, long);
-template void stash_reader_run<true, false>(StashReader *, const float *, const float *, float *, long);
-template void stash_reader_run<true, true>(StashReader *, const float *, const float *, float *, long);
+template void stash_reader_run<false>(StashReader *, const float *, const float *, float *, long);
+template void stash_reader_run<true>(StashReader *, const float *, const float *, float *, long);

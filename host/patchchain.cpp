@@ -52,6 +52,7 @@ struct ChainHost {
   t_int32 inletCount;
   ScratchStore scratchStore;
   t_int32 cycleCount;        // odd while a cycle runs (see cycle_wait)
+  t_int32 dspSeen;           // 1 once the host has had "dsp": from then on a load compiles its slot
 };
 
 static_assert(std::is_standard_layout_v<ChainHost> && offsetof(ChainHost, ob) == 0,

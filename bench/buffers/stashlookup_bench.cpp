@@ -1,6 +1,7 @@
 // Samples per second of stashlookup~ for each interpolation and sample format, reading a
-// 10-second stereo stash~ at random positions, vector size 64. Built twice: as is (the SSE2
-// routine) and with SSE2 reported absent (LOOM_BENCH_SCALAR, the per-sample routine).
+// 10-second stereo stash~ at random positions, vector size 64. Built twice: as is (the widest
+// routine the processor has; stash_read_bench compares the routines one by one) and with SSE2
+// reported absent (LOOM_BENCH_SCALAR, the per-sample routine).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 

@@ -1,11 +1,17 @@
 // Wall time per vector of patchpool~ with 64 busy slots on 1, 2, 4 and all threads, in static
 // and load-balanced mode, of the same work in patchchain~, and of the dispatch alone (64 empty
-// slots, and no slots at all). Vector size 64 at 44.1 kHz.
+// slots, and no slots at all). Vector size 64 at 44.1 kHz. PoolFewActive: 64 empty slots on
+// a pool of 15 threads told to use 2, wall and whole-process CPU time per vector (a pool that
+// woke a worker every cycle for nothing shows it in CPU). PoolIdleAfterRender: the process's CPU
+// time in 10 ms of sleep after such a pool has rendered, which stays near zero only while its
+// idle workers sleep.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "harness.h"
 #include "loom/loom.h"
@@ -84,9 +90,10 @@ void write_chain(const std::string &file, const std::vector<std::string> &boxes)
   out << "]}}";
 }
 
-// One host of 64 slots of `patch` in a fresh harness; times one tick of the top chain.
+// One host of 64 slots of `patch` in a fresh harness; times one tick of the top chain, or
+// (idle) a sleep of 10 ms after the ticks.
 void run(benchmark::State &state, const std::string &host, const char *patch, int slots,
-         const std::vector<std::string> &settings) {
+         const std::vector<std::string> &settings, bool idle = false) {
   loom::test::Harness h;
   register_work();
   write_chain(h.tempDir() + "/busy.maxpat", {"pool.in~ 1", "work~", "pool.out~ 1"});
@@ -100,7 +107,10 @@ void run(benchmark::State &state, const std::string &host, const char *patch, in
     return;
   }
   for (int i = 0; i < 100; ++i) dspchain_tick(chain);  // workers awake, caches warm
-  for (auto _ : state) dspchain_tick(chain);
+  if (idle)
+    for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  else
+    for (auto _ : state) dspchain_tick(chain);
   object_free(chain);
 }
 
@@ -115,6 +125,11 @@ void BM_PoolBusy(benchmark::State &state) { pool_bench(state, "busy", kSlots); }
 void BM_PoolEmptySlots(benchmark::State &state) { pool_bench(state, "idle", kSlots); }
 void BM_PoolNoSlots(benchmark::State &state) { pool_bench(state, "idle", 0); }
 void BM_ChainBusy(benchmark::State &state) { run(state, "patchchain~ declareio 1 1 0 0", "busy", kSlots, {}); }
+const char *const kFewActive = "patchpool~ declareio 1 1 0 0 15";
+void BM_PoolFewActive(benchmark::State &state) { run(state, kFewActive, "idle", kSlots, {"activethreads 2"}); }
+void BM_PoolIdleAfterRender(benchmark::State &state) {
+  run(state, kFewActive, "idle", kSlots, {"activethreads 15"}, true);
+}
 
 }  // namespace
 
@@ -134,6 +149,17 @@ int main(int argc, char **argv) {
       }
   }
   benchmark::RegisterBenchmark("ChainBusy", BM_ChainBusy)->UseRealTime()->Unit(benchmark::kMicrosecond);
+  if (all >= 15) {
+    benchmark::RegisterBenchmark("PoolFewActive", BM_PoolFewActive)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("PoolIdleAfterRender", BM_PoolIdleAfterRender)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Iterations(20)
+        ->Unit(benchmark::kMicrosecond);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -79,7 +79,8 @@ void host_dsp_format(Host *x, t_signal **sp, long *n, long *sr) {
   for (long i = 0; i < x->sigOutCount; ++i) x->sigOuts[i] = sp[x->inletCount + i]->s_vec;
 }
 
-// Recompiles the chain of every ready slot for a new vector size and sample rate.
+// Compiles the chain of every ready slot for the vector size and sample rate of this "dsp",
+// once: slots loaded before the host's first "dsp" have no chain yet (see host_install).
 template <HostRecord Host>
 void host_recompile_slots(Host *x, long n, long sr) {
   long count = word_get(x->slotCount);
@@ -89,4 +90,5 @@ void host_recompile_slots(Host *x, long n, long sr) {
     if (slot->chain) object_free(slot->chain);
     slot->chain = dspchain_compile(slot->patcher, n, sr);
   }
+  word_set(x->dspSeen, 1);
 }

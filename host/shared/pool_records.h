@@ -18,7 +18,7 @@ struct PatchSlot {
   short argCount;
   t_atom args[kMaxPatchArgs];
   t_sample **outputs;         // where the slot's pool.out~ objects add during this tick
-  uint8_t ready;              // holds a patcher with a compiled chain
+  uint8_t ready;              // holds a patcher, with its chain once the host has had "dsp"
   uint8_t on;                 // processing switch
   uint8_t busy;               // passed over by "targetfree"
   t_int32 claimed;            // taken by a thread in this load-balanced cycle
@@ -73,10 +73,12 @@ struct PoolHost {
   t_int32 mapChanged;
   t_int32 threadCount;
   loom_semaphore *wakeSemaphore;
+  t_int32 awake;              // workers awake, or released and not yet running (see workers.cpp)
   WorkerRecord *workers;
   t_int32 workerBufferBytes;
   ScratchStore scratchStore;
   t_int32 cycleCount;         // odd while a cycle runs (see cycle_wait)
+  t_int32 dspSeen;            // 1 once the host has had "dsp": from then on a load compiles its slot
   t_int32 memoryFailed;       // the last "dsp" could not allocate and set the disabled flag
   t_int32 cycleCsr;           // the driving thread's SSE control register for this cycle
 };

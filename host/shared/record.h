@@ -76,5 +76,6 @@ concept HostRecord = std::is_standard_layout_v<Host> && requires(Host x, const H
   { x.msgOutlets } -> std::same_as<void **&>;
   { x.scratchStore } -> std::same_as<ScratchStore &>;
   { x.cycleCount } -> std::same_as<t_int32 &>;  // odd while a cycle runs (see cycle_wait)
+  { x.dspSeen } -> std::same_as<t_int32 &>;     // the host has had "dsp"
   { host_class(cx) } -> std::same_as<t_symbol *>;
 } &&(!ThreadedSlot<SlotOf<Host>> || ThreadMapped<Host>);

@@ -157,8 +157,11 @@ inline t_object *host_read_patch(t_object *self, PatchSource &source) {
 }
 
 // Puts a loaded patcher into slot index s: its title, the claim on it and its message ports,
-// the slot's record, the thread request t (see host_load) and its chain. The slot becomes
-// ready last, once the chain exists, before any thread may see it.
+// the slot's record, the thread request t (see host_load) and its chain. The chain is compiled
+// here only once the host has had "dsp", so that the slot sounds from the next cycle; before
+// that, the host's first "dsp" compiles it, and compiling it here as well would do it twice (and
+// tell every hosted object "dsp" twice). The slot becomes ready last, once any chain exists,
+// before any thread may see it.
 template <HostRecord Host>
 void host_install(Host *x, long s, long t, t_object *loaded, const PatchSource &source) {
   t_object *self = host_self(x);
@@ -186,7 +189,8 @@ void host_install(Host *x, long s, long t, t_object *loaded, const PatchSource &
   } else {
     (void)t;
   }
-  slot->chain = dspchain_compile(loaded, word_get(x->vectorSize), word_get(x->sampleRate));
+  if (word_get(x->dspSeen))
+    slot->chain = dspchain_compile(loaded, word_get(x->vectorSize), word_get(x->sampleRate));
   flag_set(slot->ready, 1);
 }
 

@@ -1,5 +1,13 @@
-// patchpool~'s worker threads: started with the host, woken once per threaded cycle by one
-// semaphore release, and waited for by spinning on their records' state words.
+// patchpool~'s worker threads: started with the host, woken by semaphore releases when a
+// threaded cycle has more records than awake workers to take them, and waited for by spinning
+// on their records' state words.
+//
+// The host's `awake` count holds the workers that are watching for work or have been released
+// and not yet run. The audio thread publishes its records before it reads the count, and a
+// worker lowers the count before it looks for work one last time and sleeps: with full
+// barriers on both sides, either the audio thread sees the lowered count and wakes a sleeper,
+// or the worker sees the waiting record and takes it. No record is left with nobody to take
+// it, and a pool running fewer threads than it has wakes nobody while its awake workers keep up.
 #include <chrono>
 #include <cstring>
 
@@ -43,12 +51,16 @@ void worker_main(void *arg) {
     auto watchUntil = std::chrono::steady_clock::now() + kWatch;
     for (;;) {
       if (word_get(self.quit)) return;
-      if (take_work(self, x, others))
+      if (take_work(self, x, others)) {
         watchUntil = std::chrono::steady_clock::now() + kWatch;
-      else if (std::chrono::steady_clock::now() >= watchUntil)
-        break;
-      else
+      } else if (std::chrono::steady_clock::now() < watchUntil) {
         loom_cpu_pause();
+      } else {
+        loom_atomic_add32(&x->awake, -1);
+        if (!take_work(self, x, others)) break;
+        loom_atomic_add32(&x->awake, 1);
+        watchUntil = std::chrono::steady_clock::now() + kWatch;
+      }
     }
   }
 }
@@ -112,7 +124,13 @@ void patchpool_dispatch(PoolHost *x, long n, long v) {
   WorkerRecord *w = x->workers;
   word_set(x->cycleCsr, static_cast<t_int32>(loom_getcsr()));
   for (long j = 1; j < n; ++j) word_set(w[j].state, kWorkWaiting);
-  loom_semaphore_release(x->wakeSemaphore, n - 1);
+  // Only the records the awake workers leave over wake sleepers; the count of the woken is
+  // raised before they are released, so the next cycle does not wake them again.
+  const long wake = n - 1 - word_get(x->awake);
+  if (wake > 0) {
+    loom_atomic_add32(&x->awake, static_cast<t_int32>(wake));
+    loom_semaphore_release(x->wakeSemaphore, wake);
+  }
   patchpool_run_slots(x, w[0].outputs, w[0].scratch, w[0].scratchSize, 0, n, v);
   for (long j = 1; j < n; ++j)
     while (word_get(w[j].state) != kWorkDone) loom_cpu_pause();

@@ -1,8 +1,10 @@
 // Signal processing end to end: sums at the outlets, the same results on every thread count
 // and in both modes, the thread map, pool.in~ and pool.out~, and the serial host.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "hostfixture.h"
@@ -37,6 +39,23 @@ TEST_F(AudioTest, SlotsSumExactlyOnEveryThreadCountInBothModes) {
       h.tick(3);
       EXPECT_EQ(last(out), std::vector<float>(64, 4.5f));  // (1 + ... + 8) / 8, exact in any order
     }
+  }
+}
+
+// Workers that fall asleep between cycles and are woken only as the awake ones fall short:
+// with the active thread count changing under them and pauses long enough for some to sleep,
+// every cycle still runs every slot once.
+TEST_F(AudioTest, AWorkerIsWokenWheneverTheAwakeOnesLeaveWorkOver) {
+  if (!have_threads(8)) GTEST_SKIP() << "needs eight processors";
+  t_object *x = h.make("patchpool~ declareio 0 1 0 0 8");
+  for (int k = 1; k <= 16; ++k) h.send(x, 0, "loadpatch add " + std::to_string(k / 16.0));
+  const auto &out = h.probe(x, 0);
+  h.dsp();
+  for (int cycle = 0; cycle < 300; ++cycle) {
+    if (cycle % 7 == 0) h.send(x, 0, "activethreads " + std::to_string(1 + cycle % 8));
+    if (cycle % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50 * (cycle % 5)));
+    h.tick();
+    ASSERT_EQ(last(out), std::vector<float>(64, 8.5f)) << "cycle " << cycle;  // (1 + ... + 16) / 16
   }
 }
 

@@ -280,3 +280,33 @@ TEST_F(HostTest, ANestedHostKeepsItsOwnPatchesAndHandsTheBindingsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Slots loaded before a host's first "dsp" are compiled at that "dsp" only (once each, not at
+// load and again); a slot loaded while processing runs is compiled at load and sounds in the
+// next cycle; every later "dsp" compiles every slot once more.
+TEST_F(HostTest, EachSlotIsCompiledOncePerDsp) {
+  patch("counted", {object("whoami~ 1"), object("sig~ #1"), object("pool.out~ 1")}, {{1, 0, 2, 0}});
+  for (const char *host : {"patchpool~ declareio 0 1 0 0 2", "patchchain~ declareio 0 1 0 0"}) {
+    SCOPED_TRACE(host);
+    hosttest::reset_threads();
+    t_object *x = h.make(host);
+    for (int k = 0; k < 64; ++k) h.send(x, 0, "loadpatch counted 0");
+    EXPECT_EQ(hosttest::dsp_calls(1), 0);
+    const auto &out = h.probe(x, 0);
+    h.dsp();
+    EXPECT_EQ(hosttest::dsp_calls(1), 64);
+    h.tick();
+    EXPECT_EQ(last(out), std::vector<float>(64, 0.0f));
+    h.send(x, 0, "loadpatch counted 0.5");
+    EXPECT_EQ(hosttest::dsp_calls(1), 65);
+    h.tick();
+    EXPECT_EQ(last(out), std::vector<float>(64, 0.5f));
+    h.dsp();
+    EXPECT_EQ(hosttest::dsp_calls(1), 65 + 65);
+    h.free(x);
+  }
+}
+
+}  // namespace

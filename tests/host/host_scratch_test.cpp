@@ -60,9 +60,9 @@ TEST_F(ScratchTest, SlotsShareTheLargestRequestPerThread) {
   t_object *x = h.make("patchpool~ declareio 0 1 0 0 2");
   h.send(x, 0, "loadpatch user 1 1000");
   h.send(x, 0, "loadpatch user 2 3000");
+  h.dsp();  // the requests come with the chains, compiled at the host's first "dsp"
   EXPECT_EQ(slot(x, 1)->scratchNeeded, 1000);
   EXPECT_EQ(slot(x, 2)->scratchNeeded, 3000);
-  h.dsp();
   h.tick();
   EXPECT_EQ(scratch_runs(1), 1);
   EXPECT_EQ(scratch_runs(2), 1);

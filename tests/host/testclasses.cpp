@@ -16,6 +16,7 @@ namespace {
 
 std::atomic<uintptr_t> threads[kProbes];
 std::atomic<uint32_t> csrs[kProbes];
+std::atomic<int> dsps[kProbes];
 std::atomic<int> runs[kProbes];
 std::atomic<bool> seen[kProbes];
 
@@ -63,7 +64,10 @@ t_int *whoami_perform(t_int *w) {
   csrs[n] = loom_getcsr();
   return w + 2;
 }
-void whoami_dsp(Whoami *x, t_signal **, short *) { dsp_add(whoami_perform, 1, x); }
+void whoami_dsp(Whoami *x, t_signal **, short *) {
+  ++dsps[x->n];
+  dsp_add(whoami_perform, 1, x);
+}
 
 // ---- scratchuser~ ----
 struct ScratchUser {
@@ -159,9 +163,11 @@ void *poke_new() {
 uintptr_t this_thread() { return static_cast<uintptr_t>(pthread_self()); }
 uintptr_t thread_of(int n) { return threads[n].load(); }
 uint32_t csr_of(int n) { return csrs[n].load(); }
+int dsp_calls(int n) { return dsps[n].load(); }
 void reset_threads() {
   for (auto &t : threads) t = 0;
   for (auto &c : csrs) c = 0;
+  for (auto &d : dsps) d = 0;
 }
 int scratch_runs(int n) { return runs[n].load(); }
 bool scratch_seen(int n) { return seen[n].load(); }

@@ -1,7 +1,7 @@
 // Small classes the host tests place inside hosted patches, registered in the test process:
 //   loomtest.gain~ G   multiplies its signal by G
 //   whoami~ N          records which thread ran its perform routine, and that thread's SSE
-//                      control register, under number N
+//                      control register, under number N, and counts the "dsp" calls it hears
 //   scratchuser~ N B   asks its host for B bytes of scratch memory and fills them in perform,
 //                      counting its runs under number N
 //   poke               while being created, sends "loadpatch gain" to the host loading it
@@ -23,6 +23,7 @@ void register_classes();  // once per process, after the runtime has booted
 uintptr_t thread_of(int n);
 uintptr_t this_thread();
 uint32_t csr_of(int n);  // the SSE control register number n last ran with
+int dsp_calls(int n);    // the "dsp" calls number n heard: how often its chain was compiled
 void reset_threads();
 
 // scratchuser~: the times number n ran, and whether it saw scratch memory each time.

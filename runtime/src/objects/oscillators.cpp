@@ -5,15 +5,15 @@
 //
 // The phase is a 32-bit fixed-point fraction of a turn that wraps by itself, so the ramp costs
 // one integer add per sample instead of a double-precision floor on its dependency chain; the
-// cosine is Max's 512-point table read with linear interpolation, like a buffer~'s wave.
+// cosine is Max's 512-point table read with linear interpolation, like a buffer~'s wave. At a
+// constant frequency both run a register of lanes at a time (oscillator_lanes.cpp).
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "objects/buffer_ref.h"
 #include "objects/builtins.h"
+#include "objects/oscillator_lanes.h"
 #include "objects/signal_object.h"
 #include "runtime.h"
 
@@ -34,23 +34,11 @@ struct Oscillator {
   double sampleRate;
   signal::BufferRef table;  // cycle~ only: the buffer~ holding the wave, if any
   long tableOffset;         // its first frame
+  int lanes;                // of the constant-frequency routine, chosen at "dsp"
 };
 
-constexpr long kTableFrames = 512;  // as many frames of a buffer~ as Max's cycle~ plays
-constexpr int kFrameBits = 9;       // 2^9 = 512: the top bits of the phase pick the frame
-constexpr int kFractionBits = 32 - kFrameBits;
-constexpr double kTurn = 4294967296.0;  // 2^32, one turn of the phase
-
-// One turn of the cosine and its first point again, so that interpolation never wraps.
-const std::array<float, kTableFrames + 1> &cosine_table() {
-  static const auto table = [] {
-    std::array<float, kTableFrames + 1> t{};
-    for (long k = 0; k <= kTableFrames; ++k)
-      t[k] = static_cast<float>(std::cos(2.0 * std::numbers::pi * static_cast<double>(k) / kTableFrames));
-    return t;
-  }();
-  return table;
-}
+constexpr long kTableFrames = kCosineFrames;  // as many frames of a buffer~ as Max's cycle~ plays
+constexpr double kTurn = 4294967296.0;        // 2^32, one turn of the phase
 
 t_class *sigClass = nullptr;
 t_class *phasorClass = nullptr;
@@ -63,11 +51,6 @@ uint32_t fixed_turn(double turns) {
   if (!(std::fabs(turns) < 1e15)) return 0;
   const double fraction = turns - static_cast<double>(static_cast<int64_t>(turns));
   return static_cast<uint32_t>(static_cast<int64_t>(fraction * kTurn));
-}
-
-// The interpolation weight of a phase's bits below the frame number.
-inline float frame_fraction(uint32_t phase) {
-  return static_cast<float>(phase & ((1u << kFractionBits) - 1)) * (1.0f / (1u << kFractionBits));
 }
 
 // ---- sig~ ---------------------------------------------------------------------------
@@ -176,18 +159,21 @@ t_int *oscillator_perform(t_int *w) {  // w: object, frequency in, out, n
   const t_int n = w[4];
   const auto step = steps<SignalFrequency>(x, reinterpret_cast<const float *>(w[2]));
   uint32_t phase = x->phase;
-  if constexpr (Cosine) {
-    const float *table = cosine_table().data();
+  if constexpr (!SignalFrequency) {
+    if constexpr (Cosine)
+      cosine_run(x->lanes, phase, step.constant, fixed_turn(x->offset), out, n);
+    else
+      ramp_run(x->lanes, phase, step.constant, out, n);
+  } else if constexpr (Cosine) {
+    const CosinePoint *points = cosine_points();
     const uint32_t offset = fixed_turn(x->offset);
     for (t_int i = 0; i < n; ++i) {
-      const uint32_t at = phase + offset;
-      const uint32_t j = at >> kFractionBits;
-      out[i] = table[j] + (table[j + 1] - table[j]) * frame_fraction(at);
+      out[i] = cosine_value(points, phase + offset);
       phase += step.at(i);
     }
   } else {
     for (t_int i = 0; i < n; ++i) {
-      out[i] = static_cast<float>(phase) * static_cast<float>(1.0 / kTurn);
+      out[i] = ramp_value(phase);
       phase += step.at(i);
     }
   }
@@ -218,7 +204,7 @@ t_int *cycle_table_perform(t_int *w) {  // w: object, frequency in, out, n
       out[i] = 0.0f;
     } else {
       const uint32_t at = phase + offset;
-      const long j = static_cast<long>(at >> kFractionBits);
+      const long j = static_cast<long>(at >> kCosineFractionBits);
       const float a = frame(j), c = frame((j + 1) % kTableFrames);
       out[i] = a + (c - a) * frame_fraction(at);
     }
@@ -232,6 +218,7 @@ t_int *cycle_table_perform(t_int *w) {  // w: object, frequency in, out, n
 template <bool Cosine>
 void oscillator_dsp(Oscillator *x, t_signal **sp, short *count) {
   x->sampleRate = sp[0]->s_sr;
+  x->lanes = oscillator_lanes();
   t_perfroutine perform = count[0] ? oscillator_perform<Cosine, true> : oscillator_perform<Cosine, false>;
   if (Cosine) {
     signal::buffer_ref_set(x->table, x->table.name);  // the buffer~ may have come since
@@ -259,6 +246,7 @@ t_class *oscillator_class(const char *name, method mnew, method phaseMethod, met
 }  // namespace
 
 void register_oscillator_classes() {
+  cosine_points();  // made now, in the default rounding mode
   sigClass =
       class_new("sig~", LOOM_METHOD(sig_new), LOOM_METHOD(z_dsp_free), sizeof(Sig), nullptr, A_DEFFLOAT, 0);
   class_addmethod(sigClass, LOOM_METHOD(sig_float), "float", A_FLOAT, 0);
