@@ -118,6 +118,7 @@ class ControlRandom {
   void seed(t_atom_long n) { engine_.seed(static_cast<uint32_t>(n)); }
   void seed_from_system();
   t_atom_long below(t_atom_long n);  // 0 .. n-1, 0 when n < 1
+  double unit();                     // [0, 1)
 
  private:
   std::mt19937 engine_;
