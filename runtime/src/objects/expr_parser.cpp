@@ -527,11 +527,16 @@ ExprValue bits(const std::string &op, const ExprValue &a, const ExprValue &b) {
 }
 
 // random(a, b): an int from a to b-1 when both are ints, otherwise a float from a up to b;
-// a when b is not above a, so an empty range never divides by zero.
-ExprValue draw(const ExprValue &a, const ExprValue &b, ControlRandom *random) {
+// a when b is not above a (an empty range), and a, told, when the range is not finite.
+ExprValue draw(const ExprValue &a, const ExprValue &b, const Evaluation &ev) {
   bool floats = a.isFloat || b.isFloat;
-  if (!(b.real() > a.real()) || !random) return floats ? float_value(a.real()) : a;
-  double u = random->unit();
+  ExprValue low = floats ? float_value(a.real()) : a;
+  if (!(b.real() > a.real()) || !ev.random) return low;
+  if (!std::isfinite(b.real() - a.real())) {
+    ev.problem("random needs a finite range, so it gives its low end");
+    return low;
+  }
+  double u = ev.random->unit();
   if (floats) return float_value(a.real() + u * (b.real() - a.real()));
   return int_value(a.i + static_cast<long long>(std::floor(u * double(b.i - a.i))));
 }
@@ -626,7 +631,7 @@ ExprValue eval(const ExprNode &n, const Evaluation &ev) {
         case Form::Typed:
           return f.typed(v.data(), ev.problems);
         case Form::Random:
-          return draw(v[0], v[1], ev.random);
+          return draw(v[0], v[1], ev);
         default:
           return table_function(n, v, ev);
       }
