@@ -124,4 +124,6 @@ t_atom_long ControlRandom::below(t_atom_long n) {
       std::uniform_int_distribution<uint32_t>(0, static_cast<uint32_t>(n - 1))(engine_));
 }
 
+double ControlRandom::unit() { return std::generate_canonical<double, 53>(engine_); }
+
 }  // namespace loom::rt

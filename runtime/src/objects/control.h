@@ -85,15 +85,31 @@ std::vector<t_atom> message_atoms(t_symbol *s, long argc, const t_atom *argv);
 // What a name stands for among objects that share their contents by name (colls, tables):
 // the first to ask makes it with `make()` (and finds *fresh set), the others share it; it
 // lasts while any of them holds it. Names are global for the run, as send names are.
+template <typename T>
+struct SharedNames {
+  std::mutex mutex;
+  std::unordered_map<t_symbol *, std::weak_ptr<T>> byName;
+  static SharedNames &of_type() {
+    static auto *names = new SharedNames;
+    return *names;
+  }
+};
 template <typename T, typename Make>
 std::shared_ptr<T> shared_by_name(t_symbol *name, Make make, bool *fresh) {
-  static std::mutex mutex;
-  static auto *byName = new std::unordered_map<t_symbol *, std::weak_ptr<T>>;
-  std::lock_guard<std::mutex> lock(mutex);
-  std::shared_ptr<T> found = (*byName)[name].lock();
+  SharedNames<T> &names = SharedNames<T>::of_type();
+  std::lock_guard<std::mutex> lock(names.mutex);
+  std::shared_ptr<T> found = names.byName[name].lock();
   *fresh = !found;
-  if (!found) (*byName)[name] = found = make();
+  if (!found) names.byName[name] = found = make();
   return found;
+}
+// What `name` stands for now, or null when no object holds it (so it is never made here).
+template <typename T>
+std::shared_ptr<T> find_shared_by_name(t_symbol *name) {
+  SharedNames<T> &names = SharedNames<T>::of_type();
+  std::lock_guard<std::mutex> lock(names.mutex);
+  auto found = names.byName.find(name);
+  return found == names.byName.end() ? nullptr : found->second.lock();
 }
 
 // The generator of random, drunk and urn: seeded from the system's random source unless a
@@ -103,6 +119,7 @@ class ControlRandom {
   void seed(t_atom_long n) { engine_.seed(static_cast<uint32_t>(n)); }
   void seed_from_system();
   t_atom_long below(t_atom_long n);  // 0 .. n-1, 0 when n < 1
+  double unit();                     // [0, 1)
 
  private:
   std::mt19937 engine_;

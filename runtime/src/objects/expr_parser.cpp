@@ -1,6 +1,6 @@
-// A recursive-descent parser for Max's expression language and its evaluator. Max's own
-// types (int arithmetic unless a float takes part) are why this is not an off-the-shelf
-// double-only expression library.
+// A recursive-descent parser for Max's expression language and its evaluator. Max types each
+// operation (int arithmetic unless a float takes part) and reads ^ as exclusive or, which is
+// why this is not an off-the-shelf double-only expression library such as muParser.
 #include "objects/expr_parser.h"
 
 #include <cctype>
@@ -8,28 +8,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+
+#include "objects/control.h"
+#include "objects/table_rows.h"
 
 namespace loom::rt {
 
-struct ExprNode {
-  enum class Kind { Number, Inlet, Unary, Binary, Call } kind;
-  ExprValue number;  // Number
-  int inlet = 0;     // Inlet: 1..9
-  bool inletFloat = false;
-  std::string op;  // Unary, Binary: the operator; Call: the function
-  std::vector<std::shared_ptr<const ExprNode>> args;
-  int height = 1;  // the longest path down to a leaf, this node included
-};
-
 namespace {
-
-using Node = std::shared_ptr<const ExprNode>;
-
-// Parsing, evaluating and freeing the tree all recurse, so an expression nested deeper than
-// this (in brackets, signs or a chain such as 1+1+...+1) is refused rather than allowed to
-// exhaust the stack.
-constexpr int kDeepestNesting = 256;
 
 ExprValue int_value(long long n) {
   ExprValue v;
@@ -44,27 +29,170 @@ ExprValue float_value(double f) {
   return v;
 }
 
-long long truncated(const ExprValue &v) {
-  if (!v.isFloat) return v.i;
-  if (std::isnan(v.f)) return 0;
-  return static_cast<long long>(std::clamp(v.f, double(INT32_MIN), double(INT32_MAX)));
+long long as_int(const ExprValue &v) { return v.isFloat ? loom_float_to_long(v.f) : v.i; }
+
+// A count that may outgrow an int (a table's sum, a factorial): an int while it fits, a float beyond.
+ExprValue int_while_it_fits(double n) {
+  return n >= INT32_MIN && n <= INT32_MAX ? int_value(static_cast<long long>(n)) : float_value(n);
 }
+
+using Problems = std::vector<std::string>;
+
+// How a call is evaluated: a float of floats, a function with types of its own, the lazy
+// if(), a draw from the random source, or a function over a table's row.
+enum class Form { Real1, Real2, Typed, If, Random, Table };
 
 struct FunctionInfo {
   const char *name;
   int arity;
+  Form form;
+  double (*real1)(double) = nullptr;
+  double (*real2)(double, double) = nullptr;
+  ExprValue (*typed)(const ExprValue *, Problems *) = nullptr;
 };
 
-constexpr FunctionInfo kFunctions[] = {
-    {"abs", 1},   {"min", 2},  {"max", 2},  {"int", 1},  {"float", 1}, {"rint", 1},  {"floor", 1},
-    {"ceil", 1},  {"sqrt", 1}, {"exp", 1},  {"log", 1},  {"ln", 1},    {"log10", 1}, {"pow", 2},
-    {"fmod", 2},  {"sin", 1},  {"cos", 1},  {"tan", 1},  {"asin", 1},  {"acos", 1},  {"atan", 1},
-    {"atan2", 2}, {"sinh", 1}, {"cosh", 1}, {"tanh", 1}, {"if", 3},
+FunctionInfo real1(const char *name, double (*f)(double)) { return {name, 1, Form::Real1, f}; }
+FunctionInfo real2(const char *name, double (*f)(double, double)) {
+  return {name, 2, Form::Real2, nullptr, f};
+}
+FunctionInfo typed(const char *name, int arity, ExprValue (*f)(const ExprValue *, Problems *)) {
+  return {name, arity, Form::Typed, nullptr, nullptr, f};
+}
+
+ExprValue factorial(const ExprValue *v, Problems *problems) {
+  long long n = as_int(v[0]);
+  if (n < 0) {
+    if (problems) problems->push_back("fact of a negative number gives 0");
+    return int_value(0);
+  }
+  double product = 1;
+  for (long long k = 2; k <= n && std::isfinite(product); ++k) product *= double(k);
+  return int_while_it_fits(product);
+}
+
+const std::vector<FunctionInfo> &functions() {
+  static const std::vector<FunctionInfo> all = {
+      typed("abs", 1,
+            [](const ExprValue *v, Problems *) {
+              return v[0].isFloat ? float_value(std::fabs(v[0].f)) : int_value(v[0].i < 0 ? -v[0].i : v[0].i);
+            }),
+      typed("min", 2,
+            [](const ExprValue *v, Problems *) {
+              ExprValue r = v[0].real() <= v[1].real() ? v[0] : v[1];
+              return v[0].isFloat || v[1].isFloat ? float_value(r.real()) : r;
+            }),
+      typed("max", 2,
+            [](const ExprValue *v, Problems *) {
+              ExprValue r = v[0].real() >= v[1].real() ? v[0] : v[1];
+              return v[0].isFloat || v[1].isFloat ? float_value(r.real()) : r;
+            }),
+      typed("int", 1, [](const ExprValue *v, Problems *) { return int_value(as_int(v[0])); }),
+      typed("float", 1, [](const ExprValue *v, Problems *) { return float_value(v[0].real()); }),
+      typed("fact", 1, factorial),
+      // modf is the fractional part, imodf the whole part as an int, both keeping the sign.
+      typed("modf", 1,
+            [](const ExprValue *v, Problems *) {
+              double whole;
+              return float_value(std::modf(v[0].real(), &whole));
+            }),
+      typed("imodf", 1,
+            [](const ExprValue *v, Problems *) {
+              return int_value(loom_float_to_long(std::trunc(v[0].real())));
+            }),
+      typed("isinf", 1, [](const ExprValue *v, Problems *) { return int_value(std::isinf(v[0].real())); }),
+      typed("isnan", 1, [](const ExprValue *v, Problems *) { return int_value(std::isnan(v[0].real())); }),
+      typed("finite", 1,
+            [](const ExprValue *v, Problems *) { return int_value(std::isfinite(v[0].real())); }),
+      typed("ldexp", 2,
+            [](const ExprValue *v, Problems *) {
+              return float_value(std::ldexp(v[0].real(), static_cast<int>(as_int(v[1]))));
+            }),
+      {"if", 3, Form::If},
+      {"random", 2, Form::Random},
+      {"size", 1, Form::Table},
+      {"sum", 1, Form::Table},
+      {"avg", 1, Form::Table},
+      {"Sum", 3, Form::Table},
+      {"Avg", 3, Form::Table},
+      real1("rint", [](double x) { return std::nearbyint(x); }),
+      real1("nearbyint", [](double x) { return std::nearbyint(x); }),
+      real1("round", [](double x) { return std::round(x); }),
+      real1("trunc", [](double x) { return std::trunc(x); }),
+      real1("floor", [](double x) { return std::floor(x); }),
+      real1("ceil", [](double x) { return std::ceil(x); }),
+      real1("sqrt", [](double x) { return std::sqrt(x); }),
+      real1("cbrt", [](double x) { return std::cbrt(x); }),
+      real1("exp", [](double x) { return std::exp(x); }),
+      real1("expm1", [](double x) { return std::expm1(x); }),
+      real1("log", [](double x) { return std::log(x); }),
+      real1("ln", [](double x) { return std::log(x); }),
+      real1("log10", [](double x) { return std::log10(x); }),
+      real1("log1p", [](double x) { return std::log1p(x); }),
+      real1("erf", [](double x) { return std::erf(x); }),
+      real1("erfc", [](double x) { return std::erfc(x); }),
+      real1("sin", [](double x) { return std::sin(x); }),
+      real1("cos", [](double x) { return std::cos(x); }),
+      real1("tan", [](double x) { return std::tan(x); }),
+      real1("asin", [](double x) { return std::asin(x); }),
+      real1("acos", [](double x) { return std::acos(x); }),
+      real1("atan", [](double x) { return std::atan(x); }),
+      real1("sinh", [](double x) { return std::sinh(x); }),
+      real1("cosh", [](double x) { return std::cosh(x); }),
+      real1("tanh", [](double x) { return std::tanh(x); }),
+      real1("asinh", [](double x) { return std::asinh(x); }),
+      real1("acosh", [](double x) { return std::acosh(x); }),
+      real1("atanh", [](double x) { return std::atanh(x); }),
+      real2("pow", [](double x, double y) { return std::pow(x, y); }),
+      real2("atan2", [](double x, double y) { return std::atan2(x, y); }),
+      real2("copysign", [](double x, double y) { return std::copysign(x, y); }),
+      // fmod and drem by 0 give 0 rather than NaN, as % by 0 does.
+      real2("fmod", [](double x, double y) { return y == 0 ? 0 : std::fmod(x, y); }),
+      real2("drem", [](double x, double y) { return y == 0 ? 0 : std::remainder(x, y); }),
+  };
+  return all;
+}
+
+const FunctionInfo *function_named(const std::string &name) {
+  for (const FunctionInfo &f : functions())
+    if (name == f.name) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+// A table an expression reads: by the name written in it, or by the name an inlet ($sN) holds.
+struct TableRef {
+  t_symbol *name = nullptr;
+  int inlet = 0;
 };
+
+struct ExprNode {
+  enum class Kind { Number, Inlet, TableRead, Unary, Binary, Call } kind;
+  ExprValue number;  // Number
+  int inlet = 0;     // Inlet: 1..9
+  bool inletFloat = false;
+  TableRef table;                                     // TableRead, and calls of table functions
+  std::string op;                                     // Unary, Binary: the operator
+  const FunctionInfo *call = nullptr;                 // Call
+  std::vector<std::shared_ptr<const ExprNode>> args;  // a table function's table is in `table`
+  int height = 1;                                     // the longest path down to a leaf, this node included
+};
+
+namespace {
+
+using Node = std::shared_ptr<const ExprNode>;
+
+// Parsing, evaluating and freeing the tree all recurse, so an expression nested deeper than
+// this (in brackets, signs or a chain such as 1+1+...+1) is refused rather than allowed to
+// exhaust the stack.
+constexpr int kDeepestNesting = 256;
+
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 class Parser {
  public:
-  Parser(const std::string &text, int &inletsUsed) : s_(text), inletsUsed_(inletsUsed) {}
+  Parser(const std::string &text, std::vector<ExprInlet> &inlets, bool &draws)
+      : s_(text), inlets_(inlets), draws_(draws) {}
 
   Node parse_all(std::string *why) {
     Node n = binary(0);
@@ -80,7 +208,8 @@ class Parser {
  private:
   const std::string &s_;
   size_t i_ = 0;
-  int &inletsUsed_;
+  std::vector<ExprInlet> &inlets_;
+  bool &draws_;
   std::string error_;
   size_t errorAt_ = 0;
   int nesting_ = 0;
@@ -182,23 +311,63 @@ class Parser {
     }
     if (c == '$') return inlet();
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') return number();
-    if (std::isalpha(static_cast<unsigned char>(c))) return call();
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') return named();
     return fail("unexpected \"" + std::string(1, c) + "\"");
   }
 
+  // Records how inlet n is read; an inlet is either a number or a table's name, not both.
+  bool use_inlet(int n, ExprInlet how) {
+    if (inlets_.size() < static_cast<size_t>(n)) inlets_.resize(n, ExprInlet::Unused);
+    ExprInlet &known = inlets_[n - 1];
+    if (known != ExprInlet::Unused && known != how) {
+      fail("inlet " + std::to_string(n) + " is read both as a number and as a table's name");
+      return false;
+    }
+    known = how;
+    return true;
+  }
+
+  // "$" and its type letter and inlet number; 0 (with the failure set) when malformed.
+  int inlet_number(char *type) {
+    ++i_;
+    if (i_ >= s_.size()) {
+      fail("$ without a type and number");
+      return 0;
+    }
+    *type = static_cast<char>(std::tolower(static_cast<unsigned char>(s_[i_])));
+    if (*type != 'i' && *type != 'f' && *type != 's') {
+      fail("$ needs i, f or s");
+      return 0;
+    }
+    ++i_;
+    if (i_ >= s_.size() || s_[i_] < '1' || s_[i_] > '9') {
+      fail("an inlet is numbered 1 to 9");
+      return 0;
+    }
+    return s_[i_++] - '0';
+  }
+
   Node inlet() {
-    ++i_;
-    if (i_ >= s_.size()) return fail("$ without a type and number");
-    char type = static_cast<char>(std::tolower(static_cast<unsigned char>(s_[i_])));
-    if (type != 'i' && type != 'f')
-      return fail(type == 's' ? "symbol inlets ($s) are not supported" : "$ needs i or f");
-    ++i_;
-    if (i_ >= s_.size() || s_[i_] < '1' || s_[i_] > '9') return fail("an inlet is numbered 1 to 9");
+    size_t start = i_;
+    char type = 0;
+    int number = inlet_number(&type);
+    if (!number) return nullptr;
+    if (type == 's') {
+      i_ = start;
+      TableRef table;
+      if (!table_ref(&table)) return nullptr;
+      if (!take("[")) {
+        i_ = start;
+        return fail("$s" + std::to_string(number) + " names a table: read it as $s" + std::to_string(number) +
+                    "[index]");
+      }
+      return table_read(table);
+    }
+    if (!use_inlet(number, ExprInlet::Number)) return nullptr;
     auto n = std::make_shared<ExprNode>();
     n->kind = ExprNode::Kind::Inlet;
-    n->inlet = s_[i_++] - '0';
+    n->inlet = number;
     n->inletFloat = type == 'f';
-    inletsUsed_ = std::max(inletsUsed_, n->inlet);
     return n;
   }
 
@@ -211,44 +380,111 @@ class Parser {
     i_ += token.size();
     auto n = std::make_shared<ExprNode>();
     n->kind = ExprNode::Kind::Number;
-    bool integral = token.find_first_of(".eE") == std::string::npos && f <= INT32_MAX;
+    bool hex = token.size() > 1 && (token[1] == 'x' || token[1] == 'X');
+    bool integral = (hex || token.find_first_of(".eE") == std::string::npos) && f <= INT32_MAX;
     n->number = integral ? int_value(static_cast<long long>(f)) : float_value(f);
     return n;
   }
 
-  Node call() {
+  // A word starts with a letter or "_"; a number is never a table's name.
+  std::string name() {
     size_t start = i_;
-    while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) ++i_;
-    std::string name = s_.substr(start, i_ - start);
-    const FunctionInfo *f = nullptr;
-    for (const FunctionInfo &info : kFunctions)
-      if (name == info.name) f = &info;
+    if (i_ >= s_.size() || !(std::isalpha(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) return "";
+    while (i_ < s_.size() && is_name_char(s_[i_])) ++i_;
+    return s_.substr(start, i_ - start);
+  }
+
+  // A table's name as a table function's argument or before "[": a word or $sN.
+  bool table_ref(TableRef *table) {
+    skip();
+    if (i_ < s_.size() && s_[i_] == '$') {
+      size_t start = i_;
+      char type = 0;
+      int number = inlet_number(&type);
+      if (!number) return false;
+      if (type != 's') {
+        i_ = start;
+        fail("a table is named by a word or by $s1 to $s9");
+        return false;
+      }
+      table->inlet = number;
+      return use_inlet(number, ExprInlet::Name);
+    }
+    std::string word = name();
+    if (word.empty()) {
+      fail("a table's name was expected");
+      return false;
+    }
+    table->name = gensym(word.c_str());
+    return true;
+  }
+
+  // After "NAME[": the index, then "]".
+  Node table_read(const TableRef &table) {
+    Node index = binary(0);
+    if (!index) return nullptr;
+    if (!take("]")) return fail("a \"[\" is not closed");
+    auto n = std::make_shared<ExprNode>();
+    n->kind = ExprNode::Kind::TableRead;
+    n->table = table;
+    n->args = {index};
+    n->height = 1 + index->height;
+    if (n->height > kDeepestNesting) return too_deep();
+    return n;
+  }
+
+  // A word: a table read (NAME[index]) or a function call (NAME(args)).
+  Node named() {
+    size_t start = i_;
+    std::string word = name();
+    if (take("[")) {
+      TableRef table;
+      table.name = gensym(word.c_str());
+      return table_read(table);
+    }
+    const FunctionInfo *f = function_named(word);
     if (!f) {
       i_ = start;
-      return fail("no function \"" + name + "\"");
+      return fail("no function \"" + word + "\"");
     }
-    if (!take("(")) return fail(name + " needs \"(\"");
+    if (!take("(")) return fail(word + " needs \"(\"");
     auto n = std::make_shared<ExprNode>();
     n->kind = ExprNode::Kind::Call;
-    n->op = name;
+    n->call = f;
+    draws_ = draws_ || f->form == Form::Random;
+    std::string arguments =
+        word + " takes " + std::to_string(f->arity) + " argument" + (f->arity > 1 ? "s" : "");
     for (int k = 0; k < f->arity; ++k) {
-      if (k > 0 && !take(",")) return fail(name + " takes " + std::to_string(f->arity) + " arguments");
+      if (k > 0 && !take(",")) return fail(arguments);
+      if (k == 0 && f->form == Form::Table) {
+        if (!table_ref(&n->table)) return nullptr;
+        continue;
+      }
       Node a = binary(0);
       if (!a) return nullptr;
       n->height = std::max(n->height, 1 + a->height);
       if (n->height > kDeepestNesting) return too_deep();
       n->args.push_back(a);
     }
-    if (!take(")")) return fail(name + " takes " + std::to_string(f->arity) + " arguments");
+    if (!take(")")) return fail(arguments);
     return n;
   }
 };
 
-ExprValue arithmetic(const std::string &op, const ExprValue &a, const ExprValue &b,
-                     std::vector<std::string> *problems) {
+struct Evaluation {
+  const ExprInputs &in;
+  ControlRandom *random;
+  Problems *problems;
+
+  void problem(const std::string &what) const {
+    if (problems) problems->push_back(what);
+  }
+};
+
+ExprValue arithmetic(const std::string &op, const ExprValue &a, const ExprValue &b, const Evaluation &ev) {
   bool divides = op == "/" || op == "%";
   if (divides && b.real() == 0) {
-    if (problems) problems->push_back("division by zero gives 0");
+    ev.problem("division by zero gives 0");
     return a.isFloat || b.isFloat ? float_value(0) : int_value(0);
   }
   if (a.isFloat || b.isFloat) {
@@ -279,7 +515,7 @@ ExprValue compare(const std::string &op, const ExprValue &a, const ExprValue &b)
 }
 
 ExprValue bits(const std::string &op, const ExprValue &a, const ExprValue &b) {
-  long long x = truncated(a), y = truncated(b);
+  long long x = as_int(a), y = as_int(b);
   auto u = static_cast<uint32_t>(x);
   if (op == "&") return int_value(x & y);
   if (op == "|") return int_value(x | y);
@@ -290,70 +526,115 @@ ExprValue bits(const std::string &op, const ExprValue &a, const ExprValue &b) {
   return int_value(y < 0 ? 0 : y > 31 ? (x < 0 ? -1 : 0) : (x >> y));
 }
 
-ExprValue function(const std::string &name, const std::vector<ExprValue> &v) {
-  auto real = [&](int k) { return v[k].real(); };
-  if (name == "abs")
-    return v[0].isFloat ? float_value(std::fabs(v[0].f)) : int_value(v[0].i < 0 ? -v[0].i : v[0].i);
-  if (name == "min" || name == "max") {
-    bool first = name == "min" ? real(0) <= real(1) : real(0) >= real(1);
-    ExprValue r = first ? v[0] : v[1];
-    return v[0].isFloat || v[1].isFloat ? float_value(r.real()) : r;
+// random(a, b): an int from a to b-1 when both are ints, otherwise a float from a up to b;
+// a when b is not above a (an empty range), and a, told, when the range is not finite.
+ExprValue draw(const ExprValue &a, const ExprValue &b, const Evaluation &ev) {
+  bool floats = a.isFloat || b.isFloat;
+  ExprValue low = floats ? float_value(a.real()) : a;
+  if (!(b.real() > a.real()) || !ev.random) return low;
+  if (!std::isfinite(b.real() - a.real())) {
+    ev.problem("random needs a finite range, so it gives its low end");
+    return low;
   }
-  if (name == "int") return int_value(truncated(v[0]));
-  if (name == "float") return float_value(real(0));
-  static const std::vector<std::pair<const char *, double (*)(double)>> kOne = {
-      {"rint", [](double x) { return std::nearbyint(x); }}, {"floor", [](double x) { return std::floor(x); }},
-      {"ceil", [](double x) { return std::ceil(x); }},      {"sqrt", [](double x) { return std::sqrt(x); }},
-      {"exp", [](double x) { return std::exp(x); }},        {"log", [](double x) { return std::log(x); }},
-      {"ln", [](double x) { return std::log(x); }},         {"log10", [](double x) { return std::log10(x); }},
-      {"sin", [](double x) { return std::sin(x); }},        {"cos", [](double x) { return std::cos(x); }},
-      {"tan", [](double x) { return std::tan(x); }},        {"asin", [](double x) { return std::asin(x); }},
-      {"acos", [](double x) { return std::acos(x); }},      {"atan", [](double x) { return std::atan(x); }},
-      {"sinh", [](double x) { return std::sinh(x); }},      {"cosh", [](double x) { return std::cosh(x); }},
-      {"tanh", [](double x) { return std::tanh(x); }},
-  };
-  for (const auto &[n, f] : kOne)
-    if (name == n) return float_value(f(real(0)));
-  if (name == "pow") return float_value(std::pow(real(0), real(1)));
-  if (name == "fmod") return float_value(real(1) == 0 ? 0 : std::fmod(real(0), real(1)));
-  return float_value(std::atan2(real(0), real(1)));
+  double u = ev.random->unit();
+  if (floats) return float_value(a.real() + u * (b.real() - a.real()));
+  return int_value(a.i + static_cast<long long>(std::floor(u * double(b.i - a.i))));
 }
 
-ExprValue eval(const ExprNode &n, const std::vector<double> &inlets, std::vector<std::string> *problems) {
+// The row a table reference names now, or null (with the problem told).
+std::shared_ptr<const TableRow> row_of(const TableRef &table, const Evaluation &ev) {
+  t_symbol *name = table.name;
+  if (table.inlet) {
+    name = static_cast<size_t>(table.inlet) <= ev.in.names.size() ? ev.in.names[table.inlet - 1] : nullptr;
+    if (!name) {
+      ev.problem("$s" + std::to_string(table.inlet) + " has no table's name yet");
+      return nullptr;
+    }
+  }
+  std::shared_ptr<const TableRow> row = table_row_named(name);
+  if (!row || row->empty()) ev.problem(std::string("no table named ") + name->s_name);
+  return row && !row->empty() ? row : nullptr;
+}
+
+// An index into a row, clipped to it; a clipped index is told, as it is most likely a fault.
+size_t clipped_index(const ExprValue &index, const TableRow &row, const TableRef &table,
+                     const Evaluation &ev) {
+  long long i = as_int(index);
+  long long last = static_cast<long long>(row.size()) - 1;
+  if (i >= 0 && i <= last) return static_cast<size_t>(i);
+  long long clipped = std::clamp(i, 0LL, last);
+  std::string name = table.name ? table.name->s_name : ev.in.names[table.inlet - 1]->s_name;
+  ev.problem("table " + name + ": index " + std::to_string(i) + " is outside 0 to " + std::to_string(last) +
+             ", read at " + std::to_string(clipped));
+  return static_cast<size_t>(clipped);
+}
+
+ExprValue table_function(const ExprNode &n, const std::vector<ExprValue> &v, const Evaluation &ev) {
+  std::shared_ptr<const TableRow> row = row_of(n.table, ev);
+  if (!row) return int_value(0);
+  std::string name = n.call->name;
+  if (name == "size") return int_value(static_cast<long long>(row->size()));
+  size_t from = 0, to = row->size() - 1;
+  if (v.size() == 2) {
+    from = clipped_index(v[0], *row, n.table, ev);
+    to = clipped_index(v[1], *row, n.table, ev);
+    if (from > to) std::swap(from, to);  // a range given backwards is the same range
+  }
+  double sum = 0;
+  for (size_t k = from; k <= to; ++k) sum += double((*row)[k]);
+  if (name == "sum" || name == "Sum") return int_while_it_fits(sum);
+  return float_value(sum / double(to - from + 1));
+}
+
+ExprValue eval(const ExprNode &n, const Evaluation &ev) {
   switch (n.kind) {
     case ExprNode::Kind::Number:
       return n.number;
     case ExprNode::Kind::Inlet: {
-      double v = static_cast<size_t>(n.inlet) <= inlets.size() ? inlets[n.inlet - 1] : 0;
-      return n.inletFloat ? float_value(v) : int_value(truncated(float_value(v)));
+      double v = static_cast<size_t>(n.inlet) <= ev.in.numbers.size() ? ev.in.numbers[n.inlet - 1] : 0;
+      return n.inletFloat ? float_value(v) : int_value(loom_float_to_long(v));
+    }
+    case ExprNode::Kind::TableRead: {
+      ExprValue index = eval(*n.args[0], ev);
+      std::shared_ptr<const TableRow> row = row_of(n.table, ev);
+      if (!row) return int_value(0);
+      return int_value((*row)[clipped_index(index, *row, n.table, ev)]);
     }
     case ExprNode::Kind::Unary: {
-      ExprValue a = eval(*n.args[0], inlets, problems);
+      ExprValue a = eval(*n.args[0], ev);
       if (n.op == "-") return a.isFloat ? float_value(-a.f) : int_value(-a.i);
       if (n.op == "!") return int_value(a.real() == 0);
-      if (n.op == "~") return int_value(~truncated(a));
+      if (n.op == "~") return int_value(~as_int(a));
       return a;
     }
     case ExprNode::Kind::Binary: {
-      ExprValue a = eval(*n.args[0], inlets, problems);
+      ExprValue a = eval(*n.args[0], ev);
       // && and || look at their right side only when it decides the result.
-      if (n.op == "&&") return int_value(a.real() != 0 && eval(*n.args[1], inlets, problems).real() != 0);
-      if (n.op == "||") return int_value(a.real() != 0 || eval(*n.args[1], inlets, problems).real() != 0);
-      ExprValue b = eval(*n.args[1], inlets, problems);
+      if (n.op == "&&") return int_value(a.real() != 0 && eval(*n.args[1], ev).real() != 0);
+      if (n.op == "||") return int_value(a.real() != 0 || eval(*n.args[1], ev).real() != 0);
+      ExprValue b = eval(*n.args[1], ev);
       const std::string &op = n.op;
-      if (op == "+" || op == "-" || op == "*" || op == "/" || op == "%")
-        return arithmetic(op, a, b, problems);
+      if (op == "+" || op == "-" || op == "*" || op == "/" || op == "%") return arithmetic(op, a, b, ev);
       if (op == "&" || op == "|" || op == "^" || op == "<<" || op == ">>") return bits(op, a, b);
       return compare(op, a, b);
     }
     case ExprNode::Kind::Call: {
-      if (n.op == "if") {
-        bool yes = eval(*n.args[0], inlets, problems).real() != 0;
-        return eval(*n.args[yes ? 1 : 2], inlets, problems);
+      const FunctionInfo &f = *n.call;
+      if (f.form == Form::If) return eval(*n.args[eval(*n.args[0], ev).real() != 0 ? 1 : 2], ev);
+      std::vector<ExprValue> v;
+      for (const Node &a : n.args) v.push_back(eval(*a, ev));
+      switch (f.form) {
+        case Form::Real1:
+          return float_value(f.real1(v[0].real()));
+        case Form::Real2:
+          return float_value(f.real2(v[0].real(), v[1].real()));
+        case Form::Typed:
+          return f.typed(v.data(), ev.problems);
+        case Form::Random:
+          return draw(v[0], v[1], ev);
+        default:
+          return table_function(n, v, ev);
       }
-      std::vector<ExprValue> values;
-      for (const Node &a : n.args) values.push_back(eval(*a, inlets, problems));
-      return function(n.op, values);
     }
   }
   return int_value(0);
@@ -362,14 +643,15 @@ ExprValue eval(const ExprNode &n, const std::vector<double> &inlets, std::vector
 }  // namespace
 
 bool Expression::parse(const std::string &text, std::string *why) {
-  inletsUsed_ = 0;
-  Parser parser(text, inletsUsed_);
+  inlets_.clear();
+  draws_ = false;
+  Parser parser(text, inlets_, draws_);
   root_ = parser.parse_all(why);
   return root_ != nullptr;
 }
 
-ExprValue Expression::evaluate(const std::vector<double> &inlets, std::vector<std::string> *problems) const {
-  return root_ ? eval(*root_, inlets, problems) : ExprValue{};
+ExprValue Expression::evaluate(const ExprInputs &inputs, ControlRandom *random, Problems *problems) const {
+  return root_ ? eval(*root_, Evaluation{inputs, random, problems}) : ExprValue{};
 }
 
 }  // namespace loom::rt

@@ -5,6 +5,7 @@
 // the same name share one row. The right outlet exists for the patch's cords; headless,
 // nothing is drawn into the table, so it never sends.
 #include "objects/control.h"
+#include "objects/table_rows.h"
 
 namespace loom::rt {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 constexpr long kDefaultSize = 128;
 constexpr long kLargestTable = 1 << 24;
 
-using Row = std::vector<t_atom_long>;
+using Row = TableRow;
 
 struct t_table {
   t_object t_ob;
@@ -87,6 +88,8 @@ void table_setup(t_class *c) {
 }
 
 }  // namespace
+
+std::shared_ptr<const TableRow> table_row_named(t_symbol *name) { return find_shared_by_name<Row>(name); }
 
 void register_table_class() {
   register_control_class({"table"}, LOOM_METHOD(table_create), LOOM_METHOD(table_free), sizeof(t_table),
