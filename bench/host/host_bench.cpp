@@ -1,6 +1,7 @@
 // Wall time per vector of patchpool~ with 64 busy slots on 1, 2, 4 and all threads, in static
 // and load-balanced mode, of the same work in patchchain~, and of the dispatch alone (64 empty
-// slots, and no slots at all). Vector size 64 at 44.1 kHz.
+// slots, and no slots at all). Vector size 64 at 44.1 kHz. Also the time to load 64 slots of a
+// 1000-box voice.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -116,6 +117,18 @@ void BM_PoolEmptySlots(benchmark::State &state) { pool_bench(state, "idle", kSlo
 void BM_PoolNoSlots(benchmark::State &state) { pool_bench(state, "idle", 0); }
 void BM_ChainBusy(benchmark::State &state) { run(state, "patchchain~ declareio 1 1 0 0", "busy", kSlots, {}); }
 
+// Loading a 1000-box voice into each of 64 slots, and freeing the host: the cost of reading and
+// building a patch that every slot shares.
+void BM_PoolLoad(benchmark::State &state) {
+  loom::test::Harness h;
+  write_chain(h.tempDir() + "/voice.maxpat", std::vector<std::string>(1000, "+ 1"));
+  for (auto _ : state) {
+    t_object *x = h.make("patchpool~ declareio 1 1 0 0 1");
+    for (int k = 0; k < kSlots; ++k) h.send(x, 0, "loadpatch voice");
+    h.free(x);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -134,6 +147,7 @@ int main(int argc, char **argv) {
       }
   }
   benchmark::RegisterBenchmark("ChainBusy", BM_ChainBusy)->UseRealTime()->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PoolLoad", BM_PoolLoad)->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
