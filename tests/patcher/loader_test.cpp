@@ -2,6 +2,7 @@
 // message and signal ports, unknown classes, and files that are refused whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -185,6 +186,15 @@ TEST(PatcherLoad, EntriesThatAreNotRegularFilesAreRefused) {
   EXPECT_EQ(h.load("pipe"), nullptr);
   EXPECT_TRUE(h.logHas("error: loom: pipe.maxpat: cannot be opened, or is not a regular file"))
       << h.log().back();
+}
+
+// A patch naming a huge file is refused with a message, not read whole.
+TEST(PatcherLoad, FilesLongerThan256MegabytesAreRefused) {
+  Harness h;
+  std::string path = h.tempDir() + "/huge.maxpat";
+  ASSERT_EQ(truncate(write_file(h.tempDir(), "huge.maxpat", "{").c_str(), (off_t{256} << 20) + 1), 0);
+  EXPECT_EQ(h.load(path), nullptr);
+  EXPECT_TRUE(h.logHas("huge.maxpat: longer than 256 MB, too long for a patcher file")) << h.log().back();
 }
 
 // Records what "#P" named while each instance was made.

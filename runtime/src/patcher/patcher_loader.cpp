@@ -3,6 +3,7 @@
 // for the loads that follow (a patchpool~ loads the same voice into every slot); each load
 // then makes the plan's boxes (with #1..#9 taken from its arguments, and #0 and "---" unique
 // to it), connects its cords, reports the boxes left inert and sends its objects "loadbang".
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -437,8 +438,8 @@ t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const
 }
 
 // A FIFO, a device or a folder found under a patcher's name is refused before it is read:
-// reading one could block or never end.
-bool read_file(const std::string &name, std::string &text, std::string &why) {
+// reading one could block or never end. So is a file longer than `most` bytes.
+bool read_file(const std::string &name, std::string &text, std::string &why, size_t most) {
   const int fd = loom_open_regular_file(name.c_str());
   if (fd < 0) {
     why = "cannot be opened, or is not a regular file";
@@ -446,10 +447,19 @@ bool read_file(const std::string &name, std::string &text, std::string &why) {
   }
   text.clear();
   char chunk[65536];
-  ssize_t got;
-  while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) text.append(chunk, static_cast<size_t>(got));
+  ssize_t got = 0;
+  struct stat st;
+  bool tooLong = fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_size) > most;
+  while (!tooLong && ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))) {
+    tooLong = got > 0 && text.size() + static_cast<size_t>(got) > most;  // it grew while read
+    if (got > 0 && !tooLong) text.append(chunk, static_cast<size_t>(got));
+  }
   close(fd);
+  if (tooLong) {
+    text.clear();
+    why = "longer than " + std::to_string(most >> 20) + " MB, too long for a patcher file";
+    return false;
+  }
   if (got < 0) {
     why = "cannot be read";
     return false;
@@ -528,10 +538,12 @@ PlanCache &plan_cache() {
   return *cache;
 }
 
+constexpr size_t kLongestPatcherFile = size_t{256} << 20;
+
 // The plan of the file at `absolute`, read from it now; null with `why` when it is refused.
 std::shared_ptr<const PatcherPlan> plan_of(const std::string &absolute, std::string &why) {
   std::string text;
-  if (!read_file(absolute, text, why)) return nullptr;
+  if (!read_file(absolute, text, why, kLongestPatcherFile)) return nullptr;
   if (auto kept = plan_cache().find(absolute, text)) return kept;
   auto plan = std::make_shared<PatcherPlan>();
   if (!read_plan(text, *plan, why)) return nullptr;
