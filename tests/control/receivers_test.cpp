@@ -26,7 +26,7 @@ TEST(Receivers, NoDeliveryIntoAReceiveFreedWhileAnotherThreadSends) {
   std::thread worker([&] {
     while (!done) send_words(sender, {gensym("hello"), gensym("there")});
   });
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     t_object *r = h.make("r loom.rt.freed");
     std::this_thread::yield();
     h.free(r);
