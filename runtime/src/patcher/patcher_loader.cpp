@@ -539,6 +539,8 @@ PlanCache &plan_cache() {
 }
 
 constexpr size_t kLongestPatcherFile = size_t{256} << 20;
+// A plan is kept with its file's text, so the cache keeps only files up to this size.
+constexpr size_t kLongestKeptFile = size_t{16} << 20;
 
 // The plan of the file at `absolute`, read from it now; null with `why` when it is refused.
 std::shared_ptr<const PatcherPlan> plan_of(const std::string &absolute, std::string &why) {
@@ -547,7 +549,7 @@ std::shared_ptr<const PatcherPlan> plan_of(const std::string &absolute, std::str
   if (auto kept = plan_cache().find(absolute, text)) return kept;
   auto plan = std::make_shared<PatcherPlan>();
   if (!read_plan(text, *plan, why)) return nullptr;
-  plan_cache().keep(absolute, std::move(text), plan);
+  if (text.size() <= kLongestKeptFile) plan_cache().keep(absolute, std::move(text), plan);
   return plan;
 }
 
