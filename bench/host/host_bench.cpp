@@ -4,7 +4,7 @@
 // a pool of 15 threads told to use 2, wall and whole-process CPU time per vector (a pool that
 // woke a worker every cycle for nothing shows it in CPU). PoolIdleAfterRender: the process's CPU
 // time in 10 ms of sleep after such a pool has rendered, which stays near zero only while its
-// idle workers sleep.
+// idle workers sleep. PoolLoad: the time to load 64 slots of a 1000-box voice.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -131,6 +131,18 @@ void BM_PoolIdleAfterRender(benchmark::State &state) {
   run(state, kFewActive, "idle", kSlots, {"activethreads 15"}, true);
 }
 
+// Loading a 1000-box voice into each of 64 slots, and freeing the host: the cost of reading and
+// building a patch that every slot shares.
+void BM_PoolLoad(benchmark::State &state) {
+  loom::test::Harness h;
+  write_chain(h.tempDir() + "/voice.maxpat", std::vector<std::string>(1000, "+ 1"));
+  for (auto _ : state) {
+    t_object *x = h.make("patchpool~ declareio 1 1 0 0 1");
+    for (int k = 0; k < kSlots; ++k) h.send(x, 0, "loadpatch voice");
+    h.free(x);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -160,6 +172,7 @@ int main(int argc, char **argv) {
         ->Iterations(20)
         ->Unit(benchmark::kMicrosecond);
   }
+  benchmark::RegisterBenchmark("PoolLoad", BM_PoolLoad)->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

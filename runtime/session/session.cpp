@@ -378,7 +378,12 @@ void Session::wait(double ms) {
   double target = now_ms() + std::max(0.0, ms);
   while (impl_->vector_end(impl_->vectorsDone) <= target + 1e-9) tick(1);
   advance_to(target);
-  run_main_queue();
+  // Settle what the clocks queued; a loop through defer or deferlow never settles, so the
+  // passes are bounded and the loop is left to run on with the vectors that follow.
+  constexpr int kSettlePasses = 4096;
+  if (!settle_main_queue(kSettlePasses))
+    error("loom: deferred messages still queued after %d passes: a loop through defer or deferlow?",
+          kSettlePasses);
 }
 
 double Session::now() const { return now_ms(); }

@@ -65,11 +65,12 @@ class Session {
   // audio thread and main-context work on the main thread (never both at once).
   void fireClocks();           // the clocks due by the end of the next vector (scheduler)
   bool mainWorkPending() const;  // queued main-context work, or a chain to be compiled again
-  void runMainWork();          // that work, then the chain compiled again if the patch changed
+  void runMainWork();            // one pass of that work, then the chain compiled again if the patch changed
   // The chain for the next vector, or silence while it waits to be compiled again; never
   // compiles, allocates or locks, so that an audio callback may call it.
   void runChain();
-  // Moves logical time on by `ms`, running every vector that ends by then.
+  // Moves logical time on by `ms`, running every vector that ends by then, then runs passes of
+  // main-context work until none is queued (at most 4096; a loop that never settles is logged).
   void wait(double ms);
   double now() const;
 

@@ -134,7 +134,11 @@ double now_ms();
 // Fires every clock and scheduled delivery due up to `ms` on the scheduler context, in time
 // order (ties in the order they were set), then sets the time to `ms`.
 void advance_to(double ms);
-void run_main_queue();  // runs queued main-context work, including work queued while it runs
+// Runs one pass of the main-context queue: the work queued before the pass began, not work
+// queued while it runs.
+void run_main_queue();
+// Runs passes until nothing is queued, at most `most` of them; false if work is still queued.
+bool settle_main_queue(int most);
 bool main_queue_pending();  // whether main-context work is waiting
 void run_on_scheduler(const std::function<void()> &fn);  // fn with isr() true
 

@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (chain) object_free(chain);
     object_free(patcher);
   }
-  loom::rt::run_main_queue();
+  loom::rt::settle_main_queue(64);
   return 0;
 }

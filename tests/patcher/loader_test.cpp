@@ -2,8 +2,10 @@
 // message and signal ports, unknown classes, and files that are refused whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 #include "harness.h"
 #include "runtime.h"
@@ -186,6 +188,15 @@ TEST(PatcherLoad, EntriesThatAreNotRegularFilesAreRefused) {
       << h.log().back();
 }
 
+// A patch naming a huge file is refused with a message, not read whole.
+TEST(PatcherLoad, FilesLongerThan256MegabytesAreRefused) {
+  Harness h;
+  std::string path = h.tempDir() + "/huge.maxpat";
+  ASSERT_EQ(truncate(write_file(h.tempDir(), "huge.maxpat", "{").c_str(), (off_t{256} << 20) + 1), 0);
+  EXPECT_EQ(h.load(path), nullptr);
+  EXPECT_TRUE(h.logHas("huge.maxpat: longer than 256 MB, too long for a patcher file")) << h.log().back();
+}
+
 // Records what "#P" named while each instance was made.
 struct t_seer {
   t_object ob;
@@ -234,6 +245,76 @@ TEST(PatcherLoad, HashPNamesThePatcherWhoseBoxesAreBeingMade) {
   t_object *made = h.make("loomtest.seer");
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(seers.back()->seen, h.top());
+}
+
+// One plan serves every load of a file: each load substitutes its own arguments and its own
+// instance for "---" (in any box, not only one that also names #0), and a file rewritten with
+// text of the same length is read again, not built from the plan of its old text.
+TEST(PatcherLoad, LoadsShareAPlanButSubstituteTheirOwnAndSeeAFileRewritten) {
+  Harness h;
+  auto patch = [&](const std::string &printer) {
+    return write_file(h.tempDir(), "shared.maxpat",
+                      R"({"patcher": {"boxes": [
+      {"box": {"id": "lb", "maxclass": "newobj", "text": "loadbang"}},
+      {"box": {"id": "m", "maxclass": "message", "text": "#1 ---name"}},
+      {"box": {"id": "p", "maxclass": "newobj", "text": ")" +
+                          printer + R"("}}],
+     "lines": [{"patchline": {"source": ["lb", 0], "destination": ["m", 0]}},
+               {"patchline": {"source": ["m", 0], "destination": ["p", 0]}}]}})");
+  };
+  std::string path = patch("print old");
+  ASSERT_NE(h.load(path, "first"), nullptr);
+  ASSERT_NE(h.load(path, "second"), nullptr);
+  patch("print new");
+  ASSERT_NE(h.load(path, "third"), nullptr);
+  std::vector<std::string> lines = posts(h);
+  ASSERT_EQ(lines.size(), 3u);
+  std::vector<std::string> instances;
+  const std::vector<std::string> expected = {"post: old: first ", "post: old: second ", "post: new: third "};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(lines[i].rfind(expected[i], 0), 0u) << lines[i];
+    std::string named = lines[i].substr(expected[i].size());
+    EXPECT_EQ(named.find("---"), std::string::npos) << named;
+    instances.push_back(named);
+  }
+  EXPECT_NE(instances[0], instances[1]);
+  EXPECT_NE(instances[1], instances[2]);
+}
+
+// An embedding program may load on two threads at once: the loads share one plan, and each
+// box is made while "#P" names its own patcher.
+TEST(PatcherLoad, OnePlanLoadsOnTwoThreadsAtOnce) {
+  Harness h;
+  register_seer();
+  seers.clear();
+  std::string boxes;
+  for (int i = 0; i < 40; ++i)
+    boxes += R"({"box": {"id": "b)" + std::to_string(i) + R"(", "maxclass": "newobj", "text": ")" +
+             (i % 2 ? "loomtest.seer" : "+ #1") + "\"}},";
+  boxes += R"({"box": {"id": "p", "maxclass": "newobj", "text": "p inner", "patcher": {"boxes": [
+      {"box": {"id": "s", "maxclass": "newobj", "text": "loomtest.seer"}}]}}})";
+  std::string file = write_file(h.tempDir(), "twice.maxpat", R"({"patcher": {"boxes": [)" + boxes + "]}}");
+  char name[MAX_FILENAME_CHARS];
+  short path = 0;
+  ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);
+  t_object *loaded[2] = {nullptr, nullptr};
+  auto load = [&](int k) {
+    t_atom arg;
+    atom_setlong(&arg, k);
+    loaded[k] = static_cast<t_object *>(intload(name, path, nullptr, 1, &arg, 1));
+  };
+  std::thread one(load, 0), two(load, 1);
+  one.join();
+  two.join();
+  ASSERT_NE(loaded[0], nullptr);
+  ASSERT_NE(loaded[1], nullptr);
+  ASSERT_EQ(seers.size(), 42u);
+  size_t seenOuter[2] = {0, 0};
+  for (t_seer *s : seers)
+    for (int k = 0; k < 2; ++k) seenOuter[k] += s->seen == loaded[k];
+  EXPECT_EQ(seenOuter[0], 20u);  // the other one of each load sees its subpatcher
+  EXPECT_EQ(seenOuter[1], 20u);
+  for (t_object *p : loaded) object_free(p);
 }
 
 TEST(MessageBox, SendsItsMessagesWithDollarArgumentsAndTakesSet) {

@@ -45,7 +45,7 @@ class TimeTest : public RuntimeTest {
   }
   void TearDown() override {
     rt::advance_to(rt::now_ms() + 100000);  // nothing may stay pending for the next test
-    rt::run_main_queue();
+    rt::settle_main_queue(4096);
     RuntimeTest::TearDown();
   }
   void advance(double ms) { rt::advance_to(start + ms); }
@@ -120,8 +120,47 @@ TEST_F(TimeTest, DeferRunsAtOnceOnTheMainContextDeferLowAlwaysQueues) {
   EXPECT_EQ(isr(), 0);
   EXPECT_EQ(events.size(), 1u);
   rt::run_main_queue();
-  EXPECT_EQ(events, (std::vector<std::string>{"t now main", "t later main", "t fromsched main",
+  // From the scheduler, defer goes to the front of the queue and defer_low to the back.
+  EXPECT_EQ(events, (std::vector<std::string>{"t now main", "t fromsched main", "t later main",
                                               "t lowfromsched main"}));
+}
+
+// Queues itself again from the main context each time it runs, as a deferlow loop does.
+bool looping;
+void requeue(void *obj, t_symbol *s, short argc, t_atom *argv) {
+  note(obj, s, argc, argv);
+  if (looping) defer_low(obj, LOOM_METHOD(requeue), s, argc, argv);
+}
+
+TEST_F(TimeTest, APassRunsOnlyWhatWasQueuedBeforeItBegan) {
+  static char tag[] = "r";
+  looping = true;
+  defer_low(tag, LOOM_METHOD(requeue), gensym("step"), 0, nullptr);
+  rt::run_main_queue();
+  rt::run_main_queue();
+  EXPECT_EQ(events, (std::vector<std::string>{"r step main", "r step main"}));
+  EXPECT_TRUE(rt::main_queue_pending());
+  EXPECT_FALSE(rt::settle_main_queue(10));  // a loop never settles; the passes are bounded
+  EXPECT_EQ(events.size(), 12u);
+  looping = false;
+  EXPECT_TRUE(rt::settle_main_queue(10));
+  EXPECT_EQ(events.size(), 13u);
+}
+
+Ticker *doomed;
+void free_doomed(void *, t_symbol *, short, t_atom *) { object_free(doomed); }
+void name_deferred(Ticker *x, t_symbol *s, short, t_atom *) {
+  events.push_back(std::string(x->name) + " " + s->s_name);
+}
+
+TEST_F(TimeTest, WorkOfAnObjectFreedDuringItsPassNeverRuns) {
+  static char tag[] = "f";
+  doomed = make_ticker("d");
+  defer_low(tag, LOOM_METHOD(free_doomed), nullptr, 0, nullptr);
+  defer_low(doomed, LOOM_METHOD(name_deferred), gensym("late"), 0, nullptr);
+  rt::run_main_queue();
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(rt::main_queue_pending());
 }
 
 TEST_F(TimeTest, ScheduleFdelayKeepsItsOwnCopyOfTheAtoms) {

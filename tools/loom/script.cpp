@@ -293,7 +293,7 @@ const char *script_grammar() {
          "  feed NAME INLET V0 [V1 ...]           signal values for an inlet's next samples\n"
          "  probe NAME OUTLET                     print every vector that signal outlet produces\n"
          "  tick [N]                              process N vectors: clocks, main-context work, chain\n"
-         "  wait MS                               move logical time on, running clocks and vectors\n"
+         "  wait MS                               move logical time on, running clocks, vectors and deferred work\n"
          "  now                                   print the logical time\n"
          "  load NAME FILE [ARGS...]              load a patcher file as a subpatcher box\n"
          "  free NAME                             free the object\n"

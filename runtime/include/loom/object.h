@@ -24,7 +24,9 @@ t_max_err atom_setsym(t_atom *a, t_symbol *s);
 
 // Argument types follow `type`, ending with 0. A class whose creation takes A_GIMME receives
 // (t_symbol *classname, long argc, t_atom *argv); otherwise the coerced arguments in order.
-t_class *class_new(const char *name, method mnew, method mfree, long size, method mmenu, short type, ...);
+// `type` is an int, not a short: the last named parameter before `...` must be one that is not
+// promoted, or va_start is undefined. Callers passing a short or an enum are unaffected.
+t_class *class_new(const char *name, method mnew, method mfree, long size, method mmenu, int type, ...);
 // Argument types follow `name`, ending with 0. Methods receive the object first, then:
 // A_LONG/A_DEFLONG as t_atom_long, A_FLOAT/A_DEFFLOAT as double, A_SYM/A_DEFSYM as t_symbol *,
 // A_GIMME as (t_symbol *selector, long argc, t_atom *argv); A_CANT methods take pointer-sized

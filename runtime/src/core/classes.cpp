@@ -27,7 +27,7 @@ ClassRegistry &registry() {
 
 // Reads argument type codes from a 0-terminated vararg list that starts with `first`.
 // False when the list runs past what any method can take.
-bool read_types(short first, va_list ap, std::vector<short> &types) {
+bool read_types(int first, va_list ap, std::vector<short> &types) {
   for (int t = first; t != A_NOTHING; t = va_arg(ap, int)) {
     if (types.size() >= static_cast<size_t>(loom::rt::kMaxTypedArgs)) return false;
     types.push_back(static_cast<short>(t));
@@ -107,7 +107,7 @@ std::vector<t_symbol *> class_message_selectors(t_class *c) {
 
 }  // namespace loom::rt
 
-t_class *class_new(const char *name, method mnew, method mfree, long size, method, short type, ...) {
+t_class *class_new(const char *name, method mnew, method mfree, long size, method, int type, ...) {
   if (!name || !*name) {
     error("loom: class_new: a class needs a name");
     return nullptr;

@@ -141,13 +141,16 @@ void deliver(t_object *to, long inlet, t_symbol *s, long argc, t_atom *argv) {
                                s->s_name + "\"");
       return;
   }
+  // Written only when it changes: an object that threads deliver to at once (the receivers of
+  // a name that worker threads send to) is then only read, at the inlet they all use.
   long saved = d->currentInlet;
-  d->currentInlet = current;
+  if (saved != current) d->currentInlet = current;
   uint64_t generation = topology_generation();
   void *ignored = nullptr;
   dispatch(to, s, argc, argv, &ignored);
   // The message may have freed its receiver.
-  if (topology_generation() == generation || object_valid(to)) data_of(to)->currentInlet = saved;
+  if (saved != current && (topology_generation() == generation || object_valid(to)))
+    data_of(to)->currentInlet = saved;
 }
 
 }  // namespace loom::rt

@@ -1,11 +1,16 @@
 // Logical time and the two message contexts. The scheduler context fires clocks and scheduled
 // deliveries in time order (ties in the order they were set); the main context runs deferred
-// work first in, first out. Both queues may be posted to from any thread.
+// work in passes. A pass runs only what was queued before it began, so work that queues itself
+// again (a loop through deferlow) advances one step per pass instead of holding the thread.
+// As in Max, `defer` from the scheduler goes to the front of the queue and `defer_low` to the
+// back; work posted by other threads joins the back in the order it was posted. Both queues
+// may be posted to from any thread.
 #include <atomic>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "core/core.h"
 
@@ -37,7 +42,8 @@ struct Scheduler {
   std::map<Key, Work> due;
   std::map<t_clock *, Key> clockKeys;  // where each set clock waits in `due`
   uint64_t next = 0;
-  std::deque<Work> mainQueue;
+  std::deque<Work> mainQueue;              // waiting for the next pass
+  std::vector<std::deque<Work> *> passes;  // the passes running now (a pass may run another)
 };
 
 Scheduler &sched() {
@@ -92,10 +98,15 @@ void run_delivery(Work &w) {
   fn_cast<deferred_fn>(w.fn)(w.obj, w.s, static_cast<short>(w.atoms.size()), w.atoms.data());
 }
 
-void queue_main(Work w) {
+enum class End { Front, Back };
+
+void queue_main(Work w, End end) {
   Scheduler &s = sched();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.mainQueue.push_back(std::move(w));
+  if (end == End::Front)
+    s.mainQueue.push_front(std::move(w));
+  else
+    s.mainQueue.push_back(std::move(w));
 }
 
 void clock_free(t_clock *c) {
@@ -149,17 +160,35 @@ void advance_to(double ms) {
 void run_main_queue() {
   ContextScope scope(Context::Main);
   Scheduler &s = sched();
+  std::deque<Work> pass;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.mainQueue.empty()) return;
+    pass.swap(s.mainQueue);
+    s.passes.push_back(&pass);  // so that freeing an object drops its work from it too
+  }
   for (;;) {
     Work w;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
-      if (s.mainQueue.empty()) return;
-      w = std::move(s.mainQueue.front());
-      s.mainQueue.pop_front();
+      if (pass.empty()) {
+        std::erase(s.passes, &pass);
+        return;
+      }
+      w = std::move(pass.front());
+      pass.pop_front();
     }
     EventScope event;
     run_delivery(w);
   }
+}
+
+bool settle_main_queue(int most) {
+  for (int i = 0; i < most; ++i) {
+    if (!main_queue_pending()) return true;
+    run_main_queue();
+  }
+  return !main_queue_pending();
 }
 
 bool main_queue_pending() {
@@ -185,7 +214,9 @@ void cancel_pending(void *obj) {
       ++it;
     }
   }
-  std::erase_if(s.mainQueue, [obj](const Work &w) { return w.obj == obj; });
+  auto owned = [obj](const Work &w) { return w.obj == obj; };
+  std::erase_if(s.mainQueue, owned);
+  for (std::deque<Work> *pass : s.passes) std::erase_if(*pass, owned);
 }
 
 }  // namespace loom::rt
@@ -242,13 +273,13 @@ void *defer(void *obj, method fn, t_symbol *s, short argc, t_atom *argv) {
     fn_cast<deferred_fn>(fn)(obj, s, argc, argv);
     return obj;
   }
-  queue_main(copy_work(obj, fn, s, argc, argv));
+  queue_main(copy_work(obj, fn, s, argc, argv), context == Context::Scheduler ? End::Front : End::Back);
   return obj;
 }
 
 void *defer_low(void *obj, method fn, t_symbol *s, short argc, t_atom *argv) {
   if (!fn) return nullptr;
-  queue_main(copy_work(obj, fn, s, argc, argv));
+  queue_main(copy_work(obj, fn, s, argc, argv), End::Back);
   return obj;
 }
 

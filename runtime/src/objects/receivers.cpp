@@ -1,11 +1,19 @@
-// The registry of named receivers. Hosted patches may send from worker threads, so the
-// registry is locked; delivery happens outside the lock, from a copy, so that a receiver may
-// send on or unbind while its message is delivered.
+// The registry of named receivers. Hosted patches send from worker threads while the main
+// thread may free a `receive`, so each binding counts the deliveries under way into it, by
+// thread: an unbound binding takes no new delivery, and unbinding waits until no other thread
+// is still delivering into it (the unbinding thread itself may be inside one, when a receiver's
+// own chain unbinds or frees it). No lock is held through a delivery, so that a receiver may
+// send on or unbind while its message is delivered, and crossed sends on two threads (A's chain
+// sending to B, B's to A) cannot deadlock.
 #include "objects/receivers.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "objects/control.h"
@@ -13,14 +21,24 @@
 namespace loom::rt {
 namespace {
 
-struct Receiver {
+struct Binding {
   t_object *owner;
   void *outlet;
+  bool bound = true;
+  std::vector<std::pair<std::thread::id, long>> underway;  // deliveries in progress, by thread
+
+  bool delivered_by_other_thread() const {
+    std::thread::id self = std::this_thread::get_id();
+    return std::any_of(underway.begin(), underway.end(), [&](const auto &u) { return u.first != self; });
+  }
 };
+
+using BindingRef = std::shared_ptr<Binding>;
 
 struct Registry {
   std::mutex mutex;
-  std::unordered_map<t_symbol *, std::vector<Receiver>> byName;
+  std::condition_variable deliveryEnded;
+  std::unordered_map<t_symbol *, std::vector<BindingRef>> byName;
 };
 
 Registry &registry() {
@@ -28,13 +46,27 @@ Registry &registry() {
   return *r;
 }
 
-bool still_bound(t_symbol *name, const Receiver &rc) {
-  Registry &r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  auto it = r.byName.find(name);
-  if (it == r.byName.end()) return false;
-  return std::any_of(it->second.begin(), it->second.end(),
-                     [&](const Receiver &b) { return b.owner == rc.owner && b.outlet == rc.outlet; });
+// Caller holds the lock. False when the binding was unbound since the targets were copied.
+bool begin_delivery(Binding &b) {
+  if (!b.bound) return false;
+  std::thread::id self = std::this_thread::get_id();
+  auto it =
+      std::find_if(b.underway.begin(), b.underway.end(), [&](const auto &u) { return u.first == self; });
+  if (it == b.underway.end())
+    b.underway.emplace_back(self, 1);
+  else
+    ++it->second;
+  return true;
+}
+
+// Caller holds the lock.
+void end_delivery(Registry &r, Binding &b) {
+  std::thread::id self = std::this_thread::get_id();
+  auto it =
+      std::find_if(b.underway.begin(), b.underway.end(), [&](const auto &u) { return u.first == self; });
+  if (--it->second > 0) return;
+  b.underway.erase(it);
+  r.deliveryEnded.notify_all();
 }
 
 }  // namespace
@@ -43,17 +75,27 @@ void receiver_bind(t_symbol *name, t_object *owner, void *outlet) {
   if (!name || !owner) return;
   Registry &r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.byName[name].push_back({owner, outlet});
+  r.byName[name].push_back(std::make_shared<Binding>(Binding{owner, outlet, true, {}}));
 }
 
 void receiver_unbind(t_symbol *name, t_object *owner) {
   if (!name) return;
   Registry &r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::unique_lock<std::mutex> lock(r.mutex);
   auto it = r.byName.find(name);
   if (it == r.byName.end()) return;
-  std::erase_if(it->second, [&](const Receiver &b) { return b.owner == owner; });
+  std::vector<BindingRef> gone;
+  std::erase_if(it->second, [&](const BindingRef &b) {
+    if (b->owner != owner) return false;
+    b->bound = false;
+    gone.push_back(b);
+    return true;
+  });
   if (it->second.empty()) r.byName.erase(it);
+  r.deliveryEnded.wait(lock, [&] {
+    return std::none_of(gone.begin(), gone.end(),
+                        [](const BindingRef &b) { return b->delivered_by_other_thread(); });
+  });
 }
 
 long receiver_count(t_symbol *name) {
@@ -64,15 +106,22 @@ long receiver_count(t_symbol *name) {
 }
 
 long send_to_name(t_symbol *name, t_symbol *s, long argc, t_atom *argv) {
-  std::vector<Receiver> targets;
+  Registry &r = registry();
+  std::vector<BindingRef> targets;
   {
-    Registry &r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.byName.find(name);
     if (it != r.byName.end()) targets = it->second;
   }
-  for (const Receiver &rc : targets)
-    if (still_bound(name, rc)) outlet_message(rc.outlet, s, argc, argv);
+  for (const BindingRef &b : targets) {
+    {
+      std::lock_guard<std::mutex> lock(r.mutex);
+      if (!begin_delivery(*b)) continue;
+    }
+    outlet_message(b->outlet, s, argc, argv);
+    std::lock_guard<std::mutex> lock(r.mutex);
+    end_delivery(r, *b);
+  }
   return static_cast<long>(targets.size());
 }
 

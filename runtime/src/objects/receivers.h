@@ -8,6 +8,8 @@
 namespace loom::rt {
 
 void receiver_bind(t_symbol *name, t_object *owner, void *outlet);
+// Returns once no other thread is delivering into the owner's outlets under the name, so that
+// the owner may be freed; no delivery begins into them after it is called.
 void receiver_unbind(t_symbol *name, t_object *owner);
 // Delivers to each bound outlet; one unbound while this runs is skipped. Returns how many
 // receivers there were.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <mutex>
 
 #include "patcher/patcher_internal.h"
 
@@ -132,13 +133,25 @@ void patcher_loadbang(t_object *patcher) { loadbang_objects(patcher); }
 long patcher_restart_requests() { return restartRequests.load(); }
 void patcher_request_restart() { restartRequests.fetch_add(1); }
 
+// "#P" is one binding for the whole process: a thread that binds it while another thread's
+// boxes are being made waits until that binding ends. The lock is recursive, for the boxes a
+// binding's own boxes make (subpatchers, abstractions).
+static std::recursive_mutex &patcher_binding_lock() {
+  static std::recursive_mutex *lock = new std::recursive_mutex;
+  return *lock;
+}
+
 PatcherBinding::PatcherBinding(t_object *patcher) {
+  patcher_binding_lock().lock();
   t_symbol *s = patcher_binding_symbol();
   previous_ = s->s_thing;
   s->s_thing = patcher;
 }
 
-PatcherBinding::~PatcherBinding() { patcher_binding_symbol()->s_thing = previous_; }
+PatcherBinding::~PatcherBinding() {
+  patcher_binding_symbol()->s_thing = previous_;
+  patcher_binding_lock().unlock();
+}
 
 t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, double x, double y,
                       const InertShape *inert, const std::vector<t_atom> *settings) {

@@ -49,7 +49,8 @@ void patcher_loadbang(t_object *patcher);
 long patcher_restart_requests();
 void patcher_request_restart();
 
-// While one lives, "#P" names `patcher`; the earlier binding comes back afterwards.
+// While one lives, "#P" names `patcher`; the earlier binding comes back afterwards. Another
+// thread's binding waits until this one ends, so that boxes made there find their own patcher.
 class PatcherBinding {
  public:
   explicit PatcherBinding(t_object *patcher);

@@ -1,7 +1,9 @@
 // Patcher files in Max's JSON format: a whole file is read and checked before any of it is
-// built, so a refused file leaves nothing behind; then its boxes are made (with #1..#9 taken
-// from the load's arguments and #0 unique to the load), its cords connected, the boxes left
-// inert reported, and its objects sent "loadbang".
+// built, so a refused file leaves nothing behind. The check leaves a plan of the file, kept
+// for the loads that follow (a patchpool~ loads the same voice into every slot); each load
+// then makes the plan's boxes (with #1..#9 taken from its arguments, and #0 and "---" unique
+// to it), connects its cords, reports the boxes left inert and sends its objects "loadbang".
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <unordered_map>
@@ -29,11 +32,14 @@ constexpr long kMostPorts = 1024;  // inlets or outlets an inert box may be give
 
 struct PatcherPlan;
 
+// A plan holds the file as written: what a load substitutes into it is applied as each load
+// builds it, so that every load shares one plan.
 struct BoxPlan {
   std::string id, maxclass, text, varname;
-  std::vector<t_atom> atoms;  // the text read as atoms, #1..#9 substituted
+  std::vector<t_atom> atoms;  // the text read as atoms, #1..#9, #0 and "---" as written
   double x = 0, y = 0;
   long inlets = -1, outlets = -1;           // as the file states them, -1 when absent
+  InertShape shape;                         // should the box be left inert
   std::unique_ptr<PatcherPlan> subpatcher;  // for `p` boxes and embedded bpatchers
   std::vector<t_atom> settings;             // what an interface box (or a coll) saved, as "@name values..."
   std::string bpatcherFile;                 // the "name" of a bpatcher that is not embedded
@@ -47,21 +53,42 @@ struct CordPlan {
 
 struct PatcherPlan {
   std::vector<BoxPlan> boxes;
-  std::vector<CordPlan> cords;  // the file's "lines"
+  std::vector<CordPlan> cords;  // the file's "lines", in the order they are connected
 };
 
 std::atomic<long> lastInstance{1000};
 
-// The number #0 stands for in one loaded file (or embedded bpatcher), as in Max. Its symbol is
-// made only for a file that uses #0: symbols live for ever, and a load of any other file must
-// leave nothing behind (a script loads and frees the same patch again and again).
+// The number #0 and "---" stand for in one loaded file (or embedded bpatcher), as in Max. Its
+// symbol is made only for a file that uses it: symbols live for ever, and a load of any other
+// file must leave nothing behind (a script loads and frees the same patch again and again).
 long new_instance() { return ++lastInstance; }
 
 bool mentions_instance(const std::vector<t_atom> &atoms) {
   for (const t_atom &a : atoms)
-    if (a.a_type == A_SYM && std::strstr(a.a_w.w_sym->s_name, "#0")) return true;
+    if (a.a_type == A_SYM &&
+        (std::strstr(a.a_w.w_sym->s_name, "#0") || std::strncmp(a.a_w.w_sym->s_name, "---", 3) == 0))
+      return true;
   return false;
 }
+
+// What one load substitutes into the plan it builds.
+struct LoadArgs {
+  long argc;
+  const t_atom *argv;
+  long instance;  // what #0 and "---" stand for
+  t_symbol *instanceName = nullptr;
+
+  std::vector<t_atom> substituted(const std::vector<t_atom> &written) {
+    std::vector<t_atom> atoms = written;
+    t_symbol *named = nullptr;
+    if (mentions_instance(atoms)) {
+      if (!instanceName) instanceName = gensym(std::to_string(instance).c_str());
+      named = instanceName;
+    }
+    substitute_patcher_args(atoms, argc, argv, named);
+    return atoms;
+  }
+};
 
 // A saved value as atoms: a number, a string (one symbol) or a flat list of them. False for
 // anything else (objects, nested lists), which interface boxes do not read.
@@ -188,18 +215,7 @@ void read_settings(const json &b, std::vector<t_atom> &out) {
 }
 
 struct Reader {
-  long argc;
-  const t_atom *argv;
-  long instance;  // what #0 stands for
   std::string why;
-  t_symbol *instanceName = nullptr;
-
-  // The instance for substituting into `atoms`: none unless they use #0.
-  t_symbol *instance_for(const std::vector<t_atom> &atoms) {
-    if (!mentions_instance(atoms)) return nullptr;
-    if (!instanceName) instanceName = gensym(std::to_string(instance).c_str());
-    return instanceName;
-  }
 
   bool fail(const std::string &reason) {
     why = reason;
@@ -241,7 +257,6 @@ struct Reader {
       box.text = b["text"].get<std::string>();
       std::string reason;
       if (!parse_atoms(box.text, box.atoms, &reason)) return fail(where + ": " + reason);
-      substitute_patcher_args(box.atoms, argc, argv, instance_for(box.atoms));
     }
     static const std::set<std::string> kNotInterface = {"newobj", "message", "comment",
                                                         "inlet",  "outlet",  "bpatcher"};
@@ -272,11 +287,10 @@ struct Reader {
   }
 
   // A bpatcher loads the file its "name" gives, with its "args"; an embedded one carries its
-  // patcher in the box and is read here, with its own #0.
+  // patcher in the box and is read here (and built with its own #0).
   bool read_bpatcher(const json &b, BoxPlan &box, int depth) {
     if (b.contains("args") && !setting_atoms(b["args"], box.bpatcherArgs))
       return fail("bad bpatcher \"args\"");
-    substitute_patcher_args(box.bpatcherArgs, argc, argv, instance_for(box.bpatcherArgs));
     if (b.contains("name")) {
       if (!b["name"].is_string()) return fail("bpatcher \"name\" is not a string");
       box.bpatcherFile = b["name"].get<std::string>();
@@ -284,9 +298,7 @@ struct Reader {
     bool embedded = b.contains("embed") && b["embed"].is_number() && b["embed"].get<double>() != 0;
     if (!b.contains("patcher") || (!embedded && !box.bpatcherFile.empty())) return true;
     box.subpatcher = std::make_unique<PatcherPlan>();
-    Reader inner{static_cast<long>(box.bpatcherArgs.size()), box.bpatcherArgs.data(), new_instance(), {}};
-    if (inner.read_patcher(b["patcher"], *box.subpatcher, depth + 1)) return true;
-    return fail(inner.why);
+    return read_patcher(b["patcher"], *box.subpatcher, depth + 1);
   }
 
   static bool read_end(const json &end, std::string &id, long &number) {
@@ -330,60 +342,76 @@ struct Reader {
         plan.cords.push_back(l);
       }
     }
+    shape_boxes(plan);
+    order_cords(plan);
     return true;
+  }
+
+  // An inert box keeps the inlets and outlets the file gives it, and at least those its cords
+  // use. Cord numbers are any non-negative integer the file gives: cut them before adding one.
+  static void shape_boxes(PatcherPlan &plan) {
+    for (BoxPlan &box : plan.boxes) box.shape = {std::max(1L, box.inlets), std::max(0L, box.outlets)};
+    for (const CordPlan &l : plan.cords) {
+      InertShape &to = plan.boxes[l.to].shape, &from = plan.boxes[l.from].shape;
+      to.inlets = std::max(to.inlets, std::min(l.inlet, kMostPorts - 1) + 1);
+      from.outlets = std::max(from.outlets, std::min(l.outlet, kMostPorts - 1) + 1);
+    }
+  }
+
+  // Cords leaving one outlet are made from the rightmost destination to the leftmost, so that
+  // messages fan out right to left as in Max.
+  static void order_cords(PatcherPlan &plan) {
+    std::stable_sort(plan.cords.begin(), plan.cords.end(), [&](const CordPlan &a, const CordPlan &b) {
+      if (a.from != b.from || a.outlet != b.outlet)
+        return a.from != b.from ? a.from < b.from : a.outlet < b.outlet;
+      return plan.boxes[a.to].x > plan.boxes[b.to].x;
+    });
   }
 };
 
-// An inert box keeps the inlets and outlets the file gives it, and at least those its cords use.
-InertShape inert_shape(const PatcherPlan &plan, size_t index) {
-  const BoxPlan &box = plan.boxes[index];
-  InertShape shape{std::max(1L, box.inlets), std::max(0L, box.outlets)};
-  // Cord numbers are any non-negative integer the file gives: cut them before adding one.
-  for (const CordPlan &l : plan.cords) {
-    if (l.to == index) shape.inlets = std::max(shape.inlets, std::min(l.inlet, kMostPorts - 1) + 1);
-    if (l.from == index) shape.outlets = std::max(shape.outlets, std::min(l.outlet, kMostPorts - 1) + 1);
-  }
-  return shape;
-}
+t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const std::string &fileName,
+                        LoadArgs &load);
 
-t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const std::string &fileName);
-
-t_object *build_box(t_object *patcher, const PatcherPlan &plan, size_t index, const std::string &fileName) {
-  const BoxPlan &box = plan.boxes[index];
-  InertShape shape = inert_shape(plan, index);
+t_object *build_box(t_object *patcher, const BoxPlan &box, const std::vector<t_atom> &atoms,
+                    const std::string &fileName, LoadArgs &load) {
   t_object *object = nullptr;
-  if (box.subpatcher) {
-    std::string title =
-        box.maxclass == "bpatcher" ? (box.bpatcherFile.empty() ? "bpatcher" : box.bpatcherFile)
-        : box.atoms.size() > 1     ? atoms_text(static_cast<long>(box.atoms.size()) - 1, &box.atoms[1])
-                                   : "p";
-    t_object *inner = build_patcher(*box.subpatcher, title, fileName);
+  if (box.subpatcher && box.maxclass == "bpatcher") {
+    std::vector<t_atom> args = load.substituted(box.bpatcherArgs);
+    LoadArgs own{static_cast<long>(args.size()), args.data(), new_instance()};
+    t_object *inner = build_patcher(*box.subpatcher, box.bpatcherFile.empty() ? "bpatcher" : box.bpatcherFile,
+                                    fileName, own);
+    object = inner ? subpatcher_box_new(inner) : nullptr;
+  } else if (box.subpatcher) {
+    std::string title = atoms.size() > 1 ? atoms_text(static_cast<long>(atoms.size()) - 1, &atoms[1]) : "p";
+    t_object *inner = build_patcher(*box.subpatcher, title, fileName, load);
     object = inner ? subpatcher_box_new(inner) : nullptr;
   } else if (box.maxclass == "newobj") {
-    return make_in_box(patcher, box.atoms, box.x, box.y, &shape, &box.settings);
+    return make_in_box(patcher, atoms, box.x, box.y, &box.shape, &box.settings);
   } else if (box.maxclass == "message") {
-    std::vector<t_atom> atoms{t_atom{}};
-    atom_setsym(&atoms[0], gensym("message"));
-    atoms.insert(atoms.end(), box.atoms.begin(), box.atoms.end());
-    return make_in_box(patcher, atoms, box.x, box.y, &shape);
+    std::vector<t_atom> message{t_atom{}};
+    atom_setsym(&message[0], gensym("message"));
+    message.insert(message.end(), atoms.begin(), atoms.end());
+    return make_in_box(patcher, message, box.x, box.y, &box.shape);
   } else if (box.maxclass == "comment") {
     object = comment_new();
   } else if (box.maxclass == "bpatcher") {
     std::string file;
     short path = 0;
+    std::vector<t_atom> args = load.substituted(box.bpatcherArgs);
     if (find_patcher_file(box.bpatcherFile, file, path))
-      object = abstraction_box_new(file, path, static_cast<long>(box.bpatcherArgs.size()),
-                                   box.bpatcherArgs.data());
+      object = abstraction_box_new(file, path, static_cast<long>(args.size()), args.data());
     else
       error("loom: %s: bpatcher %s: no patcher file \"%s\"", fileName.c_str(), box.id.c_str(),
             box.bpatcherFile.c_str());
   } else {
     // inlet, outlet, and interface classes, which Max makes with no arguments but their settings
-    std::vector<t_atom> atoms{t_atom{}};
-    atom_setsym(&atoms[0], gensym(box.maxclass.c_str()));
-    return make_in_box(patcher, atoms, box.x, box.y, &shape, &box.settings);
+    std::vector<t_atom> interface {
+      t_atom {}
+    };
+    atom_setsym(&interface[0], gensym(box.maxclass.c_str()));
+    return make_in_box(patcher, interface, box.x, box.y, &box.shape, &box.settings);
   }
-  if (!object) object = inert_box_new(shape);
+  if (!object) object = inert_box_new(box.shape);
   if (object && !box_add(patcher, object, box.x, box.y)) {
     object_free(object);
     object = nullptr;
@@ -393,29 +421,22 @@ t_object *build_box(t_object *patcher, const PatcherPlan &plan, size_t index, co
 
 // The box keeps what the file said of it, so that it can be found by its id or scripting name
 // and reported by them. A box left inert names its text and id, so that the user can find it.
-void describe_box(t_object *object, const BoxPlan &plan, const std::string &fileName) {
+void describe_box(t_object *object, const BoxPlan &plan, const std::vector<t_atom> &atoms,
+                  const std::string &fileName) {
   Box *box = box_of(object);
   if (!box) return;
   box->id = plan.id;
   box->varname = plan.varname;
-  box->text = plan.maxclass == "newobj" && !plan.atoms.empty()
-                  ? atoms_text(static_cast<long>(plan.atoms.size()), plan.atoms.data())
+  box->text = plan.maxclass == "newobj" && !atoms.empty()
+                  ? atoms_text(static_cast<long>(atoms.size()), atoms.data())
                   : plan.maxclass;
   if (box_is_inert(box))
     error("loom: %s: %s ... couldn't create (box %s)", fileName.c_str(), box->text.c_str(), plan.id.c_str());
 }
 
-// Cords leaving one outlet are made from the rightmost destination to the leftmost, so that
-// messages fan out right to left as in Max.
 void connect_cords(const PatcherPlan &plan, const std::vector<t_object *> &objects,
                    const std::string &fileName) {
-  std::vector<CordPlan> cords = plan.cords;
-  std::stable_sort(cords.begin(), cords.end(), [&](const CordPlan &a, const CordPlan &b) {
-    if (a.from != b.from || a.outlet != b.outlet)
-      return a.from != b.from ? a.from < b.from : a.outlet < b.outlet;
-    return plan.boxes[a.to].x > plan.boxes[b.to].x;
-  });
-  for (const CordPlan &l : cords) {
+  for (const CordPlan &l : plan.cords) {
     std::string why;
     if (!objects[l.from] || !objects[l.to]) continue;
     if (!connect(objects[l.from], l.outlet, objects[l.to], l.inlet, &why))
@@ -424,15 +445,18 @@ void connect_cords(const PatcherPlan &plan, const std::vector<t_object *> &objec
   }
 }
 
-t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const std::string &fileName) {
+t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const std::string &fileName,
+                        LoadArgs &load) {
   t_object *patcher = patcher_new(title);
   if (!patcher) return nullptr;
   std::vector<t_object *> objects;
+  objects.reserve(plan.boxes.size());
   {
     PatcherBinding binding(patcher);
-    for (size_t i = 0; i < plan.boxes.size(); ++i) {
-      objects.push_back(build_box(patcher, plan, i, fileName));
-      describe_box(objects.back(), plan.boxes[i], fileName);
+    for (const BoxPlan &box : plan.boxes) {
+      std::vector<t_atom> atoms = load.substituted(box.atoms);
+      objects.push_back(build_box(patcher, box, atoms, fileName, load));
+      describe_box(objects.back(), box, atoms, fileName);
     }
   }
   connect_cords(plan, objects, fileName);
@@ -440,8 +464,8 @@ t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const
 }
 
 // A FIFO, a device or a folder found under a patcher's name is refused before it is read:
-// reading one could block or never end.
-bool read_file(const std::string &name, std::string &text, std::string &why) {
+// reading one could block or never end. So is a file longer than `most` bytes.
+bool read_file(const std::string &name, std::string &text, std::string &why, size_t most) {
   const int fd = loom_open_regular_file(name.c_str());
   if (fd < 0) {
     why = "cannot be opened, or is not a regular file";
@@ -449,10 +473,19 @@ bool read_file(const std::string &name, std::string &text, std::string &why) {
   }
   text.clear();
   char chunk[65536];
-  ssize_t got;
-  while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) text.append(chunk, static_cast<size_t>(got));
+  ssize_t got = 0;
+  struct stat st;
+  bool tooLong = fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_size) > most;
+  while (!tooLong && ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))) {
+    tooLong = got > 0 && text.size() + static_cast<size_t>(got) > most;  // it grew while read
+    if (got > 0 && !tooLong) text.append(chunk, static_cast<size_t>(got));
+  }
   close(fd);
+  if (tooLong) {
+    text.clear();
+    why = "longer than " + std::to_string(most >> 20) + " MB, too long for a patcher file";
+    return false;
+  }
   if (got < 0) {
     why = "cannot be read";
     return false;
@@ -472,8 +505,7 @@ std::string text_position(const std::string &text, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
 }
 
-bool read_plan(const std::string &text, PatcherPlan &plan, long argc, const t_atom *argv, long instance,
-               std::string &why) {
+bool read_plan(const std::string &text, PatcherPlan &plan, std::string &why) {
   json document;
   try {
     document = json::parse(text);
@@ -488,12 +520,63 @@ bool read_plan(const std::string &text, PatcherPlan &plan, long argc, const t_at
     why = "no \"patcher\" in it";
     return false;
   }
-  Reader reader{argc, argv, instance, {}};
+  Reader reader;
   if (!reader.read_patcher(document["patcher"], plan, 0)) {
     why = reader.why;
     return false;
   }
   return true;
+}
+
+// The plans of the files loaded last, by absolute path, each with the text it was read from:
+// a file is read on every load and read into a new plan whenever its text differs, so that a
+// file rewritten since is never built from its old plan.
+class PlanCache {
+ public:
+  std::shared_ptr<const PatcherPlan> find(const std::string &absolute, const std::string &text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it =
+        std::find_if(plans_.begin(), plans_.end(), [&](const Entry &e) { return e.absolute == absolute; });
+    if (it == plans_.end() || it->text != text) return nullptr;
+    std::rotate(plans_.begin(), it, it + 1);  // the most recently used first
+    return plans_.front().plan;
+  }
+
+  void keep(const std::string &absolute, std::string text, std::shared_ptr<const PatcherPlan> plan) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(plans_, [&](const Entry &e) { return e.absolute == absolute; });
+    plans_.insert(plans_.begin(), {absolute, std::move(text), std::move(plan)});
+    if (plans_.size() > kPlansKept) plans_.pop_back();
+  }
+
+ private:
+  static constexpr size_t kPlansKept = 8;
+  struct Entry {
+    std::string absolute, text;
+    std::shared_ptr<const PatcherPlan> plan;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> plans_;
+};
+
+PlanCache &plan_cache() {
+  static PlanCache *cache = new PlanCache;
+  return *cache;
+}
+
+constexpr size_t kLongestPatcherFile = size_t{256} << 20;
+// A plan is kept with its file's text, so the cache keeps only files up to this size.
+constexpr size_t kLongestKeptFile = size_t{16} << 20;
+
+// The plan of the file at `absolute`, read from it now; null with `why` when it is refused.
+std::shared_ptr<const PatcherPlan> plan_of(const std::string &absolute, std::string &why) {
+  std::string text;
+  if (!read_file(absolute, text, why, kLongestPatcherFile)) return nullptr;
+  if (auto kept = plan_cache().find(absolute, text)) return kept;
+  auto plan = std::make_shared<PatcherPlan>();
+  if (!read_plan(text, *plan, why)) return nullptr;
+  if (text.size() <= kLongestKeptFile) plan_cache().keep(absolute, std::move(text), plan);
+  return plan;
 }
 
 struct LoadingFile {
@@ -544,14 +627,15 @@ t_object *load_patcher_file(const std::string &fileName, short path, long argc, 
   }
   if (refuse_cycle(full, fileName)) return nullptr;
   if (argc < 0 || !argv) argc = 0;
-  std::string text, why;
-  PatcherPlan plan;
-  if (!read_file(full, text, why) || !read_plan(text, plan, argc, argv, new_instance(), why)) {
+  std::string why;
+  std::shared_ptr<const PatcherPlan> plan = plan_of(full, why);
+  if (!plan) {
     error("loom: %s: %s", fileName.c_str(), why.c_str());
     return nullptr;
   }
   LoadingScope scope(full, fileName);
-  t_object *patcher = build_patcher(plan, fileName, fileName);
+  LoadArgs load{argc, argv, new_instance()};
+  t_object *patcher = build_patcher(*plan, fileName, fileName, load);
   PatcherData *d = patcher_data(patcher);
   if (!d) return nullptr;
   d->fileName = fileName;

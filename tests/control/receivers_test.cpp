@@ -1,0 +1,63 @@
+// Named receivers across threads: sends from a worker (as a patchpool~ voice's thread sends)
+// never deliver into a `receive` that the main thread has freed, and crossed sends on two
+// threads, each receiver's chain sending on to the other name, finish without deadlock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using loom::test::Harness;
+
+void send_words(t_object *sender, const std::vector<t_symbol *> &words) {
+  std::vector<t_atom> args(words.size() - 1);
+  for (size_t i = 1; i < words.size(); ++i) atom_setsym(&args[i - 1], words[i]);
+  typedmess(sender, words[0], static_cast<short>(args.size()), args.data());
+}
+
+TEST(Receivers, NoDeliveryIntoAReceiveFreedWhileAnotherThreadSends) {
+  Harness h;
+  t_object *sender = h.make("s loom.rt.freed");
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    while (!done) send_words(sender, {gensym("hello"), gensym("there")});
+  });
+  for (int i = 0; i < 1000; ++i) {
+    t_object *r = h.make("r loom.rt.freed");
+    std::this_thread::yield();
+    h.free(r);
+  }
+  done = true;
+  worker.join();
+  EXPECT_TRUE(h.log().empty());
+}
+
+// Each chain strips one "go" and sends the rest to the other name, so a message of n words
+// crosses between the two names n times; both threads deliver into both receivers at once.
+TEST(Receivers, CrossedSendsOnTwoThreadsDoNotDeadlock) {
+  Harness h;
+  t_object *ra = h.make("r loom.rt.a"), *rb = h.make("r loom.rt.b");
+  t_object *routeA = h.make("route go"), *routeB = h.make("route go");
+  t_object *toB = h.make("s loom.rt.b"), *toA = h.make("s loom.rt.a");
+  h.connect(ra, 0, routeA, 0);
+  h.connect(routeA, 0, toB, 0);
+  h.connect(rb, 0, routeB, 0);
+  h.connect(routeB, 0, toA, 0);
+  std::vector<t_symbol *> message(40, gensym("go"));
+  message.push_back(gensym("stop"));
+  auto crossing = [&](t_object *sender) {
+    return std::thread([&message, sender] {
+      for (int i = 0; i < 200; ++i) send_words(sender, message);
+    });
+  };
+  std::thread one = crossing(toA), two = crossing(toB);
+  one.join();  // a deadlock is the test's timeout
+  two.join();
+  EXPECT_TRUE(h.log().empty());
+}
+
+}  // namespace
