@@ -121,10 +121,6 @@ inline SyncResidual sync_residual(double after, double step, double bend) {
           -step * b * b / 2.0 + bend * b * b * b / 6.0};
 }
 
-// A finite number, or 0 for NaN and infinities: a bad frequency stops the phase for that
-// sample instead of poisoning it for good.
-inline double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
 // The width of the residuals for a phase step: held below half a period so the residuals of
 // neighbouring jumps stay apart, and above 0 so a still phase divides by no 0.
 inline double residual_width(double step) { return std::clamp(std::fabs(step), 1e-12, 0.5); }
@@ -143,6 +139,7 @@ t_int *blep_perform(t_int *w) {
   double lastSync = x->lastSync;
   const double sr = x->sr;
   for (t_int i = 0; i < n; ++i) {
+    // A NaN or infinite frequency holds the phase for that sample instead of poisoning it.
     const double step = finite_or_zero(connected & 1 ? fin[i] : f0) / sr;
     const double dt = residual_width(step);
     const double d = connected & 2 ? din[i] : d0;
