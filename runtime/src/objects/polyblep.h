@@ -125,13 +125,13 @@ inline SyncResidual sync_residual(double after, double step, double bend) {
 // neighbouring jumps stay apart, and above 0 so a still phase divides by no 0.
 inline double residual_width(double step) { return std::clamp(std::fabs(step), 1e-12, 0.5); }
 
-// w: object, frequency in, duty in, sync in, out, n, connected bits (1 frequency, 2 duty, 4 sync)
+// w: object, frequency in, duty in, sync in, out, n, connected bits (1 frequency, 2 duty)
 template <Shape S, bool Sync>
 t_int *blep_perform(t_int *w) {
   auto *x = word_ptr<BlepOscillator>(w[1]);
   const float *fin = word_ptr<float>(w[2]);
   const float *din = word_ptr<float>(w[3]);
-  const float *sin = word_ptr<float>(w[4]);
+  const float *master = word_ptr<float>(w[4]);
   float *out = word_ptr<float>(w[5]);
   const t_int n = w[6], connected = w[7];
   const float f0 = load_shared(x->frequency), d0 = load_shared(x->duty);
@@ -147,7 +147,7 @@ t_int *blep_perform(t_int *w) {
     double t = phase, sample = 0.0;
     bool reset = false;
     if constexpr (Sync) {
-      const double m = sin[i];
+      const double m = master[i];
       if (std::isfinite(m)) {
         const double rise = m + 1.0 - lastSync;
         if (lastSync - m > 0.5) {
@@ -197,7 +197,7 @@ void blep_dsp(BlepOscillator *x, t_signal **sp, short *count) {
   x->sr = sp[0]->s_sr;
   const float *duty = inlets > 2 ? sp[1]->s_vec : sp[0]->s_vec;
   const bool sync = count[inlets - 1] != 0;
-  const t_int connected = (count[0] ? 1 : 0) | (inlets > 2 && count[1] ? 2 : 0) | (sync ? 4 : 0);
+  const t_int connected = (count[0] ? 1 : 0) | (inlets > 2 && count[1] ? 2 : 0);
   add_perform(sync ? blep_perform<S, true> : blep_perform<S, false>, x, sp[0]->s_vec, duty,
               sp[inlets - 1]->s_vec, sp[inlets]->s_vec, sp[0]->s_n, long(connected));
 }
