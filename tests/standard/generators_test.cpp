@@ -157,27 +157,33 @@ TEST(Generators, AdsrTakesItsStagesFromSignals) {
   EXPECT_TRUE(g.logHas("error: adsr~: a note's peak must be a finite number, not inf"));
 }
 
-// A master ramp from `start`, rising `step` a sample and wrapping at 1.
+// A master ramp from `start`, moving `step` a sample and wrapping into 0 .. 1.
 std::vector<float> ramp(double start, double step, size_t n) {
   std::vector<float> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = float(std::fmod(start + step * double(i), 1.0));
+  for (size_t i = 0; i < n; ++i) {
+    const double p = start + step * double(i);
+    v[i] = float(p - std::floor(p));
+  }
   return v;
 }
 
 // Synced by a ramp that wraps where the oscillator's own phase wraps, each oscillator plays
 // exactly as it does unsynced, one sample late: the reset adds nothing to its own residuals.
 TEST(Generators, SyncToTheOscillatorsOwnPhaseChangesNothing) {
-  const double sr = 44100, f = 1234.5;
-  for (const char *box : {"saw~", "rect~ 0 0.3", "tri~ 0 0.3"}) {
-    Harness h;
-    t_object *free = h.make(box), *synced = h.make(box);
-    for (t_object *x : {free, synced}) h.send(x, 0, "float " + std::to_string(f));
-    h.feed(synced, inletCount(synced) - 1, ramp(0, f / sr, 1024));
-    const auto &a = h.probe(free, 0), &b = h.probe(synced, 0);
-    h.dsp(64, sr);
-    h.tick(16);
-    EXPECT_EQ(b[0], 0.0f) << box;
-    for (size_t i = 1; i < a.size(); ++i) ASSERT_NEAR(b[i], a[i - 1], 2e-4) << box << " at " << i;
+  const double sr = 44100;
+  for (double f : {1234.5, -1234.5}) {  // a falling ramp wraps at 0
+    for (const char *box : {"saw~", "rect~ 0 0.3", "tri~ 0 0.3"}) {
+      Harness h;
+      t_object *free = h.make(box), *synced = h.make(box);
+      for (t_object *x : {free, synced}) h.send(x, 0, "float " + std::to_string(f));
+      h.feed(synced, inletCount(synced) - 1, ramp(0, f / sr, 1024));
+      const auto &a = h.probe(free, 0), &b = h.probe(synced, 0);
+      h.dsp(64, sr);
+      h.tick(16);
+      EXPECT_EQ(b[0], 0.0f) << box;
+      for (size_t i = 1; i < a.size(); ++i)
+        ASSERT_NEAR(b[i], a[i - 1], 2e-4) << box << " " << f << " at " << i;
+    }
   }
 }
 
@@ -191,7 +197,7 @@ TEST(Generators, SyncMidRampScalesTheWrapsResiduals) {
   t_object *free = h.make("saw~ " + std::to_string(step * sr)),
            *synced = h.make("saw~ " + std::to_string(step * sr));
   // The master passes 1 0.8 of a sample before sample 5.
-  h.feed(synced, 1, {0.1f, 0.1f, 0.1f, 0.1f, 0.95f, 0.2f});
+  h.feed(synced, 1, {0, 0.2f, 0.45f, 0.7f, 0.95f, 0.2f});
   const auto &a = h.probe(free, 0), &b = h.probe(synced, 0);
   h.dsp(16, sr);
   h.tick();

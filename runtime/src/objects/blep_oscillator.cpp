@@ -12,6 +12,7 @@ void *blep_new(t_symbol *name, long argc, t_atom *argv, bool duty) {
   x->frequency = float(arg_number(&x->ob.z_ob, args, 0, 0.0, "the frequency"));
   x->duty = float(duty ? arg_number(&x->ob.z_ob, args, 1, 0.5, "the duty cycle") : 0.5);
   x->sr = sys_getsr();
+  x->lastSync = NAN;  // no master value yet: its first cannot be a wrap
   return x;
 }
 

@@ -3,11 +3,11 @@
 // integral, PolyBLAMP). The oscillators share this record and perform routine.
 //
 // Hard sync: the rightmost inlet takes a master's 0-1 ramp (a phasor~, or another oscillator's
-// phase), and each time it wraps (falls by more than half) the phase restarts from 0 at the
-// exact place between samples where the ramp passed 1. The jump and the change of slope that
-// the restart makes are smoothed by the same residuals on the samples either side of it, so
-// while a signal is connected there the output runs one sample late: the sample before a reset
-// is only finished once the next one shows where the reset fell.
+// phase), and each time it wraps (jumps by more than half) the phase restarts from 0 at the
+// exact place between samples where the ramp passed 1 (or 0, for a falling ramp). The jump and the change of
+// slope that the restart makes are smoothed by the same residuals on the samples either side of it, so while
+// a signal is connected there the output runs one sample late: the sample before a reset is only finished
+// once the next one shows where the reset fell.
 #pragma once
 
 #include <algorithm>
@@ -125,6 +125,15 @@ inline SyncResidual sync_residual(double after, double step, double bend) {
 // neighbouring jumps stay apart, and above 0 so a still phase divides by no 0.
 inline double residual_width(double step) { return std::clamp(std::fabs(step), 1e-12, 0.5); }
 
+// Where a master ramp moving from `last` to `now` wrapped, in samples before `now` (0 .. 1):
+// a fall of more than half is a rising ramp passing 1, a rise of more than half a falling one
+// passing 0. -1 when it did not wrap.
+inline double master_wrap(double last, double now) {
+  if (last - now > 0.5) return std::clamp(now / (now + 1.0 - last), 0.0, 1.0);
+  if (now - last > 0.5) return std::clamp((1.0 - now) / (last + 1.0 - now), 0.0, 1.0);
+  return -1.0;
+}
+
 // w: object, frequency in, duty in, sync in, out, n, connected bits (1 frequency, 2 duty)
 template <Shape S, bool Sync>
 t_int *blep_perform(t_int *w) {
@@ -149,11 +158,10 @@ t_int *blep_perform(t_int *w) {
     if constexpr (Sync) {
       const double m = master[i];
       if (std::isfinite(m)) {
-        const double rise = m + 1.0 - lastSync;
-        if (lastSync - m > 0.5) {
-          // The master passed 1 `after` samples ago, where this phase had reached `at`
-          // (unwrapped, so a reset just past this oscillator's own wrap makes no jump).
-          const double after = rise > 0 ? std::clamp(m / rise, 0.0, 1.0) : 0.0;
+        const double after = master_wrap(lastSync, m);
+        if (after >= 0) {
+          // This phase had reached `at` at the master's wrap (unwrapped, so a reset just past
+          // this oscillator's own wrap makes no jump).
           const double at = std::clamp(last + (1.0 - after) * lastStep, 0.0, 1.0);
           const double lastDt = residual_width(lastStep);
           const double start = lastStep >= 0 ? 0.0 : 1.0;  // the phase 0 it restarts from, as reached
