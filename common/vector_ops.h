@@ -146,17 +146,22 @@ struct Log : TwoOperands {
   }
 };
 
-// The first operand rounded to the nearest multiple of the second (halves away from 0); a
-// multiple of 0, or a quotient that overflows, passes the first operand through.
-struct Round : TwoOperands {
+// The first operand rounded to a multiple of the second: the nearest (halves away from 0) or,
+// for round~ @nearest 0, the next toward 0. A multiple of 0, or a result past the float range,
+// passes the first operand through.
+template <bool Nearest>
+struct RoundTo : TwoOperands {
   template <class V>
-  static V vec(V a, V b) { return detail::lanewise<Round>(a, b); }
+  static V vec(V a, V b) { return detail::lanewise<RoundTo>(a, b); }
   static float scalar(float a, float b) {
     if (b == 0.0f) return a;
-    const float r = float(std::round(double(a) / double(b)) * double(b));
+    const double q = double(a) / double(b);
+    const float r = float((Nearest ? std::round(q) : std::trunc(q)) * double(b));
     return detail::non_finite(r) ? a : r;
   }
 };
+using Round = RoundTo<true>;
+using RoundTowardZero = RoundTo<false>;
 
 // max/min give their second operand when either is NaN; the scalar forms are written the same way.
 struct Larger : TwoOperands {

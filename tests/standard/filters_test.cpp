@@ -348,4 +348,47 @@ TEST(Filtergraph, SendsAgainWhenTheRateChanges) {
   EXPECT_NE(list[0], list[1]);
 }
 
+// NaN and infinities at any inlet, signal or number, leave no NaN in the state: once the input
+// and the settings are finite again, so is the output, and the filter still filters. A bad
+// setting alone never gives a non-finite sample.
+TEST(Filters, NonFiniteInputOrSettingsNeverPoisonTheState) {
+  const float bad[] = {NAN, INFINITY, -INFINITY};
+  for (const char *box : {"reson~ 1 1000 5", "lores~ 1000 0.5", "svf~ 1000 0.5",
+                          "biquad~ 0.5 0.1 0.1 -0.2 0.1", "onepole~ 1000"}) {
+    for (float v : bad) {
+      for (long inlet = 0; inlet < 6; ++inlet) {
+        Harness h;
+        t_object *x = h.make(box);
+        if (inlet >= loom::test::inletCount(x)) break;
+        std::vector<float> input = test_input(512), setting(64, v);
+        if (inlet == 0) std::fill(input.begin(), input.begin() + 64, v);
+        h.feed(x, 0, input);
+        if (inlet > 0) h.feed(x, inlet, setting);  // then holds its last, bad value
+        const auto &out = h.probe(x, 0);
+        h.dsp(64, 44100);
+        h.tick(1);
+        if (inlet > 0) {
+          for (float o : out) ASSERT_TRUE(std::isfinite(o)) << box << " inlet " << inlet << " fed " << v;
+          continue;
+        }
+        h.tick(7);
+        double energy = 0;
+        for (size_t i = 128; i < out.size(); ++i) {
+          ASSERT_TRUE(std::isfinite(out[i])) << box << " fed " << v << " at " << i;
+          energy += std::fabs(out[i]);
+        }
+        EXPECT_GT(energy, 1) << box << " fed " << v;
+      }
+    }
+  }
+  // A number can only be finite.
+  Harness h;
+  t_object *x = h.make("reson~");
+  h.send(x, 2, "float 1e999");
+  EXPECT_TRUE(h.logHas("error: reson~: inlet 2 takes a finite number, not inf"));
+  t_object *b = h.make("biquad~");
+  h.send(b, 0, "list 1 0 0 1e999 0");
+  EXPECT_TRUE(h.logHas("error: biquad~: the coefficients must be finite numbers, not inf"));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "harness.h"
 
 using loom::test::Harness;
+using loom::test::inletCount;
 
 namespace {
 
@@ -122,6 +123,114 @@ TEST(Generators, AdsrBreakpointsToTheSampleAndRetrigger) {
   EXPECT_NEAR(r[2], 0.4, 1e-6);  // then the attack to 0.8
   EXPECT_NEAR(r[3], 0.8, 1e-6);
   EXPECT_NEAR(r[7], 0.4, 1e-6);  // and the sustain, half the peak
+}
+
+// Signals at the time and sustain inlets are read where each stage begins: changing them
+// mid-stage changes nothing until the next stage; below 0 and NaN count as 0.
+TEST(Generators, AdsrTakesItsStagesFromSignals) {
+  Harness h;
+  t_object *x = h.make("adsr~ 50 50 0.1 50");  // the arguments stand aside for the signals
+  const auto &out = h.probe(x, 0);
+  h.feed(x, 1, {2, 2, 7, 7, 7, 7, 7, 7});  // attack: 2 samples (read at sample 0), then 7
+  h.feed(x, 2, {-3});                      // decay below 0: at once
+  h.feed(x, 3, {0.5});                     // sustain
+  h.feed(x, 4, {NAN});                     // release NaN: at once
+  h.dsp(4, 1000);
+  h.send(x, 0, "float 1");
+  h.tick(2);
+  EXPECT_EQ(out, (std::vector<float>{0.5f, 1, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}));
+  h.send(x, 0, "float 0");
+  h.tick();
+  EXPECT_EQ(slice(out, 8, 4), (std::vector<float>{0, 0, 0, 0}));
+  EXPECT_FALSE(h.logHas("error"));
+  // Bad numbers at the number inlets are refused and change nothing.
+  Harness g;
+  t_object *y = g.make("adsr~ 2 2 0.5 4");
+  for (const char *m : {"float 1e999", "float -1"}) g.send(y, 1, m);  // 1e999 reads as infinity
+  g.send(y, 0, "float 1e999");
+  const auto &o = g.probe(y, 0);
+  g.dsp(4, 1000);
+  g.send(y, 0, "float 1");
+  g.tick();
+  EXPECT_EQ(o, (std::vector<float>{0.5f, 1, 0.75f, 0.5f}));
+  EXPECT_TRUE(g.logHas("error: adsr~: inlet 1 takes a finite number 0 or more, not inf"));
+  EXPECT_TRUE(g.logHas("error: adsr~: a note's peak must be a finite number, not inf"));
+}
+
+// A master ramp from `start`, moving `step` a sample and wrapping into 0 .. 1.
+std::vector<float> ramp(double start, double step, size_t n) {
+  std::vector<float> v(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double p = start + step * double(i);
+    v[i] = float(p - std::floor(p));
+  }
+  return v;
+}
+
+// Synced by a ramp that wraps where the oscillator's own phase wraps, each oscillator plays
+// exactly as it does unsynced, one sample late: the reset adds nothing to its own residuals.
+TEST(Generators, SyncToTheOscillatorsOwnPhaseChangesNothing) {
+  const double sr = 44100;
+  for (double f : {1234.5, -1234.5}) {  // a falling ramp wraps at 0
+    for (const char *box : {"saw~", "rect~ 0 0.3", "tri~ 0 0.3"}) {
+      Harness h;
+      t_object *free = h.make(box), *synced = h.make(box);
+      for (t_object *x : {free, synced}) h.send(x, 0, "float " + std::to_string(f));
+      h.feed(synced, inletCount(synced) - 1, ramp(0, f / sr, 1024));
+      const auto &a = h.probe(free, 0), &b = h.probe(synced, 0);
+      h.dsp(64, sr);
+      h.tick(16);
+      EXPECT_EQ(b[0], 0.0f) << box;
+      for (size_t i = 1; i < a.size(); ++i)
+        ASSERT_NEAR(b[i], a[i - 1], 2e-4) << box << " " << f << " at " << i;
+    }
+  }
+}
+
+// A reset halfway up the ramp is a smaller jump than the saw's own wrap: its residuals on the
+// two samples either side are the ones of the saw's own wrap at the same place between samples,
+// scaled by the share of the jump.
+TEST(Generators, SyncMidRampScalesTheWrapsResiduals) {
+  const double sr = 44100, step = 1 / 9.2;  // the saw wraps 0.8 of a sample before sample 10
+  const auto naive = [](double t) { return 2 * t - 1; };
+  Harness h;
+  t_object *free = h.make("saw~ " + std::to_string(step * sr)),
+           *synced = h.make("saw~ " + std::to_string(step * sr));
+  // The master passes 1 0.8 of a sample before sample 5.
+  h.feed(synced, 1, {0, 0.2f, 0.45f, 0.7f, 0.95f, 0.2f});
+  const auto &a = h.probe(free, 0), &b = h.probe(synced, 0);
+  h.dsp(16, sr);
+  h.tick();
+  const double residualBefore = a[9] - naive(9 * step), residualAfter = a[10] - naive(10 * step - 1);
+  const double share = (4 + 0.2) * step;  // the phase the reset cuts off, half a jump of 2 per unit
+  EXPECT_NEAR(b[5] - naive(4 * step), share * residualBefore, 1e-5);
+  EXPECT_NEAR(b[6] - naive(0.8 * step), share * residualAfter, 1e-5);
+  EXPECT_NEAR(b[7], naive(1.8 * step), 1e-5);  // and on from 0
+  EXPECT_NEAR(b[4], naive(3 * step), 1e-6);
+}
+
+// NaN and infinite frequencies, duties and sync values hold the phase; finite input plays again.
+TEST(Generators, OscillatorsRecoverFromNonFiniteInput) {
+  const float bad[] = {NAN, INFINITY, -INFINITY};
+  for (const char *box : {"saw~", "rect~", "tri~", "phasor~", "cycle~"}) {
+    for (float v : bad) {
+      Harness h;
+      t_object *x = h.make(box);
+      const long inlets = inletCount(x);
+      std::vector<float> f(64, v), d(64, v), s(64, v);
+      for (int i = 0; i < 64; ++i) f.push_back(440), d.push_back(0.5f), s.push_back(0.5f);
+      h.feed(x, 0, f);
+      if (inlets > 2) h.feed(x, 1, d);
+      if (std::string(box) != "phasor~" && std::string(box) != "cycle~") h.feed(x, inlets - 1, s);
+      const auto &out = h.probe(x, 0);
+      h.dsp(64, 44100);
+      h.tick(4);
+      for (float o : out) ASSERT_TRUE(std::isfinite(o)) << box << " fed " << v;
+      double energy = 0;
+      for (size_t i = 128; i < out.size(); ++i) energy += std::fabs(out[i]);
+      EXPECT_GT(energy, 10) << box << " fed " << v;
+    }
+  }
 }
 
 // y[n] = a0 x[n] + a1 x[n-1] + a2 x[n-2] - b1 y[n-1] - b2 y[n-2] in double precision.

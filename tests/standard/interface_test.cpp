@@ -56,9 +56,10 @@ TEST(Interface, GainBoxesStartAtTheValueThePatchSaved) {
     const char *box;
     double want;
   };
-  for (Case c : {Case{"gain~ @parameter_initial 128 @parameter_initial_enable 1", 1.0},
-                 Case{"gain~ @parameter_initial 128", 0.0},
-                 Case{"live.gain~ @parameter_initial -6 @parameter_initial_enable 1", std::pow(10, -6 / 20.0)}}) {
+  for (Case c :
+       {Case{"gain~ @parameter_initial 128 @parameter_initial_enable 1", 1.0},
+        Case{"gain~ @parameter_initial 128", 0.0},
+        Case{"live.gain~ @parameter_initial -6 @parameter_initial_enable 1", std::pow(10, -6 / 20.0)}}) {
     Harness h;
     t_object *one = h.make("sig~ 1");
     t_object *g = h.make(c.box);
@@ -150,6 +151,35 @@ TEST(Interface, SendReachesEveryReceiveAndSetSwitches) {
   EXPECT_EQ(o2[3], 0.5f);
   EXPECT_EQ(o2.back(), 2.0f);
   EXPECT_EQ(o3.back(), 0.0f);
+}
+
+// send~'s "set" moves it to a free name from the next vector on: the old name's receivers go
+// silent, the new one's hear it; a name another send~ holds is refused and nothing changes.
+TEST(Interface, SendSetMovesToAFreeNameOnly) {
+  Harness h;
+  t_object *a = h.make("sig~ 0.5"), *b = h.make("sig~ 2");
+  t_object *sa = h.make("send~ sa1"), *sb = h.make("send~ sb1");
+  h.connect(a, 0, sa, 0);
+  h.connect(b, 0, sb, 0);
+  t_object *ra = h.make("receive~ sa1"), *rn = h.make("receive~ sfree"), *rb = h.make("receive~ sb1");
+  const auto &oa = h.probe(ra, 0), &on = h.probe(rn, 0), &ob = h.probe(rb, 0);
+  h.dsp(4);
+  h.tick();
+  h.send(sa, 0, "set sb1");  // held by the other send~
+  EXPECT_TRUE(h.logHas("error: send~: another send~ already sends to sb1; this one still sends to sa1"));
+  h.tick();
+  h.send(sa, 0, "set sfree");
+  h.tick();
+  h.send(sa, 0, "set");
+  EXPECT_TRUE(h.logHas("error: send~: missing argument for message \"set\""));
+  h.tick();
+  // Receivers before the send~ in the chain hear the vector before.
+  EXPECT_EQ(oa, (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<float>(on.begin() + 8, on.end()), std::vector<float>(8, 0.5f));
+  EXPECT_EQ(ob.back(), 2.0f);
+  // The name it left is free for another send~.
+  EXPECT_NE(h.make("send~ sa1"), nullptr);
+  EXPECT_FALSE(h.logHas("already sends to sa1"));
 }
 
 TEST(Interface, GateAndSelectorRouteByNumberOrSignal) {

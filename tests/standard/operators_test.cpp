@@ -170,4 +170,60 @@ TEST(Operators, BadArgumentsAreNamedAndIgnored) {
   EXPECT_EQ(loom::test::assistText(h.make("pow~"), ASSIST_INLET, 0), "(signal/float) Exponent");
 }
 
+// round~ to the nearest multiple (halves away from 0) or toward 0, from a signal or a number
+// operand, set by @nearest or switched by "nearest" from the next vector on.
+TEST(Operators, RoundToTheNearestOrTowardZero) {
+  struct Row {
+    float in, multiple, nearest, towardZero;
+  };
+  const std::vector<Row> rows = {
+      {7.4f, 2, 8, 6},
+      {-7.4f, 2, -8, -6},
+      {5, 2, 6, 4},
+      {-5, 2, -6, -4},
+      {7.4f, -2, 8, 6},
+      {0.26f, 0.25f, 0.25f, 0.25f},
+      {3.5f, 0, 3.5f, 3.5f},
+      {-0.9f, 1, -1, -0.0f},
+      {3.3e38f, 2.2e38f, 3.3e38f, 2.2e38f},  // the nearest is past the float range: passed through
+  };
+  std::vector<float> in, multiple;
+  for (int twice = 0; twice < 2; ++twice)  // a fed inlet holds its last value after the values
+    for (const Row &r : rows) in.push_back(r.in), multiple.push_back(r.multiple);
+  const long n = long(rows.size());
+  Harness h;
+  t_object *byDefault = h.make("round~"), *toward = h.make("round~ @nearest 0"),
+           *number = h.make("round~ 2 @nearest 0");
+  for (t_object *x : {byDefault, toward}) h.feed(x, 0, in), h.feed(x, 1, multiple);
+  h.feed(number, 0, in);
+  const auto &a = h.probe(byDefault, 0), &b = h.probe(toward, 0), &c = h.probe(number, 0);
+  h.dsp(n);
+  h.tick();
+  h.send(byDefault, 0, "nearest 0");
+  h.send(toward, 0, "nearest 1");
+  h.tick();
+  for (long i = 0; i < n; ++i) {
+    const Row &r = rows[size_t(i)];
+    const std::string at = std::to_string(r.in) + " to " + std::to_string(r.multiple);
+    EXPECT_EQ(a[size_t(i)], r.nearest) << at;
+    EXPECT_EQ(b[size_t(i)], r.towardZero) << at;
+    EXPECT_EQ(a[size_t(n + i)], r.towardZero) << at << " after nearest 0";
+    EXPECT_EQ(b[size_t(n + i)], r.nearest) << at << " after nearest 1";
+    EXPECT_EQ(c[size_t(i)], std::trunc(r.in / 2) * 2) << r.in << " toward 0 by 2";
+  }
+  // With no signal at all the outlet gives the rounding of the two numbers, in the object's mode.
+  Harness g;
+  t_object *none = g.make("round~ 2 @nearest 0");
+  g.send(none, 0, "float 5");
+  const auto &z = g.probe(none, 0);
+  g.dsp(4);
+  g.tick();
+  g.send(none, 0, "nearest 1");
+  g.tick();
+  EXPECT_EQ(z, (std::vector<float>{4, 4, 4, 4, 6, 6, 6, 6}));
+  g.send(none, 0, "nearest 1e999");
+  EXPECT_TRUE(g.logHas("error: round~: nearest takes 0 or 1, not inf"));
+  EXPECT_FALSE(h.logHas("error"));
+}
+
 }  // namespace

@@ -1,13 +1,16 @@
 // adsr~ ATTACK DECAY SUSTAIN RELEASE: a linear envelope. A number above 0 at the left inlet (or
 // a signal rising above 0 there) starts a note with that peak; 0 (or the signal falling to 0)
 // releases it. The times (ms) and the sustain (a share of the peak) are numbers, at the
-// arguments or the four right inlets.
+// arguments or the four right inlets, or signals there: a signal is read at the sample where
+// its stage begins (the sustain where the decay begins, as that is where its level is aimed),
+// and below 0 or NaN counts as 0.
 //
 // Retrigger: a note that starts while the envelope is still sounding first ramps to 0 over
 // the "retrigger" time (10 ms at first; "retrigger 0" starts the attack from where it is, as
 // legato). The right outlet sends 1 when the envelope comes to rest at 0 and 0 when a note
 // starts, for a poly~ voice's "mute".
 #include <algorithm>
+#include <cmath>
 
 #include "signal_object.h"
 #include "signal_objects_internal.h"
@@ -19,7 +22,12 @@ enum Stage { Idle, Retrigger, Attack, Decay, Sustain, Release };
 
 struct Adsr {
   t_pxobject ob;
-  float times[4];   // attack, decay, sustain (a share), release: set by messages
+  float times[4];  // attack, decay, sustain (a share), release: set by messages
+  // audio side: the signals at those inlets in this vector (bit k of `timeSignals` set when
+  // inlet k + 1 has one) and the sample being made, where a stage that begins reads them
+  const float *timeVectors[4];
+  t_int timeSignals;
+  long at;
   float retrigger;  // ms
   float pendingPeak;
   int notes;  // note messages not yet taken: the last one counts
@@ -69,12 +77,16 @@ void adsr_free(Adsr *x) {
 void adsr_float(Adsr *x, double v) {
   const long inlet = proxy_getinlet(&x->ob.z_ob);
   if (inlet == 0) {
+    if (!std::isfinite(v)) {
+      object_error(&x->ob.z_ob, "a note's peak must be a finite number, not %g", v);
+      return;
+    }
     store_shared(x->pendingPeak, float(v));
     __atomic_add_fetch(&x->notes, 1, __ATOMIC_RELEASE);
     return;
   }
-  if (v < 0) {
-    object_error(&x->ob.z_ob, "inlet %ld takes 0 or more, not %g", inlet, v);
+  if (!(v >= 0) || std::isinf(v)) {
+    object_error(&x->ob.z_ob, "inlet %ld takes a finite number 0 or more, not %g", inlet, v);
     return;
   }
   store_shared(x->times[inlet - 1], float(v));
@@ -82,8 +94,8 @@ void adsr_float(Adsr *x, double v) {
 void adsr_int(Adsr *x, t_atom_long v) { adsr_float(x, double(v)); }
 
 void adsr_retrigger(Adsr *x, double ms) {
-  if (ms < 0) {
-    object_error(&x->ob.z_ob, "the retrigger time must be 0 or more, not %g", ms);
+  if (!(ms >= 0) || std::isinf(ms)) {
+    object_error(&x->ob.z_ob, "the retrigger time must be a finite number 0 or more, not %g", ms);
     return;
   }
   store_shared(x->retrigger, float(ms));
@@ -94,6 +106,13 @@ void tell_mute(Adsr *x, int muted) {
   x->muted = muted;
   __atomic_store_n(&x->mutePending, muted, __ATOMIC_RELAXED);
   clock_delay(x->clock, 0);  // as line~ asks for its bang: a clock set to now
+}
+
+// Setting k (0 attack ... 3 release) where the current sample is.
+double setting(const Adsr *x, int k) {
+  if (!((x->timeSignals >> k) & 1)) return load_shared(x->times[k]);
+  const double v = x->timeVectors[k][x->at];
+  return v > 0 ? v : 0.0;
 }
 
 // Heads for `target` over `ms`; a stage of no samples arrives at once.
@@ -112,11 +131,11 @@ void note_on(Adsr *x, double peak) {
   if (x->level > 0 && retrigger > 0)
     enter(x, Retrigger, 0.0, retrigger);
   else
-    enter(x, Attack, peak, load_shared(x->times[0]));
+    enter(x, Attack, peak, setting(x, 0));
 }
 
 void note_off(Adsr *x) {
-  if (x->stage != Idle) enter(x, Release, 0.0, load_shared(x->times[3]));
+  if (x->stage != Idle) enter(x, Release, 0.0, setting(x, 3));
 }
 
 void note(Adsr *x, double peak) {
@@ -130,11 +149,10 @@ void note(Adsr *x, double peak) {
 void advance(Adsr *x) {
   switch (x->stage) {
     case Retrigger:
-      enter(x, Attack, x->peak, load_shared(x->times[0]));
+      enter(x, Attack, x->peak, setting(x, 0));
       break;
     case Attack:
-      enter(x, Decay, x->peak * std::clamp(double(load_shared(x->times[2])), 0.0, 1.0),
-            load_shared(x->times[1]));
+      enter(x, Decay, x->peak * std::clamp(setting(x, 2), 0.0, 1.0), setting(x, 1));
       break;
     case Decay:
       x->stage = Sustain;
@@ -156,10 +174,12 @@ t_int *adsr_perform(t_int *w) {
   float *out = word_ptr<float>(w[3]);
   const t_int n = w[4];
   const bool signal = w[5] != 0;
+  x->at = 0;
   if (__atomic_exchange_n(&x->notes, 0, __ATOMIC_ACQUIRE)) note(x, load_shared(x->pendingPeak));
   for (t_int i = 0; i < n; ++i) {
+    x->at = long(i);
     if (signal) {
-      const float t = trigger[i];
+      const float t = std::isfinite(trigger[i]) ? trigger[i] : 0.0f;  // NaN and infinities release
       if ((t > 0) != (x->lastTrigger > 0)) note(x, t);
       x->lastTrigger = t;
     }
@@ -176,14 +196,20 @@ t_int *adsr_perform(t_int *w) {
 // sp: trigger, attack, decay, sustain, release, outlet
 void adsr_dsp(Adsr *x, t_signal **sp, short *count) {
   x->sr = sp[0]->s_sr;
+  x->timeSignals = 0;
+  for (int k = 0; k < 4; ++k) {
+    x->timeVectors[k] = sp[1 + k]->s_vec;
+    if (count[1 + k]) x->timeSignals |= t_int(1) << k;
+  }
   add_perform(adsr_perform, x, sp[0]->s_vec, sp[5]->s_vec, sp[0]->s_n, long(count[0] != 0));
 }
 
 void adsr_assist(Adsr *, void *, long which, long index, char *text) {
-  assist_from(which, index, text,
-              {"(signal/float) Note Peak, 0 Releases", "(float) Attack (ms)", "(float) Decay (ms)",
-               "(float) Sustain (Share of the Peak)", "(float) Release (ms)"},
-              {"(signal) Envelope", "(int) Mute: 1 at Rest, 0 While Sounding"});
+  assist_from(
+      which, index, text,
+      {"(signal/float) Note Peak, 0 Releases", "(signal/float) Attack (ms)", "(signal/float) Decay (ms)",
+       "(signal/float) Sustain (Share of the Peak)", "(signal/float) Release (ms)"},
+      {"(signal) Envelope", "(int) Mute: 1 at Rest, 0 While Sounding"});
 }
 
 }  // namespace

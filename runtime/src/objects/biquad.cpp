@@ -1,8 +1,10 @@
 // biquad~ A0 A1 A2 B1 B2: the two-pole two-zero filter
 //   y[n] = a0 x[n] + a1 x[n-1] + a2 x[n-2] - b1 y[n-1] - b2 y[n-2]
 // with Max's coefficient order, at the five right inlets (signals or numbers) or as a "list" of
-// five at the left. Double precision inside; "clear" empties the state.
+// five at the left. Double precision inside; "clear" empties the state. A NaN or infinity in
+// the input leaves NaN in the output until the vector's end, then the state is cleared.
 #include <algorithm>
+#include <cmath>
 
 #include "signal_object.h"
 #include "signal_objects_internal.h"
@@ -42,7 +44,12 @@ void *biquad_new(t_symbol *, long argc, t_atom *argv) {
 
 void biquad_float(Biquad *x, double v) {
   const long inlet = proxy_getinlet(&x->ob.z_ob);
-  if (inlet >= 1 && inlet <= 5) set_coefficient(x, inlet - 1, v);
+  if (inlet < 1 || inlet > 5) return;
+  if (!std::isfinite(v)) {
+    object_error(&x->ob.z_ob, "inlet %ld takes a finite number, not %g", inlet, v);
+    return;
+  }
+  set_coefficient(x, inlet - 1, v);
 }
 void biquad_int(Biquad *x, t_atom_long v) { biquad_float(x, double(v)); }
 
@@ -51,6 +58,11 @@ void biquad_list(Biquad *x, t_symbol *, long argc, t_atom *argv) {
     object_error(&x->ob.z_ob, "a list needs the five coefficients a0 a1 a2 b1 b2, not %ld numbers", argc);
     return;
   }
+  for (long k = 0; k < 5; ++k)
+    if (!std::isfinite(atom_getfloat(argv + k))) {
+      object_error(&x->ob.z_ob, "the coefficients must be finite numbers, not %g", atom_getfloat(argv + k));
+      return;
+    }
   spin_hold(x->flag);
   for (long k = 0; k < 5; ++k) x->coefficients[k] = atom_getfloat(argv + k);
   __atomic_add_fetch(&x->serial, 1, __ATOMIC_RELEASE);
@@ -85,7 +97,8 @@ t_int *biquad_perform(t_int *w) {
     for (int k = 0; k < 5; ++k) cv[k] = word_ptr<float>(w[5 + k]);
     for (t_int i = 0; i < n; ++i) {
       double c[5];
-      for (int k = 0; k < 5; ++k) c[k] = (connected >> k) & 1 ? double(cv[k][i]) : x->c[k];
+      // A NaN or infinite coefficient counts as 0 for its sample.
+      for (int k = 0; k < 5; ++k) c[k] = (connected >> k) & 1 ? finite_or_zero(cv[k][i]) : x->c[k];
       const double x0 = in[i];
       const double y0 = (c[0] * x0 + c[1] * x1 + c[2] * x2 - c[4] * y2) - c[3] * y1;
       x2 = x1;
@@ -107,8 +120,8 @@ t_int *biquad_perform(t_int *w) {
       y1 = y0;
     }
   }
-  x->x1 = x1;
-  x->x2 = x2;
+  x->x1 = settle(x1);
+  x->x2 = settle(x2);
   x->y1 = settle(y1);
   x->y2 = settle(y2);
   return w + (Signals ? 11 : 5);

@@ -26,13 +26,15 @@ enum class FilterType {
 };
 
 // freq in Hz, gain linear (peak and shelf types), q above 0. The frequency is held inside
-// (0, sr/2) and q at 0.001 or more, so every setting gives finite coefficients.
+// (0, sr/2), q from 0.001 to 10^6 and the gain from 10^-9 to 10^9, and a NaN (from a signal)
+// counts as 0, so every setting, infinities included, gives finite coefficients.
 inline Coefficients cookbook(FilterType type, double freq, double gain, double q, double sr) {
-  const double f = std::clamp(freq, 1e-3, sr * 0.4999);
-  q = std::max(q, 1e-3);
+  const double f = std::isnan(freq) ? 1e-3 : std::clamp(freq, 1e-3, sr * 0.4999);
+  q = std::isnan(q) ? 1e-3 : std::clamp(q, 1e-3, 1e6);
+  gain = std::isnan(gain) ? 1e-9 : std::clamp(gain, 1e-9, 1e9);
   const double w = 2 * std::numbers::pi * f / sr, cw = std::cos(w), sw = std::sin(w);
   const double alpha = sw / (2 * q);
-  const double A = std::sqrt(std::max(gain, 1e-9));
+  const double A = std::sqrt(gain);
   double b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;  // cookbook names: b on x, a on y
   switch (type) {
     case FilterType::Lowpass:

@@ -1,5 +1,7 @@
 #include "filter_box.h"
 
+#include <cmath>
+
 namespace loom::rt::signal {
 
 void filter_box_setup(FilterBox *x, long argc, t_atom *argv, long skip, long params, long outlets,
@@ -32,7 +34,12 @@ namespace {
 
 void filter_box_float(FilterBox *x, double v) {
   const long inlet = proxy_getinlet(&x->ob.z_ob);
-  if (inlet >= 1 && inlet <= x->params) store_shared(x->values[inlet - 1], float(v));
+  if (inlet < 1 || inlet > x->params) return;
+  if (!std::isfinite(v)) {
+    object_error(&x->ob.z_ob, "inlet %ld takes a finite number, not %g", inlet, v);
+    return;
+  }
+  store_shared(x->values[inlet - 1], float(v));
 }
 void filter_box_int(FilterBox *x, t_atom_long v) { filter_box_float(x, double(v)); }
 

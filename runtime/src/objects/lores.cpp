@@ -33,8 +33,8 @@ struct Poles {
 };
 
 Poles lores_poles(double f, double r, double sr) {
-  const double w = std::clamp(2.0 * std::numbers::pi * f / sr, 1e-6, std::numbers::pi * 0.999);
-  const double radius = std::exp(-w * (1.0 - 0.999 * std::clamp(r, 0.0, 1.0)));
+  const double w = std::clamp(2.0 * std::numbers::pi * nan_as_zero(f) / sr, 1e-6, std::numbers::pi * 0.999);
+  const double radius = std::exp(-w * (1.0 - 0.999 * std::clamp(nan_as_zero(r), 0.0, 1.0)));
   const double b1 = -2.0 * radius * std::cos(w), b2 = radius * radius;
   return Poles{1.0 + b1 + b2, b1, b2};
 }

@@ -26,7 +26,7 @@ void *onepole_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 double onepole_coefficient(double f, double sr) {
-  return 1.0 - std::exp(-2.0 * std::numbers::pi * std::fabs(f) / sr);
+  return 1.0 - std::exp(-2.0 * std::numbers::pi * std::fabs(nan_as_zero(f)) / sr);  // NaN holds y
 }
 
 t_int *onepole_perform(t_int *w) {

@@ -1,6 +1,13 @@
 // Band-limited saw~, rect~ and tri~ by PolyBLEP: the naive waveform plus, around each jump, a
 // two-sample polynomial residual of a band-limited step (and, for tri~'s corners, its
 // integral, PolyBLAMP). The oscillators share this record and perform routine.
+//
+// Hard sync: the rightmost inlet takes a master's 0-1 ramp (a phasor~, or another oscillator's
+// phase), and each time it wraps (jumps by more than half) the phase restarts from 0 at the
+// exact place between samples where the ramp passed 1 (or 0, for a falling ramp). The jump and the change of
+// slope that the restart makes are smoothed by the same residuals on the samples either side of it, so while
+// a signal is connected there the output runs one sample late: the sample before a reset is only finished
+// once the next one shows where the reset fell.
 #pragma once
 
 #include <algorithm>
@@ -14,8 +21,14 @@ struct BlepOscillator {
   t_pxobject ob;
   float frequency;  // while no signal is connected
   float duty;       // rect~, tri~: the share of the period spent high / rising
-  double phase;     // 0 .. 1
+  long syncInlet;   // the rightmost inlet
   double sr;
+  // audio side
+  double phase;      // of the next sample, 0 .. 1
+  double lastPhase;  // of the sample before, and the step that followed it
+  double lastStep;
+  double held;      // while synced: the sample before, not yet sent
+  double lastSync;  // the master's last finite value
 };
 
 // The residual of an upward step of 2 at phase 0, for phase t moving dt per sample either way:
@@ -49,54 +62,157 @@ inline double wrap_phase(double p) { return p - std::floor(p); }
 
 enum class Shape { Saw, Rect, Tri };
 
+// The naive waveform at phase t and its slope (per turn of the phase).
 template <Shape S>
-double blep_sample(double t, double dt, double duty) {
-  if constexpr (S == Shape::Saw) {
-    return 2.0 * t - 1.0 - blep(t, dt);
-  } else if constexpr (S == Shape::Rect) {
-    const double naive = t < duty ? 1.0 : -1.0;
-    return naive + blep(t, dt) - blep(wrap_phase(t - duty), dt);
-  } else {
-    const double naive = t < duty ? -1.0 + 2.0 * t / duty : 1.0 - 2.0 * (t - duty) / (1.0 - duty);
-    const double kink = (2.0 / duty + 2.0 / (1.0 - duty)) * dt;
-    return naive + kink * (blamp(t, dt) - blamp(wrap_phase(t - duty), dt));
-  }
+double naive_value(double t, double duty) {
+  if constexpr (S == Shape::Saw)
+    return 2.0 * t - 1.0;
+  else if constexpr (S == Shape::Rect)
+    return t < duty ? 1.0 : -1.0;
+  else
+    return t < duty ? -1.0 + 2.0 * t / duty : 1.0 - 2.0 * (t - duty) / (1.0 - duty);
 }
 
-// w: object, frequency in, duty in, out, n, connected bits (1 frequency, 2 duty)
 template <Shape S>
+double naive_slope(double t, double duty) {
+  if constexpr (S == Shape::Saw)
+    return 2.0;
+  else if constexpr (S == Shape::Rect)
+    return 0.0;
+  else
+    return t < duty ? 2.0 / duty : -2.0 / (1.0 - duty);
+}
+
+// The residual of the waveform's own jump (or corner, for tri~) at phase 0.
+// tri~'s change of slope per sample at its corners.
+inline double corner(double dt, double duty) { return (2.0 / duty + 2.0 / (1.0 - duty)) * dt; }
+
+template <Shape S>
+double wrap_residual(double t, double dt, double duty) {
+  if constexpr (S == Shape::Saw)
+    return -blep(t, dt);
+  else if constexpr (S == Shape::Rect)
+    return blep(t, dt);
+  else
+    return corner(dt, duty) * blamp(t, dt);
+}
+
+template <Shape S>
+double blep_sample(double t, double dt, double duty) {
+  const double naive = naive_value<S>(t, duty) + wrap_residual<S>(t, dt, duty);
+  if constexpr (S == Shape::Saw)
+    return naive;
+  else if constexpr (S == Shape::Rect)
+    return naive - blep(wrap_phase(t - duty), dt);
+  else
+    return naive - corner(dt, duty) * blamp(wrap_phase(t - duty), dt);
+}
+
+// The residuals of a reset of the phase `after` samples before the sample it lands in
+// (0 .. 1), a step of `step` and a change of slope of `bend` per sample, on the sample before
+// it and the one after.
+struct SyncResidual {
+  double before, after;
+};
+
+inline SyncResidual sync_residual(double after, double step, double bend) {
+  const double b = 1.0 - after;
+  return {step * after * after / 2.0 + bend * after * after * after / 6.0,
+          -step * b * b / 2.0 + bend * b * b * b / 6.0};
+}
+
+// The width of the residuals for a phase step: held below half a period so the residuals of
+// neighbouring jumps stay apart, and above 0 so a still phase divides by no 0.
+inline double residual_width(double step) { return std::clamp(std::fabs(step), 1e-12, 0.5); }
+
+// Where a master ramp moving from `last` to `now` wrapped, in samples before `now` (0 .. 1):
+// a fall of more than half is a rising ramp passing 1, a rise of more than half a falling one
+// passing 0. -1 when it did not wrap.
+inline double master_wrap(double last, double now) {
+  if (last - now > 0.5) return std::clamp(now / (now + 1.0 - last), 0.0, 1.0);
+  if (now - last > 0.5) return std::clamp((1.0 - now) / (last + 1.0 - now), 0.0, 1.0);
+  return -1.0;
+}
+
+// w: object, frequency in, duty in, sync in, out, n, connected bits (1 frequency, 2 duty)
+template <Shape S, bool Sync>
 t_int *blep_perform(t_int *w) {
   auto *x = word_ptr<BlepOscillator>(w[1]);
   const float *fin = word_ptr<float>(w[2]);
   const float *din = word_ptr<float>(w[3]);
-  float *out = word_ptr<float>(w[4]);
-  const t_int n = w[5], connected = w[6];
+  const float *master = word_ptr<float>(w[4]);
+  float *out = word_ptr<float>(w[5]);
+  const t_int n = w[6], connected = w[7];
   const float f0 = load_shared(x->frequency), d0 = load_shared(x->duty);
-  double phase = x->phase;
+  double phase = x->phase, last = x->lastPhase, lastStep = x->lastStep, held = x->held;
+  double lastSync = x->lastSync;
   const double sr = x->sr;
   for (t_int i = 0; i < n; ++i) {
-    const double f = connected & 1 ? fin[i] : f0;
-    // The step is held below half a period so the residuals of neighbouring jumps stay apart.
-    const double dt = std::min(std::fabs(f) / sr, 0.5);
-    const double duty = std::clamp(double(connected & 2 ? din[i] : d0), 1e-4, 1.0 - 1e-4);
-    out[i] = float(blep_sample<S>(phase, std::max(dt, 1e-12), duty));
-    phase = wrap_phase(phase + f / sr);
+    // A NaN or infinite frequency holds the phase for that sample instead of poisoning it.
+    const double step = finite_or_zero(connected & 1 ? fin[i] : f0) / sr;
+    const double dt = residual_width(step);
+    const double d = connected & 2 ? din[i] : d0;
+    const double duty = std::isnan(d) ? 0.5 : std::clamp(d, 1e-4, 1.0 - 1e-4);
+    double t = phase, sample = 0.0;
+    bool reset = false;
+    if constexpr (Sync) {
+      const double m = master[i];
+      if (std::isfinite(m)) {
+        const double after = master_wrap(lastSync, m);
+        if (after >= 0) {
+          // This phase had reached `at` at the master's wrap (unwrapped, so a reset just past
+          // this oscillator's own wrap makes no jump).
+          const double at = std::clamp(last + (1.0 - after) * lastStep, 0.0, 1.0);
+          const double lastDt = residual_width(lastStep);
+          const double start = lastStep >= 0 ? 0.0 : 1.0;  // the phase 0 it restarts from, as reached
+          t = wrap_phase(after * lastStep);
+          const SyncResidual r =
+              sync_residual(after, naive_value<S>(start, duty) - naive_value<S>(at, duty),
+                            (naive_slope<S>(start, duty) - naive_slope<S>(at, duty)) * lastStep);
+          // The reset takes the place of the waveform's own wrap on both samples: the one ahead
+          // of the sample before, if it was that near, and the one the new phase implies.
+          const bool wrapAhead = lastStep >= 0 ? last > 1.0 - lastDt : last < lastDt;
+          held += r.before - (wrapAhead ? wrap_residual<S>(last, lastDt, duty) : 0.0);
+          sample = blep_sample<S>(t, dt, duty) - wrap_residual<S>(t, dt, duty) + r.after;
+          reset = true;
+        }
+        lastSync = m;
+      }
+    }
+    if (!reset) sample = blep_sample<S>(t, dt, duty);
+    if constexpr (Sync) {
+      out[i] = float(held);
+      held = sample;
+    } else {
+      out[i] = float(sample);
+    }
+    last = t;
+    lastStep = step;
+    phase = wrap_phase(t + step);
   }
   x->phase = phase;
-  return w + 7;
+  x->lastPhase = last;
+  x->lastStep = lastStep;
+  x->held = held;
+  x->lastSync = lastSync;
+  return w + 8;
 }
 
+// sp: frequency, the duty for rect~ and tri~, sync, outlet
 template <Shape S>
-void blep_dsp(BlepOscillator *x, t_signal **sp, short *count, long inlets) {
+void blep_dsp(BlepOscillator *x, t_signal **sp, short *count) {
+  const long inlets = x->syncInlet + 1;
   x->sr = sp[0]->s_sr;
-  const float *duty = inlets > 1 ? sp[1]->s_vec : sp[0]->s_vec;
-  const t_int connected = (count[0] ? 1 : 0) | (inlets > 1 && count[1] ? 2 : 0);
-  add_perform(blep_perform<S>, x, sp[0]->s_vec, duty, sp[inlets]->s_vec, sp[0]->s_n, long(connected));
+  const float *duty = inlets > 2 ? sp[1]->s_vec : sp[0]->s_vec;
+  const bool sync = count[inlets - 1] != 0;
+  const t_int connected = (count[0] ? 1 : 0) | (inlets > 2 && count[1] ? 2 : 0);
+  add_perform(sync ? blep_perform<S, true> : blep_perform<S, false>, x, sp[0]->s_vec, duty,
+              sp[inlets - 1]->s_vec, sp[inlets]->s_vec, sp[0]->s_n, long(connected));
 }
 
-// Signal inlets: frequency, then the duty for rect~ and tri~. Numbers set whichever inlet
-// they arrive at.
-void *blep_new(t_symbol *name, long argc, t_atom *argv, long inlets);
+// Signal inlets: frequency, then the duty for rect~ and tri~ (`duty`), then sync. Numbers set
+// the frequency or the duty, whichever inlet they arrive at.
+void *blep_new(t_symbol *name, long argc, t_atom *argv, bool duty);
 void blep_float(BlepOscillator *x, double v);
 void blep_int(BlepOscillator *x, t_atom_long v);
 

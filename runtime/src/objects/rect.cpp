@@ -1,18 +1,20 @@
 // rect~ FREQUENCY DUTY: a band-limited pulse, 1 for the duty share of each period (0.5 by
-// default) and -1 for the rest (PolyBLEP, see polyblep.h).
+// default) and -1 for the rest, with hard sync at the right inlet (PolyBLEP, see polyblep.h).
 #include "polyblep.h"
 #include "signal_objects_internal.h"
 
 namespace loom::rt::signal {
 namespace {
 
-void *rect_new(t_symbol *name, long argc, t_atom *argv) { return blep_new(name, argc, argv, 2); }
+void *rect_new(t_symbol *name, long argc, t_atom *argv) { return blep_new(name, argc, argv, true); }
 
-void rect_dsp(BlepOscillator *x, t_signal **sp, short *count) { blep_dsp<Shape::Rect>(x, sp, count, 2); }
+void rect_dsp(BlepOscillator *x, t_signal **sp, short *count) { blep_dsp<Shape::Rect>(x, sp, count); }
 
 void rect_assist(BlepOscillator *, void *, long which, long index, char *text) {
-  assist_from(which, index, text, {"(signal/float) Frequency", "(signal/float) Duty Cycle (0-1)"},
-              {"(signal) Pulse Wave"});
+  assist_from(
+      which, index, text,
+      {"(signal/float) Frequency", "(signal/float) Duty Cycle (0-1)", "(signal) Sync: a Master's 0-1 Ramp"},
+      {"(signal) Pulse Wave"});
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void *reson_new(t_symbol *, long argc, t_atom *argv) {
 
 Coefficients reson_coefficients(const FilterBox &b, long i) {
   Coefficients c = cookbook(FilterType::Bandpass, param(b, 1, i), 1, param(b, 2, i), b.sr);
-  const double gain = param(b, 0, i);
+  const double gain = finite_or_zero(param(b, 0, i));
   c.a0 *= gain, c.a1 *= gain, c.a2 *= gain;
   return c;
 }
@@ -42,7 +42,7 @@ t_int *reson_perform(t_int *w) {
     b.out[0][i] = flush_output(y);
     x2 = x1, x1 = x0, y2 = y1, y1 = y;
   }
-  x->x1 = x1, x->x2 = x2, x->y1 = settle(y1), x->y2 = settle(y2);
+  x->x1 = settle(x1), x->x2 = settle(x2), x->y1 = settle(y1), x->y2 = settle(y2);
   return w + 2;
 }
 

@@ -1,16 +1,18 @@
-// saw~ FREQUENCY: a band-limited sawtooth rising from -1 to 1 (PolyBLEP, see polyblep.h).
+// saw~ FREQUENCY: a band-limited sawtooth rising from -1 to 1, with hard sync at the right
+// inlet (PolyBLEP, see polyblep.h).
 #include "polyblep.h"
 #include "signal_objects_internal.h"
 
 namespace loom::rt::signal {
 namespace {
 
-void *saw_new(t_symbol *name, long argc, t_atom *argv) { return blep_new(name, argc, argv, 1); }
+void *saw_new(t_symbol *name, long argc, t_atom *argv) { return blep_new(name, argc, argv, false); }
 
-void saw_dsp(BlepOscillator *x, t_signal **sp, short *count) { blep_dsp<Shape::Saw>(x, sp, count, 1); }
+void saw_dsp(BlepOscillator *x, t_signal **sp, short *count) { blep_dsp<Shape::Saw>(x, sp, count); }
 
 void saw_assist(BlepOscillator *, void *, long which, long index, char *text) {
-  assist_from(which, index, text, {"(signal/float) Frequency"}, {"(signal) Sawtooth"});
+  assist_from(which, index, text, {"(signal/float) Frequency", "(signal) Sync: a Master's 0-1 Ramp"},
+              {"(signal) Sawtooth"});
 }
 
 }  // namespace

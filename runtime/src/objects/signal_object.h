@@ -2,6 +2,7 @@
 // values that messages set while perform routines read them, and adding perform routines.
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -65,6 +66,11 @@ T *word_ptr(t_int w) {
 // unstable setting), so the filter recovers when its setting does. Flushing the state once per
 // vector rather than per sample keeps it off the recursion's critical path.
 inline double settle(double v) { return flush_state(v > -1e30 && v < 1e30 ? v : 0.0); }
+
+// NaN as 0, for a setting from a signal that is held to a range next (infinities go to its
+// ends); finite_or_zero for one that is not held.
+inline double nan_as_zero(double v) { return std::isnan(v) ? 0.0 : v; }
+inline double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 // White noise, uniform in [-1, 1): one word of the shared generator as a signed fraction.
 inline float white_sample(WellState *s) { return float(int32_t(well_next(s))) * 0x1p-31f; }

@@ -7,6 +7,7 @@
 // in for that signal, and an argument sets the right inlet's value. With no signal connected
 // at all, the outlet gives the operation on the two values.
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 
 #include "signal_object.h"
@@ -33,14 +34,27 @@ struct Texts {
   const char *left, *right, *out;
 };
 
-void make_operator_class(const char *name, method mnew, long size, method dsp, method assist, method set,
-                         method setInt) {
+t_class *make_operator_class(const char *name, method mnew, long size, method dsp, method assist, method set,
+                             method setInt) {
   t_class *c = make_class(name, mnew, LOOM_METHOD(z_dsp_free), size, dsp, assist);
   class_addmethod(c, set, "float", A_FLOAT, 0);
   class_addmethod(c, setInt, "int", A_LONG, 0);
+  return c;
 }
 
+// How a two-operand class adds its kernels and gives its result while no signal is connected:
+// for every class but round~, the frame's kernels of one record.
 template <class Op>
+struct OneRecord {
+  static constexpr long size = sizeof(Binary);
+  static void add(Pattern pattern, const float *a, const float *b, float *out, long n, Binary *x) {
+    add_binary_kernels<Op>(pattern, a, b, out, n, &x->kernel);
+  }
+  static float constant(const Binary *, float a, float b) { return finish<Op>(Op::scalar(a, b)); }
+  static void setup(Binary *, long, t_atom *) {}  // what the class reads from the arguments too
+};
+
+template <class Op, class Kernels = OneRecord<Op>>
 struct BinaryClass {
   static inline Texts texts;
   static constexpr int first = Op::swapped ? 1 : 0;
@@ -52,6 +66,7 @@ struct BinaryClass {
     outlet_new(x, "signal");
     x->values[1] = float(arg_number(&x->kernel.ob.z_ob, plain_args(argc, argv), 0, 0.0, "the operand"));
     x->scalarInlet = -1;
+    Kernels::setup(x, argc, argv);
     return x;
   }
 
@@ -67,7 +82,7 @@ struct BinaryClass {
   static t_int *constant_perform(t_int *w) {
     auto *x = word_ptr<Binary>(w[1]);
     const float a = load_shared(x->values[first]), b = load_shared(x->values[1 - first]);
-    const float v = finish<Op>(Op::scalar(a, b));
+    const float v = Kernels::constant(x, a, b);
     float *out = word_ptr<float>(w[2]);
     for (t_int i = 0; i < w[3]; ++i) out[i] = v;
     return w + 4;
@@ -85,8 +100,7 @@ struct BinaryClass {
     }
     if (left && right) {
       __atomic_store_n(&x->scalarInlet, -1, __ATOMIC_RELAXED);
-      add_binary_kernels<Op>(Pattern::SignalSignal, sp[first]->s_vec, sp[1 - first]->s_vec, out, n,
-                             &x->kernel);
+      Kernels::add(Pattern::SignalSignal, sp[first]->s_vec, sp[1 - first]->s_vec, out, n, x);
       return;
     }
     const int withSignal = left ? 0 : 1;
@@ -96,17 +110,64 @@ struct BinaryClass {
     const Pattern pattern =
         withSignal == first || Op::commutative ? Pattern::SignalScalar : Pattern::ScalarSignal;
     const float *in = sp[withSignal]->s_vec;
-    add_binary_kernels<Op>(pattern, in, in, out, n, &x->kernel);
+    Kernels::add(pattern, in, in, out, n, x);
   }
 
   static void assist(Binary *, void *, long which, long index, char *text) {
     assist_from(which, index, text, {texts.left, texts.right}, {texts.out});
   }
 
-  static void make(const char *name, Texts t) {
+  static t_class *make(const char *name, Texts t) {
     texts = t;
-    make_operator_class(name, LOOM_METHOD(create), sizeof(Binary), LOOM_METHOD(dsp), LOOM_METHOD(assist),
-                        LOOM_METHOD(set), LOOM_METHOD(set_int));
+    return make_operator_class(name, LOOM_METHOD(create), Kernels::size, LOOM_METHOD(dsp),
+                               LOOM_METHOD(assist), LOOM_METHOD(set), LOOM_METHOD(set_int));
+  }
+};
+
+// round~ rounds to the nearest multiple (@nearest 1, as at first) or toward 0 (@nearest 0), and
+// "nearest 0/1" switches from the next vector on without a new chain: the chain holds the
+// per-sample kernels of both rounding records, and each vector the object's mode picks one. The
+// rounding records round lane by lane in any case, so the packed paths would gain nothing.
+struct Rounding {
+  Binary binary;
+  int nearest;
+};
+
+struct RoundModes {
+  static constexpr long size = sizeof(Rounding);
+
+  static int mode(const Binary *x) {
+    return __atomic_load_n(&reinterpret_cast<const Rounding *>(x)->nearest, __ATOMIC_RELAXED);
+  }
+
+  // w: object, then the kernels' own words (first, second, out, count, object), then the
+  // kernels toward 0 and to the nearest.
+  static t_int *perform(t_int *w) {
+    reinterpret_cast<t_perfroutine>(w[7 + mode(word_ptr<Binary>(w[1]))])(w);
+    return w + 9;
+  }
+
+  static void add(Pattern pattern, const float *a, const float *b, float *out, long n, Binary *x) {
+    add_perform(perform, x, a, b, out, n, &x->kernel,
+                reinterpret_cast<void *>(binary_kernel_for<RoundTowardZero>(pattern, Path::PerSample)),
+                reinterpret_cast<void *>(binary_kernel_for<Round>(pattern, Path::PerSample)));
+  }
+
+  static float constant(const Binary *x, float a, float b) {
+    return mode(x) ? finish<Round>(Round::scalar(a, b))
+                   : finish<RoundTowardZero>(RoundTowardZero::scalar(a, b));
+  }
+
+  static void setup(Binary *x, long argc, t_atom *argv) {
+    reinterpret_cast<Rounding *>(x)->nearest = attr_number(argc, argv, "@nearest", 1.0) != 0;
+  }
+
+  static void set_nearest(Rounding *x, double v) {
+    if (!std::isfinite(v)) {
+      object_error(&x->binary.kernel.ob.z_ob, "nearest takes 0 or 1, not %g", v);
+      return;
+    }
+    __atomic_store_n(&x->nearest, int(v != 0), __ATOMIC_RELAXED);
   }
 };
 
@@ -179,8 +240,10 @@ void register_operator_classes() {
   BinaryClass<Pow>::make("pow~",
                          {"(signal/float) Exponent", "(signal/float) Base", "(signal) Base to the Power"});
   BinaryClass<Log>::make("log~", {"(signal/float) Input", "(signal/float) Base", "(signal) Logarithm"});
-  BinaryClass<Round>::make(
-      "round~", {"(signal/float) Input", "(signal/float) Round to a Multiple of", "(signal) Rounded Input"});
+  t_class *round = BinaryClass<Round, RoundModes>::make(
+      "round~", {"(signal/float) Input, (nearest) 1 to the Nearest, 0 Toward 0",
+                 "(signal/float) Round to a Multiple of", "(signal) Rounded Input"});
+  class_addmethod(round, LOOM_METHOD(RoundModes::set_nearest), "nearest", A_FLOAT, 0);
 
   UnaryClass<Magn>::make("abs~", {"(signal/float) Input", nullptr, "(signal) Absolute Value"});
   UnaryClass<Root>::make("sqrt~", {"(signal/float) Input", nullptr, "(signal) Square Root"});

@@ -32,8 +32,8 @@ struct SvfCoefficients {
 };
 
 SvfCoefficients svf_coefficients(double f, double r, double sr) {
-  const double g = std::tan(std::numbers::pi * std::clamp(f, 1e-3, sr * 0.4999) / sr);
-  const double k = 2.0 - 1.99 * std::clamp(r, 0.0, 1.0);
+  const double g = std::tan(std::numbers::pi * std::clamp(nan_as_zero(f), 1e-3, sr * 0.4999) / sr);
+  const double k = 2.0 - 1.99 * std::clamp(nan_as_zero(r), 0.0, 1.0);
   const double a1 = 1.0 / (1.0 + g * (g + k));
   return SvfCoefficients{k, a1, g * a1, g * g * a1};
 }

@@ -1,18 +1,21 @@
 // tri~ FREQUENCY DUTY: a band-limited triangle rising from -1 to 1 over the duty share of
-// each period (0.5 by default) and falling back over the rest (PolyBLAMP, see polyblep.h).
+// each period (0.5 by default) and falling back over the rest, with hard sync at the right
+// inlet (PolyBLAMP, see polyblep.h).
 #include "polyblep.h"
 #include "signal_objects_internal.h"
 
 namespace loom::rt::signal {
 namespace {
 
-void *tri_new(t_symbol *name, long argc, t_atom *argv) { return blep_new(name, argc, argv, 2); }
+void *tri_new(t_symbol *name, long argc, t_atom *argv) { return blep_new(name, argc, argv, true); }
 
-void tri_dsp(BlepOscillator *x, t_signal **sp, short *count) { blep_dsp<Shape::Tri>(x, sp, count, 2); }
+void tri_dsp(BlepOscillator *x, t_signal **sp, short *count) { blep_dsp<Shape::Tri>(x, sp, count); }
 
 void tri_assist(BlepOscillator *, void *, long which, long index, char *text) {
-  assist_from(which, index, text, {"(signal/float) Frequency", "(signal/float) Duty Cycle (0-1)"},
-              {"(signal) Triangle Wave"});
+  assist_from(
+      which, index, text,
+      {"(signal/float) Frequency", "(signal/float) Duty Cycle (0-1)", "(signal) Sync: a Master's 0-1 Ramp"},
+      {"(signal) Triangle Wave"});
 }
 
 }  // namespace
