@@ -2,12 +2,9 @@
 // built, so a refused file leaves nothing behind; then its boxes are made (with #1..#9 taken
 // from the load's arguments and #0 unique to the load), its cords connected, the boxes left
 // inert reported, and its objects sent "loadbang".
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <fstream>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,6 +12,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/regular_file.h"
 #include "patcher/box_text.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/path_internal.h"
@@ -413,27 +411,6 @@ t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const
   return patcher;
 }
 
-// A FIFO, a device or a folder found under a patcher's name is refused before it is read:
-// reading one could block or never end.
-bool read_file(const std::string &name, std::string &text, std::string &why) {
-  const int fd = loom_open_regular_file(name.c_str());
-  if (fd < 0) {
-    why = "cannot be opened, or is not a regular file";
-    return false;
-  }
-  text.clear();
-  char chunk[65536];
-  ssize_t got;
-  while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) text.append(chunk, static_cast<size_t>(got));
-  close(fd);
-  if (got < 0) {
-    why = "cannot be read";
-    return false;
-  }
-  return true;
-}
-
 // "line L, column C" of a 1-based byte position, as an editor counts them.
 std::string text_position(const std::string &text, size_t byte) {
   size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
@@ -520,7 +497,7 @@ t_object *load_patcher_file(const std::string &fileName, short path, long argc, 
   if (argc < 0 || !argv) argc = 0;
   std::string text, why;
   PatcherPlan plan;
-  if (!read_file(full, text, why) || !read_plan(text, plan, argc, argv, new_instance(), why)) {
+  if (!read_regular_file(full, text, why) || !read_plan(text, plan, argc, argv, new_instance(), why)) {
     error("loom: %s: %s", fileName.c_str(), why.c_str());
     return nullptr;
   }
