@@ -95,13 +95,14 @@ std::shared_ptr<T> shared_by_name(t_symbol *name, Make make, bool *fresh) {
   return found;
 }
 
-// The generator of random, drunk and urn: seeded from the system's random source unless a
+// The generator of random, drunk, urn and table: seeded from the system's random source unless a
 // seed is given, so a patch can ask for a repeatable sequence.
 class ControlRandom {
  public:
   void seed(t_atom_long n) { engine_.seed(static_cast<uint32_t>(n)); }
   void seed_from_system();
   t_atom_long below(t_atom_long n);  // 0 .. n-1, 0 when n < 1
+  int64_t below_wide(int64_t n);     // the same for counts past 32 bits (table's odds)
 
  private:
   std::mt19937 engine_;
