@@ -4,8 +4,8 @@
 // inert reported, and its objects sent "loadbang".
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -134,6 +134,24 @@ void read_coll_data(const json &b, std::vector<t_atom> &out) {
   out.insert(out.end(), flat.begin(), flat.end());
 }
 
+// What Max saved with a table: its contents ("table_data", a list of numbers) and its size
+// ("saved_object_attributes": {"size": n}), as "@table_data values..." and "@table_size n".
+void read_table_data(const json &b, const std::vector<t_atom> &text, std::vector<t_atom> &out) {
+  if (text.empty() || text[0].a_type != A_SYM || std::strcmp(text[0].a_w.w_sym->s_name, "table") != 0) return;
+  auto add = [&out](const char *name, const json &v) {
+    std::vector<t_atom> values;
+    if (!setting_atoms(v, values)) return;
+    t_atom a;
+    atom_setsym(&a, gensym(name));
+    out.push_back(a);
+    out.insert(out.end(), values.begin(), values.end());
+  };
+  if (auto data = b.find("table_data"); data != b.end() && data->is_array()) add("@table_data", *data);
+  auto saved = b.find("saved_object_attributes");
+  if (saved != b.end() && saved->is_object() && saved->contains("size") && (*saved)["size"].is_number())
+    add("@table_size", (*saved)["size"]);
+}
+
 // An interface box's saved attributes, and the parameter values saved with them ("valueof",
 // where "parameter_initial" lives), as "@name values..." creation arguments.
 void read_settings(const json &b, std::vector<t_atom> &out) {
@@ -220,6 +238,7 @@ struct Reader {
                                                         "inlet",  "outlet",  "bpatcher"};
     if (!kNotInterface.count(box.maxclass)) read_settings(b, box.settings);
     if (box.maxclass == "newobj") read_coll_data(b, box.settings);
+    if (box.maxclass == "newobj") read_table_data(b, box.atoms, box.settings);
     if (box.maxclass == "bpatcher" && !read_bpatcher(b, box, depth)) {
       why = where + ": " + why;
       return false;
