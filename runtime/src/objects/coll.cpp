@@ -144,7 +144,9 @@ std::string file_word(const t_atom &a) {
   if (a.a_type == A_FLOAT) return text.find_first_of(".e") == std::string::npos ? text + "." : text;
   if (a.a_type != A_SYM) return text;
   Atoms back;
-  if (parse_atoms(text, back, nullptr) && back.size() == 1 && is_symbol(back[0], a.a_w.w_sym)) return text;
+  if (text.find_first_of(",;") == std::string::npos && parse_atoms(text, back, nullptr) && back.size() == 1 &&
+      is_symbol(back[0], a.a_w.w_sym))
+    return text;
   std::string quoted = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') quoted += '\\';
