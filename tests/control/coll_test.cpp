@@ -1,15 +1,23 @@
-// coll's files: what it writes reads back the same, Max's text format is read as Max writes
-// it, a coll named after a file starts with its contents, and a malformed file changes nothing.
+// coll: its messages as tables of cases, and its files: what it writes reads back atom for
+// atom, Max's text format is read as Max writes it, a coll named after a file starts with its
+// contents, a malformed file, a folder or a FIFO changes nothing, and writeagain goes back to
+// the file found on the search path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "harness.h"
+#include "message_cases.h"
+#include "patcher/path_internal.h"
 
 namespace {
 
+using loom::test::check_message_cases;
 using loom::test::Harness;
+using loom::test::Lines;
+using loom::test::run_messages;
 
 std::string read_text(const std::string &path) {
   std::ifstream in(path);
@@ -63,6 +71,132 @@ TEST(Coll, AMalformedFileIsRefusedAndKeepsTheEntries) {
   EXPECT_EQ(out, (std::vector<std::string>{"kept"}));
   h.send(c, 0, "read " + h.tempDir() + "/absent.txt");
   EXPECT_TRUE(h.logHas("cannot be opened"));
+}
+
+TEST(Coll, OrderKeysAndElements) {
+  check_message_cases(
+      "coll",
+      {
+          {"sort by the second element, highest first, then number the new order",
+           {"list 3 c 1", "list 1 a 5", "list 2 b 3.5", "sort 1 1", "renumber 10", "dump"},
+           {"c[1]: int 10", "c[0]: a 5", "c[1]: int 11", "c[0]: b 3.5", "c[1]: int 12", "c[0]: c 1",
+            "c[3]: bang"}},
+          {"sort by the keys both ways, symbols after numbers",
+           {"store foo z", "list 2 b", "list 1 a", "sort 1 -1", "dump", "sort", "dump"},
+           {"c[2]: symbol foo", "c[0]: z", "c[1]: int 2", "c[0]: b", "c[1]: int 1", "c[0]: a", "c[3]: bang",
+            "c[1]: int 1", "c[0]: a", "c[1]: int 2", "c[0]: b", "c[2]: symbol foo", "c[0]: z", "c[3]: bang"}},
+          {"entries without the sorted element go last",
+           {"list 1 a", "list 2 b 7", "list 3 c 4", "sort -1 1", "dump"},
+           {"c[1]: int 3", "c[0]: c 4", "c[1]: int 2", "c[0]: b 7", "c[1]: int 1", "c[0]: a", "c[3]: bang"}},
+          {"second keys find their entry until renamed or dropped",
+           {"nstore 7 seven x 2", "seven", "assoc bee 7", "bee", "seven", "subsym bea bee", "bea",
+            "deassoc bea 7", "bea", "7"},
+           {"c[0]: x 2", "c[0]: x 2", "c[0]: x 2", "c[0]: x 2"},
+           "no entry seven"},
+          {"merge appends, sub replaces one element, nth sends one",
+           {"list 1 a b", "merge 1 c", "sub 1 2 99", "1", "nth 1 3", "merge 5 new", "5"},
+           {"c[0]: a 99 c", "c[0]: symbol c", "c[0]: new"}},
+          {"swap exchanges numbers, separate opens a gap, swap with one side empty moves",
+           {"list 1 a", "list 2 b", "list 4 d", "swap 1 2", "separate 2", "swap 5 9", "dump"},
+           {"c[1]: int 1", "c[0]: b", "c[1]: int 3", "c[0]: a", "c[1]: int 9", "c[0]: d", "c[3]: bang"}},
+          {"min and max of one element, as the int or float it is",
+           {"list 1 a 5", "list 2 b 3.5", "list 3 c -1", "list 4 d", "list 5 9.5 x", "max 2", "min 2", "max"},
+           {"c[0]: int 5", "c[0]: int -1", "c[0]: float 9.5"}},
+          {"bang walks the entries as next does",
+           {"list 1 a", "list 2 b", "bang", "bang", "bang"},
+           {"c[1]: int 1", "c[0]: a", "c[1]: int 2", "c[0]: b", "c[1]: int 1", "c[0]: a"}},
+      });
+}
+
+// Each refused message leaves the entries as the final dump shows them.
+TEST(Coll, RefusedMessagesChangeNothing) {
+  const Lines dump = {"c[1]: int 1", "c[0]: a b", "c[1]: int 2147483647", "c[0]: top", "c[3]: bang"};
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"sub 1 5 x", "sub: no element 5 in an entry of 2"},
+      {"sub 9 1 x", "sub: no entry 9"},
+      {"nth 9 1", "nth: no entry 9"},
+      {"assoc foo 9", "assoc: no entry 9"},
+      {"store 3 x 1e999", "store: NaN or infinity refused"},
+      {"list 1e999 x", "list: NaN or infinity refused"},
+      {"renumber 2147483647", "renumber: 2 entries from 2147483647 pass the largest key"},
+      {"separate 1", "separate: the entry at 2147483647 has no key above it"},
+      {"refer no-such-coll", "refer: no coll named no-such-coll"},
+      {"min 3", "min: no number at element 3"},
+      {"read \"\"", "read needs a file name"},
+      {"readagain", "readagain: no file read or written yet"},
+  };
+  for (const auto &[message, logged] : refused) {
+    Harness h;
+    EXPECT_EQ(run_messages(h, "coll", {"list 1 a b", "store 2147483647 top", message, "dump"}), dump)
+        << message;
+    EXPECT_TRUE(h.logHas(logged)) << message << ": the log lacks " << logged;
+  }
+}
+
+TEST(Coll, FilesReadBackAtomForAtom) {
+  Harness h;
+  t_object *c = h.make("coll", "c");
+  const auto &out = h.watch(c, 0);
+  const std::string file = h.tempDir() + "/every atom.txt";
+  h.send(c, 0, R"(store 1 2. -0.5 7 foo 1e-07 16777216.)");
+  h.send(c, 0, R"(store 2 "12" "two words" "q\"uote" "back\\slash" "," "" "1e5" "-")");
+  h.send(c, 0, R"(store "12" a symbol key that reads as a number)");
+  h.send(c, 0, R"(nstore 3 three 3.25)");
+  h.send(c, 0, R"(store "key with spaces" x)");
+  // Every element of every entry, typed: "float 2" and "int 2" differ where "list 2" would not.
+  auto every_element = [&] {
+    const size_t from = out.size();
+    for (const char *probe : {"nth 1 ", "nth 2 ", R"(nth "12" )", "nth three ", R"(nth "key with spaces" )"})
+      for (int i = 1; i <= 8; ++i) h.send(c, 0, probe + std::to_string(i));
+    return Lines(out.begin() + long(from), out.end());
+  };
+  const Lines before = every_element();
+  h.send(c, 0, "write \"" + file + "\"");
+  h.send(c, 0, "clear");
+  h.send(c, 0, "read \"" + file + "\"");
+  EXPECT_EQ(every_element(), before);
+  EXPECT_EQ(before.size(), 24u);
+  const std::string text = read_text(file);
+  EXPECT_NE(text.find("1, 2. -0.5 7 foo"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"(2, "12" "two words" "q\"uote" "back\\slash" "," "" "1e5" -;)"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("3 three, 3.25;"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("12", a symbol)"), std::string::npos) << text;
+}
+
+TEST(Coll, FoldersAndFifosAreRefusedKeepingTheEntries) {
+  Harness h;
+  t_object *c = h.make("coll", "c");
+  const auto &out = h.watch(c, 0);
+  const auto &done = h.watch(c, 3);
+  h.send(c, 0, "list 1 keep");
+  const std::string fifo = h.tempDir() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string &name : {h.tempDir(), fifo}) {
+    h.clearLog();
+    h.send(c, 0, "read \"" + name + "\"");
+    EXPECT_EQ(h.log().size(), 1u) << name;
+    h.send(c, 0, "1");
+    EXPECT_EQ(out.back(), "keep") << name;
+  }
+  EXPECT_TRUE(done.empty());
+}
+
+TEST(Coll, WriteagainWritesBackToTheFileFoundOnTheSearchPath) {
+  Harness h;
+  const std::string folder = h.tempDir() + "/found", name = "coll-writeagain-target.txt";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::ofstream(folder + "/" + name) << "1, old;\n";
+  loom::rt::search_path_add(folder, loom::rt::SearchRole::UserFolder);
+  t_object *c = h.make("coll", "c");
+  h.send(c, 0, "readagain");
+  h.send(c, 0, "read " + name);
+  h.send(c, 0, "list 2 new");
+  h.send(c, 0, "writeagain");
+  loom::rt::search_path_remove(folder);
+  EXPECT_EQ(read_text(folder + "/" + name), "1, old;\n2, new;\n");
+  EXPECT_FALSE(std::ifstream(name).good()) << "writeagain made a new file in the current folder";
+  EXPECT_TRUE(h.logHas("readagain: no file read or written yet"));
 }
 
 }  // namespace
