@@ -4,6 +4,7 @@
 // the file found on the search path.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -164,18 +165,24 @@ TEST(Coll, FilesReadBackAtomForAtom) {
   EXPECT_NE(text.find(R"("12", a symbol)"), std::string::npos) << text;
 }
 
-TEST(Coll, FoldersAndFifosAreRefusedKeepingTheEntries) {
+// A file past 256 MB (sparse here, so it costs no disk) is refused before it is read.
+TEST(Coll, FoldersFifosAndHugeFilesAreRefusedKeepingTheEntries) {
   Harness h;
   t_object *c = h.make("coll", "c");
   const auto &out = h.watch(c, 0);
   const auto &done = h.watch(c, 3);
   h.send(c, 0, "list 1 keep");
-  const std::string fifo = h.tempDir() + "/fifo";
+  const std::string fifo = h.tempDir() + "/fifo", huge = h.tempDir() + "/huge.txt";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string &name : {h.tempDir(), fifo}) {
+  std::ofstream(huge).close();
+  ASSERT_EQ(truncate(huge.c_str(), (off_t(256) << 20) + 1), 0);
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {h.tempDir(), "not a regular file"}, {fifo, "not a regular file"}, {huge, "is larger than 256 MB"}};
+  for (const auto &[name, why] : refused) {
     h.clearLog();
     h.send(c, 0, "read \"" + name + "\"");
     EXPECT_EQ(h.log().size(), 1u) << name;
+    EXPECT_TRUE(h.logHas(why)) << name;
     h.send(c, 0, "1");
     EXPECT_EQ(out.back(), "keep") << name;
   }
