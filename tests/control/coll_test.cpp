@@ -97,6 +97,13 @@ TEST(Coll, OrderKeysAndElements) {
           {"merge appends, sub replaces one element, nth sends one",
            {"list 1 a b", "merge 1 c", "sub 1 2 99", "1", "nth 1 3", "merge 5 new", "5"},
            {"c[0]: a 99 c", "c[0]: symbol c", "c[0]: new"}},
+          {"insert moves every number above; insert2 only those up to the first free number",
+           {"list 1 a", "list 2 b", "list 4 d", "insert 1 x", "insert2 1 y", "dump"},
+           {"c[1]: int 1", "c[0]: y", "c[1]: int 2", "c[0]: x", "c[1]: int 3", "c[0]: a", "c[1]: int 4",
+            "c[0]: b", "c[1]: int 5", "c[0]: d", "c[3]: bang"}},
+          {"insert2 into a free number moves nothing",
+           {"list 1 a", "list 3 c", "insert2 2 b", "dump"},
+           {"c[1]: int 1", "c[0]: a", "c[1]: int 2", "c[0]: b", "c[1]: int 3", "c[0]: c", "c[3]: bang"}},
           {"swap exchanges numbers, separate opens a gap, swap with one side empty moves",
            {"list 1 a", "list 2 b", "list 4 d", "swap 1 2", "separate 2", "swap 5 9", "dump"},
            {"c[1]: int 1", "c[0]: b", "c[1]: int 3", "c[0]: a", "c[1]: int 9", "c[0]: d", "c[3]: bang"}},
@@ -151,11 +158,28 @@ TEST(Coll, FilesReadBackAtomForAtom) {
       for (int i = 1; i <= 8; ++i) h.send(c, 0, probe + std::to_string(i));
     return Lines(out.begin() + long(from), out.end());
   };
+  // The order a sort left is the file's order, and comes back with it.
+  h.send(c, 0, "sort 1 -1");
+  h.watch(c, 1);
+  h.watch(c, 2);
+  auto keys_in_order = [&] {
+    const size_t from = h.events().size();
+    h.send(c, 0, "dump");
+    Lines keys;
+    for (size_t i = from; i < h.events().size(); ++i)
+      if (h.events()[i].rfind("c[1]", 0) == 0 || h.events()[i].rfind("c[2]", 0) == 0)
+        keys.push_back(h.events()[i]);
+    return keys;
+  };
+  const Lines order = {"c[2]: symbol key with spaces", "c[2]: symbol 12", "c[1]: int 3", "c[1]: int 2",
+                       "c[1]: int 1"};
+  EXPECT_EQ(keys_in_order(), order);
   const Lines before = every_element();
   h.send(c, 0, "write \"" + file + "\"");
   h.send(c, 0, "clear");
   h.send(c, 0, "read \"" + file + "\"");
   EXPECT_EQ(every_element(), before);
+  EXPECT_EQ(keys_in_order(), order);
   EXPECT_EQ(before.size(), 24u);
   const std::string text = read_text(file);
   EXPECT_NE(text.find("1, 2. -0.5 7 foo"), std::string::npos) << text;

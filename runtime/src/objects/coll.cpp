@@ -6,24 +6,26 @@
 //
 // A number sends the message stored under it, as does a message whose selector is a stored
 // symbol key; a list "key message..." or "store key message..." stores one. "insert" stores
-// under a number after moving that number and the ones above it up by one; "separate" only
-// makes that gap; "delete" removes a number and moves the ones above it down; "remove" removes
-// without moving; "merge" appends to an entry, "sub" replaces one element of it and "nth" sends
-// one; "swap" exchanges the messages of two numbers, "subsym" renames a symbol key. "length"
-// sends the count, "min" and "max" the extremes of one element over all entries; "dump" sends
-// every entry; "next" (or "bang"), "prev", "goto", "start" and "end" walk the entries; "clear"
-// empties them. Entries leave with their key first (numbers from the second outlet, symbols
-// from the third), then the message from the left one; the right outlet bangs when a dump,
-// read or write is done. Colls with the same name share one collection ("refer" joins another
-// one), read at creation from the file of that name when there is one, or from the entries the
-// patch embedded in the box. "read" and "write" use Max's text format, one "key, message;" (or
-// "number symbol, message;") per entry; "readagain" and "writeagain" use the file last read or
-// written.
+// under a number after moving that number and the ones above it up by one ("insert2" moves only
+// those up to the first free number); "separate" only makes that gap; "delete" removes a number
+// and moves the ones above it down; "remove" removes without moving; "merge" appends to an
+// entry, "sub" replaces one element of it and "nth" sends one; "swap" exchanges the messages of
+// two numbers, "subsym" renames a symbol key. "length" sends the count, "min" and "max" the
+// extremes of one element over all entries; "dump" sends every entry; "next" (or "bang"),
+// "prev", "goto", "start" and "end" walk the entries; "clear" empties them. Entries leave with
+// their key first (numbers from the second outlet, symbols from the third), then the message
+// from the left one; the right outlet bangs when a dump, read or write is done. Colls with the
+// same name share one collection ("refer" joins another one), read at creation from the file of
+// that name when there is one, or from the entries the patch embedded in the box. "read" and
+// "write" use Max's text format, one "key, message;" (or "number symbol, message;") per entry;
+// "readagain" and "writeagain" use the file last read or written. A file keeps the entries'
+// order.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <unordered_map>
 
 #include "core/regular_file.h"
 #include "loom/path.h"
@@ -167,9 +169,13 @@ std::string collection_text(const std::vector<Entry> &all) {
   return text;
 }
 
+// The entries in the file's order, which is the order they were written in (after a sort, not
+// the order of the keys); a key given twice keeps its first place and its last message.
 bool parse_collection(const std::string &text, std::vector<Entry> &out, std::string &why) {
   Atoms atoms;
   if (!parse_atoms(text, atoms, &why)) return false;
+  std::unordered_map<t_atom_long, size_t> numbers;
+  std::unordered_map<t_symbol *, size_t> symbols, seconds;
   for (size_t i = 0; i < atoms.size();) {
     const bool single = i + 1 < atoms.size() && is_symbol(atoms[i + 1], comma_symbol());
     const bool paired = !single && i + 2 < atoms.size() && is_number(atoms[i]) &&
@@ -182,7 +188,19 @@ bool parse_collection(const std::string &text, std::vector<Entry> &out, std::str
     for (i += paired ? 3 : 2; i < atoms.size() && !is_symbol(atoms[i], semicolon_symbol()); ++i)
       e.message.push_back(atoms[i]);
     ++i;
-    out.push_back(std::move(e));
+    auto place = [&](auto &byKey, auto key) {
+      auto [at, added] = byKey.try_emplace(key, out.size());
+      if (added) out.push_back(Entry{e.key, nullptr, {}});
+      return at->second;
+    };
+    const size_t at =
+        e.key.a_type == A_SYM ? place(symbols, e.key.a_w.w_sym) : place(numbers, e.key.a_w.w_long);
+    out[at].message = std::move(e.message);
+    if (!e.second) continue;
+    auto [owner, fresh] = seconds.try_emplace(e.second, at);
+    if (!fresh) out[owner->second].second = nullptr;  // a second key names one entry: the last
+    owner->second = at;
+    out[at].second = e.second;
   }
   return true;
 }
@@ -213,8 +231,7 @@ bool coll_read_file(t_coll *x, const std::string &file, const std::string &shown
     object_error(&x->c_ob, "%s: %s", shown.c_str(), why.c_str());
     return false;
   }
-  entries(x).clear();
-  for (Entry &e : read) coll_store_entry(x, e.key, std::move(e.message), e.second);
+  entries(x) = std::move(read);
   x->c_cursor = 0;
   collection(x).file = file;
   return true;
@@ -399,6 +416,31 @@ void coll_insert(t_coll *x, t_symbol *, long argc, t_atom *argv) {
   }
   if (usable(x, "insert", argc, argv) && open_gap(x, "insert", atom_getlong(argv)))
     coll_store_entry(x, argv[0], Atoms(argv + 1, argv + argc));
+}
+
+// Like insert, but only the numbers in the way move: from the key up to the first free number.
+void coll_insert2(t_coll *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc < 2 || !is_number(argv[0])) {
+    object_error(&x->c_ob, "insert2 needs a number and a message");
+    return;
+  }
+  if (!usable(x, "insert2", argc, argv)) return;
+  const t_atom_long from = atom_getlong(argv);
+  std::vector<int64_t> above;
+  for (const Entry &e : entries(x))
+    if (e.key.a_type == A_LONG && e.key.a_w.w_long >= from) above.push_back(e.key.a_w.w_long);
+  std::sort(above.begin(), above.end());
+  int64_t gap = from;
+  for (int64_t key : above)
+    if (key == gap) ++gap;
+  if (gap > kLargestKey) {
+    object_error(&x->c_ob, "insert2: the entry at %ld has no key above it to move to",
+                 static_cast<long>(kLargestKey));
+    return;
+  }
+  for (Entry &e : entries(x))
+    if (e.key.a_type == A_LONG && e.key.a_w.w_long >= from && e.key.a_w.w_long < gap) ++e.key.a_w.w_long;
+  coll_store_entry(x, argv[0], Atoms(argv + 1, argv + argc));
 }
 
 void coll_separate(t_coll *x, t_symbol *, long argc, t_atom *argv) {
@@ -656,6 +698,7 @@ void coll_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(coll_store), "store", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(coll_nstore), "nstore", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(coll_insert), "insert", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(coll_insert2), "insert2", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(coll_merge), "merge", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(coll_sub), "sub", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(coll_nth), "nth", A_GIMME, 0);
