@@ -51,7 +51,7 @@ std::shared_ptr<Row> initial_row(t_table *x, const CreationArgs &args) {
       std::isnan(wanted) ? 0 : static_cast<int64_t>(std::clamp<double>(wanted, 0, kLargestTable + 1.0));
   const std::vector<t_atom> *saved = args.find("table_data");
   if (saved) size = std::max<int64_t>(size, static_cast<int64_t>(saved->size()));
-  if (!valid_size(x, "table", size)) size = std::clamp<int64_t>(size, 1, kLargestTable);
+  if (!valid_size(x, "@size", size)) size = std::clamp<int64_t>(size, 1, kLargestTable);
   auto made = std::make_shared<Row>(static_cast<size_t>(size), 0);
   if (saved)
     for (size_t i = 0; i < saved->size() && i < made->size(); ++i) (*made)[i] = atom_getlong(&(*saved)[i]);
