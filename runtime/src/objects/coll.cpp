@@ -9,17 +9,17 @@
 // under a number after moving that number and the ones above it up by one ("insert2" moves only
 // those up to the first free number); "separate" only makes that gap; "delete" removes a number
 // and moves the ones above it down; "remove" removes without moving; "merge" appends to an
-// entry, "sub" replaces one element of it and "nth" sends one; "swap" exchanges the messages of
-// two numbers, "subsym" renames a symbol key. "length" sends the count, "min" and "max" the
-// extremes of one element over all entries; "dump" sends every entry; "next" (or "bang"),
-// "prev", "goto", "start" and "end" walk the entries; "clear" empties them. Entries leave with
-// their key first (numbers from the second outlet, symbols from the third), then the message
-// from the left one; the right outlet bangs when a dump, read or write is done. Colls with the
-// same name share one collection ("refer" joins another one), read at creation from the file of
-// that name when there is one, or from the entries the patch embedded in the box. "read" and
-// "write" use Max's text format, one "key, message;" (or "number symbol, message;") per entry;
-// "readagain" and "writeagain" use the file last read or written. A file keeps the entries'
-// order.
+// entry, "sub" replaces one element of it ("nsub" also gives it a second key) and "nth" sends
+// one; "swap" exchanges the messages of two numbers, "subsym" renames a symbol key. "length"
+// sends the count, "min" and "max" the extremes of one element over all entries; "dump" sends
+// every entry; "next" (or "bang"), "prev", "goto", "start" and "end" walk the entries; "clear"
+// empties them. Entries leave with their key first (numbers from the second outlet, symbols
+// from the third), then the message from the left one; the right outlet bangs when a dump, read
+// or write is done. Colls with the same name share one collection ("refer" joins another one),
+// read at creation from the file of that name when there is one, or from the entries the patch
+// embedded in the box. "read" and "write" use Max's text format, one "key, message;" (or
+// "number symbol, message;") per entry; "readagain" and "writeagain" use the file last read or
+// written. A file keeps the entries' order.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -379,6 +379,34 @@ void coll_sub(t_coll *x, t_symbol *, long argc, t_atom *argv) {
   if (at >= 0) e->message[at] = argv[2];
 }
 
+// Gives the entry at `at` the second key `name`, taking it from any entry that had it; refused
+// when `name` is an entry's own key.
+bool associate(t_coll *x, const char *message, t_symbol *name, long at) {
+  long taken = find_entry(x, sym_atom(name));
+  if (taken >= 0 && entries(x)[taken].key.a_type == A_SYM) {
+    object_error(&x->c_ob, "%s: %s is already a key of its own", message, name->s_name);
+    return false;
+  }
+  if (taken >= 0) entries(x)[taken].second = nullptr;
+  entries(x)[at].second = name;
+  return true;
+}
+
+// "nsub number symbol position value": sub on a number entry that also takes the second key.
+void coll_nsub(t_coll *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc < 4 || !is_number(argv[0]) || argv[1].a_type != A_SYM) {
+    object_error(&x->c_ob, "nsub needs a number, a symbol, a position and a value");
+    return;
+  }
+  if (!usable(x, "nsub", argc, argv)) return;
+  Entry *e = existing_entry(x, "nsub", argv[0]);
+  long element = e ? element_index(x, "nsub", *e, argv[2]) : -1;
+  if (element < 0) return;
+  const t_atom value = argv[3];
+  if (associate(x, "nsub", argv[1].a_w.w_sym, static_cast<long>(e - entries(x).data())))
+    e->message[element] = value;
+}
+
 void coll_nth(t_coll *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 2) {
     object_error(&x->c_ob, "nth needs a key and a position");
@@ -516,18 +544,8 @@ void coll_assoc(t_coll *x, t_symbol *, long argc, t_atom *argv) {
     object_error(&x->c_ob, "assoc needs a symbol and a number");
     return;
   }
-  long at = find_number(x, atom_getlong(argv + 1));
-  if (at < 0) {
-    object_error(&x->c_ob, "assoc: no entry %ld", static_cast<long>(atom_getlong(argv + 1)));
-    return;
-  }
-  long taken = find_entry(x, argv[0]);
-  if (taken >= 0 && entries(x)[taken].key.a_type == A_SYM) {
-    object_error(&x->c_ob, "assoc: %s is already a key of its own", argv[0].a_w.w_sym->s_name);
-    return;
-  }
-  if (taken >= 0) entries(x)[taken].second = nullptr;
-  entries(x)[at].second = argv[0].a_w.w_sym;
+  Entry *e = existing_entry(x, "assoc", argv[1]);
+  if (e) associate(x, "assoc", argv[0].a_w.w_sym, static_cast<long>(e - entries(x).data()));
 }
 
 void coll_deassoc(t_coll *x, t_symbol *, long argc, t_atom *argv) {
@@ -701,6 +719,7 @@ void coll_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(coll_insert2), "insert2", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(coll_merge), "merge", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(coll_sub), "sub", A_GIMME, 0);
+  class_addmethod(c, LOOM_METHOD(coll_nsub), "nsub", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(coll_nth), "nth", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(coll_remove), "remove", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(coll_delete), "delete", A_GIMME, 0);
