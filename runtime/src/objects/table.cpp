@@ -252,7 +252,11 @@ bool bit_field(t_table *x, const char *message, long argc, const t_atom *argv, l
   index = exact_index(x, message, argv[0]);
   if (index < 0) return false;
   const int64_t start = atom_getlong(argv + 1), count = atom_getlong(argv + 2);
-  if (start < 0 || count < 1 || start + count > 32) {
+  if (count < 1) {
+    object_error(&x->t_ob, "%s: a count of %lld bits", message, static_cast<long long>(count));
+    return false;
+  }
+  if (start < 0 || start + count > 32) {
     object_error(&x->t_ob, "%s: bits %lld to %lld are outside 0 to 31", message,
                  static_cast<long long>(start), static_cast<long long>(start + count - 1));
     return false;
