@@ -1,7 +1,7 @@
-// coll: its messages as tables of cases, and its files: what it writes reads back atom for
-// atom, Max's text format is read as Max writes it, a coll named after a file starts with its
-// contents, a malformed file, a folder or a FIFO changes nothing, and writeagain goes back to
-// the file found on the search path.
+// coll's files (its messages are cases of tests/scripts/control_storage.loom): what it writes
+// reads back atom for atom and in its order, Max's text format is read as Max writes it, a coll named after a
+// file starts with its contents, a malformed file, a folder or a FIFO changes nothing, and writeagain goes
+// back to the file found on the search path.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,15 +10,12 @@
 #include <sstream>
 
 #include "harness.h"
-#include "message_cases.h"
 #include "patcher/path_internal.h"
 
 namespace {
 
-using loom::test::check_message_cases;
 using loom::test::Harness;
-using loom::test::Lines;
-using loom::test::run_messages;
+using Lines = std::vector<std::string>;
 
 std::string read_text(const std::string &path) {
   std::ifstream in(path);
@@ -72,77 +69,6 @@ TEST(Coll, AMalformedFileIsRefusedAndKeepsTheEntries) {
   EXPECT_EQ(out, (std::vector<std::string>{"kept"}));
   h.send(c, 0, "read " + h.tempDir() + "/absent.txt");
   EXPECT_TRUE(h.logHas("cannot be opened"));
-}
-
-TEST(Coll, OrderKeysAndElements) {
-  check_message_cases(
-      "coll",
-      {
-          {"sort by the second element, highest first, then number the new order",
-           {"list 3 c 1", "list 1 a 5", "list 2 b 3.5", "sort 1 1", "renumber 10", "dump"},
-           {"c[1]: int 10", "c[0]: a 5", "c[1]: int 11", "c[0]: b 3.5", "c[1]: int 12", "c[0]: c 1",
-            "c[3]: bang"}},
-          {"sort by the keys both ways, symbols after numbers",
-           {"store foo z", "list 2 b", "list 1 a", "sort 1 -1", "dump", "sort", "dump"},
-           {"c[2]: symbol foo", "c[0]: z", "c[1]: int 2", "c[0]: b", "c[1]: int 1", "c[0]: a", "c[3]: bang",
-            "c[1]: int 1", "c[0]: a", "c[1]: int 2", "c[0]: b", "c[2]: symbol foo", "c[0]: z", "c[3]: bang"}},
-          {"entries without the sorted element go last",
-           {"list 1 a", "list 2 b 7", "list 3 c 4", "sort -1 1", "dump"},
-           {"c[1]: int 3", "c[0]: c 4", "c[1]: int 2", "c[0]: b 7", "c[1]: int 1", "c[0]: a", "c[3]: bang"}},
-          {"second keys find their entry until renamed or dropped",
-           {"nstore 7 seven x 2", "seven", "assoc bee 7", "bee", "seven", "subsym bea bee", "bea",
-            "deassoc bea 7", "bea", "7"},
-           {"c[0]: x 2", "c[0]: x 2", "c[0]: x 2", "c[0]: x 2"},
-           "no entry seven"},
-          {"merge appends, sub replaces one element, nth sends one",
-           {"list 1 a b", "merge 1 c", "sub 1 2 99", "1", "nth 1 3", "merge 5 new", "5"},
-           {"c[0]: a 99 c", "c[0]: symbol c", "c[0]: new"}},
-          {"nsub replaces one element and gives the entry a second key",
-           {"list 4 a b", "nsub 4 four 2 z", "four", "store sym x", "nsub 4 sym 1 y", "4"},
-           {"c[0]: a z", "c[0]: a z"},
-           "nsub: sym is already a key of its own"},
-          {"insert moves every number above; insert2 only those up to the first free number",
-           {"list 1 a", "list 2 b", "list 4 d", "insert 1 x", "insert2 1 y", "dump"},
-           {"c[1]: int 1", "c[0]: y", "c[1]: int 2", "c[0]: x", "c[1]: int 3", "c[0]: a", "c[1]: int 4",
-            "c[0]: b", "c[1]: int 5", "c[0]: d", "c[3]: bang"}},
-          {"insert2 into a free number moves nothing",
-           {"list 1 a", "list 3 c", "insert2 2 b", "dump"},
-           {"c[1]: int 1", "c[0]: a", "c[1]: int 2", "c[0]: b", "c[1]: int 3", "c[0]: c", "c[3]: bang"}},
-          {"swap exchanges numbers, separate opens a gap, swap with one side empty moves",
-           {"list 1 a", "list 2 b", "list 4 d", "swap 1 2", "separate 2", "swap 5 9", "dump"},
-           {"c[1]: int 1", "c[0]: b", "c[1]: int 3", "c[0]: a", "c[1]: int 9", "c[0]: d", "c[3]: bang"}},
-          {"min and max of one element, as the int or float it is",
-           {"list 1 a 5", "list 2 b 3.5", "list 3 c -1", "list 4 d", "list 5 9.5 x", "max 2", "min 2", "max"},
-           {"c[0]: int 5", "c[0]: int -1", "c[0]: float 9.5"}},
-          {"bang walks the entries as next does",
-           {"list 1 a", "list 2 b", "bang", "bang", "bang"},
-           {"c[1]: int 1", "c[0]: a", "c[1]: int 2", "c[0]: b", "c[1]: int 1", "c[0]: a"}},
-      });
-}
-
-// Each refused message leaves the entries as the final dump shows them.
-TEST(Coll, RefusedMessagesChangeNothing) {
-  const Lines dump = {"c[1]: int 1", "c[0]: a b", "c[1]: int 2147483647", "c[0]: top", "c[3]: bang"};
-  const std::vector<std::pair<std::string, std::string>> refused = {
-      {"sub 1 5 x", "sub: no element 5 in an entry of 2"},
-      {"sub 9 1 x", "sub: no entry 9"},
-      {"nth 9 1", "nth: no entry 9"},
-      {"assoc foo 9", "assoc: no entry 9"},
-      {"store 3 x 1e999", "store: NaN or infinity refused"},
-      {"list 1e999 x", "list: NaN or infinity refused"},
-      {"renumber 2147483647", "renumber: 2 entries from 2147483647 pass the largest key"},
-      {"separate 1", "separate: the entry at 2147483647 has no key above it"},
-      {"refer no-such-coll", "refer: no coll named no-such-coll"},
-      {"min 3", "min: no number at element 3"},
-      {"read \"\"", "read needs a file name"},
-      {"readagain", "readagain: no file read or written yet"},
-  };
-  for (const auto &[message, logged] : refused) {
-    Harness h;
-    EXPECT_EQ(run_messages(h, "coll", {"list 1 a b", "store 2147483647 top", message, "dump"}), dump)
-        << message;
-    EXPECT_TRUE(h.logHas(logged)) << message << ": the log lacks " << logged;
-  }
 }
 
 TEST(Coll, FilesReadBackAtomForAtom) {
