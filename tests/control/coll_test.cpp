@@ -119,6 +119,18 @@ TEST(Coll, FilesReadBackAtomForAtom) {
   EXPECT_NE(text.find(R"("12", a symbol)"), std::string::npos) << text;
 }
 
+TEST(Coll, AMessageHoldingASemicolonIsNotWrittenAsAFileThatCannotBeRead) {
+  Harness h;
+  t_object *c = h.make("coll");
+  const auto &done = h.watch(c, 3);
+  const std::string file = h.tempDir() + "/semicolon.txt";
+  h.send(c, 0, R"(store 1 a ";" b)");
+  h.send(c, 0, "write " + file);
+  EXPECT_TRUE(h.logHas("the entry 1 holds a \";\""));
+  EXPECT_FALSE(std::ifstream(file).good());
+  EXPECT_TRUE(done.empty());
+}
+
 // A file past 256 MB (sparse here, so it costs no disk) is refused before it is read.
 TEST(Coll, FoldersFifosAndHugeFilesAreRefusedKeepingTheEntries) {
   Harness h;

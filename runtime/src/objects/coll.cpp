@@ -240,6 +240,15 @@ bool coll_read_file(t_coll *x, const std::string &file, const std::string &shown
 // Written beside the file first and then renamed over it, so a failed write leaves the old
 // file whole.
 bool coll_write_file(t_coll *x, const std::string &file) {
+  // A ";" inside a message would end the entry when the file is read; the file could not be
+  // read back, so it is not written.
+  for (const Entry &e : entries(x))
+    if (std::any_of(e.message.begin(), e.message.end(),
+                    [](const t_atom &a) { return is_symbol(a, semicolon_symbol()); })) {
+      object_error(&x->c_ob, "%s: not written: the entry %s holds a \";\", which a coll file cannot keep",
+                   file.c_str(), atoms_text(1, &e.key).c_str());
+      return false;
+    }
   const std::string partial = file + ".writing";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
