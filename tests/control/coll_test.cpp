@@ -153,6 +153,11 @@ TEST(Coll, FoldersFifosAndHugeFilesAreRefusedKeepingTheEntries) {
     EXPECT_EQ(out.back(), "keep") << name;
   }
   EXPECT_TRUE(done.empty());
+  h.clearLog();
+  h.make("coll \"" + fifo + "\"");
+  EXPECT_TRUE(h.logHas(fifo + ": cannot be opened, or is not a regular file"));
+  h.make("coll no-file-of-this-name");
+  EXPECT_EQ(h.log().size(), 1u) << "a coll named after no file says nothing";
 }
 
 TEST(Coll, WriteagainWritesBackToTheFileFoundOnTheSearchPath) {

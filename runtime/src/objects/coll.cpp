@@ -20,6 +20,8 @@
 // embedded in the box. "read" and "write" use Max's text format, one "key, message;" (or
 // "number symbol, message;") per entry; "readagain" and "writeagain" use the file last read or
 // written. A file keeps the entries' order.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -223,7 +225,9 @@ std::string file_name_for_reading(const std::string &given) {
 bool coll_read_file(t_coll *x, const std::string &file, const std::string &shown, bool quietWhenMissing) {
   std::string text, why;
   if (!read_regular_file(file, text, why)) {
-    if (!quietWhenMissing) object_error(&x->c_ob, "%s: %s", shown.c_str(), why.c_str());
+    // A coll's name need not be a file; a folder or a FIFO of that name is still worth a word.
+    if (!quietWhenMissing || access(file.c_str(), F_OK) == 0)
+      object_error(&x->c_ob, "%s: %s", shown.c_str(), why.c_str());
     return false;
   }
   std::vector<Entry> read;
