@@ -194,7 +194,7 @@ TEST(PatcherLoad, FilesLongerThan256MegabytesAreRefused) {
   std::string path = h.tempDir() + "/huge.maxpat";
   ASSERT_EQ(truncate(write_file(h.tempDir(), "huge.maxpat", "{").c_str(), (off_t{256} << 20) + 1), 0);
   EXPECT_EQ(h.load(path), nullptr);
-  EXPECT_TRUE(h.logHas("huge.maxpat: longer than 256 MB, too long for a patcher file")) << h.log().back();
+  EXPECT_TRUE(h.logHas("huge.maxpat: is larger than 256 MB")) << h.log().back();
 }
 
 // Records what "#P" named while each instance was made.

@@ -126,4 +126,10 @@ t_atom_long ControlRandom::below(t_atom_long n) {
 
 double ControlRandom::unit() { return std::generate_canonical<double, 53>(engine_); }
 
+int64_t ControlRandom::below_wide(int64_t n) {
+  if (n < 1) return 0;
+  return static_cast<int64_t>(
+      std::uniform_int_distribution<uint64_t>(0, static_cast<uint64_t>(n - 1))(engine_));
+}
+
 }  // namespace loom::rt

@@ -112,7 +112,7 @@ std::shared_ptr<T> find_shared_by_name(t_symbol *name) {
   return found == names.byName.end() ? nullptr : found->second.lock();
 }
 
-// The generator of random, drunk and urn: seeded from the system's random source unless a
+// The generator of random, drunk, urn and table: seeded from the system's random source unless a
 // seed is given, so a patch can ask for a repeatable sequence.
 class ControlRandom {
  public:
@@ -120,6 +120,7 @@ class ControlRandom {
   void seed_from_system();
   t_atom_long below(t_atom_long n);  // 0 .. n-1, 0 when n < 1
   double unit();                     // [0, 1)
+  int64_t below_wide(int64_t n);     // the same for counts past 32 bits (table's odds)
 
  private:
   std::mt19937 engine_;

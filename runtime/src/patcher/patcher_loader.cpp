@@ -3,12 +3,8 @@
 // for the loads that follow (a patchpool~ loads the same voice into every slot); each load
 // then makes the plan's boxes (with #1..#9 taken from its arguments, and #0 and "---" unique
 // to it), connects its cords, reports the boxes left inert and sends its objects "loadbang".
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -18,6 +14,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/regular_file.h"
 #include "patcher/box_text.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/path_internal.h"
@@ -192,6 +189,24 @@ void read_playlist_clips(const json &b, std::vector<t_atom> &out) {
   append_setting(out, "clips", flat);
 }
 
+// What Max saved with a table: its contents ("table_data", a list of numbers) and its size
+// ("saved_object_attributes": {"size": n}), as "@table_data values..." and "@table_size n".
+void read_table_data(const json &b, const std::vector<t_atom> &text, std::vector<t_atom> &out) {
+  if (text.empty() || text[0].a_type != A_SYM || std::strcmp(text[0].a_w.w_sym->s_name, "table") != 0) return;
+  auto add = [&out](const char *name, const json &v) {
+    std::vector<t_atom> values;
+    if (!setting_atoms(v, values)) return;
+    t_atom a;
+    atom_setsym(&a, gensym(name));
+    out.push_back(a);
+    out.insert(out.end(), values.begin(), values.end());
+  };
+  if (auto data = b.find("table_data"); data != b.end() && data->is_array()) add("@table_data", *data);
+  auto saved = b.find("saved_object_attributes");
+  if (saved != b.end() && saved->is_object() && saved->contains("size") && (*saved)["size"].is_number())
+    add("@table_size", (*saved)["size"]);
+}
+
 // An interface box's saved attributes, and the parameter values saved with them ("valueof",
 // where "parameter_initial" lives), as "@name values..." creation arguments.
 void read_settings(const json &b, std::vector<t_atom> &out) {
@@ -263,6 +278,7 @@ struct Reader {
     if (!kNotInterface.count(box.maxclass)) read_settings(b, box.settings);
     if (box.maxclass == "newobj") read_coll_data(b, box.settings);
     if (box.maxclass == "playlist~") read_playlist_clips(b, box.settings);
+    if (box.maxclass == "newobj") read_table_data(b, box.atoms, box.settings);
     if (box.maxclass == "bpatcher" && !read_bpatcher(b, box, depth)) {
       why = where + ": " + why;
       return false;
@@ -463,36 +479,6 @@ t_object *build_patcher(const PatcherPlan &plan, const std::string &title, const
   return patcher;
 }
 
-// A FIFO, a device or a folder found under a patcher's name is refused before it is read:
-// reading one could block or never end. So is a file longer than `most` bytes.
-bool read_file(const std::string &name, std::string &text, std::string &why, size_t most) {
-  const int fd = loom_open_regular_file(name.c_str());
-  if (fd < 0) {
-    why = "cannot be opened, or is not a regular file";
-    return false;
-  }
-  text.clear();
-  char chunk[65536];
-  ssize_t got = 0;
-  struct stat st;
-  bool tooLong = fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_size) > most;
-  while (!tooLong && ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))) {
-    tooLong = got > 0 && text.size() + static_cast<size_t>(got) > most;  // it grew while read
-    if (got > 0 && !tooLong) text.append(chunk, static_cast<size_t>(got));
-  }
-  close(fd);
-  if (tooLong) {
-    text.clear();
-    why = "longer than " + std::to_string(most >> 20) + " MB, too long for a patcher file";
-    return false;
-  }
-  if (got < 0) {
-    why = "cannot be read";
-    return false;
-  }
-  return true;
-}
-
 // "line L, column C" of a 1-based byte position, as an editor counts them.
 std::string text_position(const std::string &text, size_t byte) {
   size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
@@ -564,14 +550,13 @@ PlanCache &plan_cache() {
   return *cache;
 }
 
-constexpr size_t kLongestPatcherFile = size_t{256} << 20;
 // A plan is kept with its file's text, so the cache keeps only files up to this size.
 constexpr size_t kLongestKeptFile = size_t{16} << 20;
 
 // The plan of the file at `absolute`, read from it now; null with `why` when it is refused.
 std::shared_ptr<const PatcherPlan> plan_of(const std::string &absolute, std::string &why) {
   std::string text;
-  if (!read_file(absolute, text, why, kLongestPatcherFile)) return nullptr;
+  if (!read_regular_file(absolute, text, why)) return nullptr;
   if (auto kept = plan_cache().find(absolute, text)) return kept;
   auto plan = std::make_shared<PatcherPlan>();
   if (!read_plan(text, *plan, why)) return nullptr;
