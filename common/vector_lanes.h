@@ -16,10 +16,14 @@
 
 // gcc 12's AVX-512 intrinsics fill the lanes no mask selects from a deliberately uninitialised
 // register, which its own uninitialised-use warning then reports wherever they are inlined.
+#if defined(__clang__)
+#include <immintrin.h>
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#endif
 
 #include <utility>
 
