@@ -76,14 +76,18 @@ inline void store4(float *p, __m128 v) {
 // A group of lanes at p: four by the path's load, or eight or sixteen unaligned.
 template <class V, Path path>
 inline V load_group(const float *p) {
-  if constexpr (vector_lanes::width<V> == 4) return load4<path>(p);
+  if constexpr (vector_lanes::width<V> == 4) {
+    return load4<path>(p);
+  }
 #if LOOM_LANES8
-  else if constexpr (vector_lanes::width<V> == 8)
+  else if constexpr (vector_lanes::width<V> == 8) {
     return vector_lanes::load8(p);
+  }
 #endif
 #if LOOM_LANES16
-  else
+  else {
     return vector_lanes::load16(p);
+  }
 #endif
 }
 
