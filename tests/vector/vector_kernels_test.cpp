@@ -273,11 +273,11 @@ TEST(VectorMath, SineAndCosineAreSinglePrecisionForArgumentsUpTo8192) {
   };
   const Function functions[] = {{vector_math::sin_lanes<__m128>, std::sin},
                                 {vector_math::cos_lanes<__m128>, std::cos}};
-  for (auto [kernel, library] : functions) {
-    sweep(kernel, -M_PI, M_PI, false,
-          [&](float x, float y) { worst_ulps = std::max(worst_ulps, ulps(y, library(double(x)))); });
-    sweep(kernel, -8192.0, 8192.0, false, [&](float x, float y) {
-      worst_abs = std::max(worst_abs, std::fabs(double(y) - library(double(x))));
+  for (const Function &f : functions) {
+    sweep(f.kernel, -M_PI, M_PI, false,
+          [&](float x, float y) { worst_ulps = std::max(worst_ulps, ulps(y, f.library(double(x)))); });
+    sweep(f.kernel, -8192.0, 8192.0, false, [&](float x, float y) {
+      worst_abs = std::max(worst_abs, std::fabs(double(y) - f.library(double(x))));
     });
   }
   EXPECT_LE(worst_ulps, 2.0);
