@@ -5,8 +5,8 @@
 // Chain words behind vector_entry (see common/vector_entry.h):
 //   two operands: entry, kernel, first vector, second vector, output, count, object
 //   one operand:  entry, kernel, input, output, count, object
-// The count is in groups of four samples on the SSE2 paths, of eight on the AVX2 path and in
-// samples on the per-sample path.
+// The count is in groups of four samples on the SSE2 paths, of eight or sixteen on the wide
+// paths (AVX2, AVX-512) and in samples on the per-sample path.
 #pragma once
 
 #include <emmintrin.h>
@@ -73,23 +73,40 @@ inline void store4(float *p, __m128 v) {
     _mm_storeu_ps(p, v);
 }
 
-// A group of lanes at p: four by the path's load, or eight.
+// A group of lanes at p: four by the path's load, or eight or sixteen unaligned.
 template <class V, Path path>
 inline V load_group(const float *p) {
-  if constexpr (vector_lanes::width<V> == 4)
+  if constexpr (vector_lanes::width<V> == 4) {
     return load4<path>(p);
-  else
+  }
+#if LOOM_LANES8
+  else if constexpr (vector_lanes::width<V> == 8) {
     return vector_lanes::load8(p);
+  }
+#endif
+#if LOOM_LANES16
+  else {
+    return vector_lanes::load16(p);
+  }
+#endif
 }
 
 template <Path path>
 inline void store_group(float *p, __m128 v) {
   store4<path>(p, v);
 }
+#if LOOM_LANES8
 template <Path path>
-LOOM_WIDE inline void store_group(float *p, __m256 v) {
+LOOM_TARGET_8 inline void store_group(float *p, __m256 v) {
   vector_lanes::store8(p, v);
 }
+#endif
+#if LOOM_LANES16
+template <Path path>
+LOOM_TARGET_16 inline void store_group(float *p, __m512 v) {
+  vector_lanes::store16(p, v);
+}
+#endif
 
 template <class Op>
 inline float finish(float v) {
@@ -140,15 +157,27 @@ t_int *binary_kernel(t_int *w) {
   return w + 7;
 }
 
-// The eight-lane kernel: the same groups in AVX2 registers.
-template <class Op, Pattern pattern>
-LOOM_WIDE_KERNEL t_int *wide_binary_kernel(t_int *w) {
+// The wide kernels: the same groups in eight- or sixteen-lane registers, on any alignment.
+template <class Op, Pattern pattern, class V>
+inline t_int *lane_binary_kernel(t_int *w) {
   const float operand = load_shared(reinterpret_cast<const BinaryObject *>(w[6])->operand);
-  binary_groups<Op, pattern, __m256, Path::Unaligned>(reinterpret_cast<const float *>(w[2]),
-                                                      reinterpret_cast<const float *>(w[3]),
-                                                      reinterpret_cast<float *>(w[4]), w[5], operand);
+  binary_groups<Op, pattern, V, Path::Unaligned>(reinterpret_cast<const float *>(w[2]),
+                                                 reinterpret_cast<const float *>(w[3]),
+                                                 reinterpret_cast<float *>(w[4]), w[5], operand);
   return w + 7;
 }
+#if LOOM_LANES8
+template <class Op, Pattern pattern>
+LOOM_KERNEL_8 t_int *binary_kernel8(t_int *w) {
+  return lane_binary_kernel<Op, pattern, __m256>(w);
+}
+#endif
+#if LOOM_LANES16
+template <class Op, Pattern pattern>
+LOOM_KERNEL_16 t_int *binary_kernel16(t_int *w) {
+  return lane_binary_kernel<Op, pattern, __m512>(w);
+}
+#endif
 
 template <class Op>
 inline float unary_parameter(const void *object) {
@@ -168,24 +197,30 @@ concept Staged = requires(__m128 v) {
 // current one, two independent half-length dependency chains, so the processor overlaps twice
 // as many groups as with one full-length chain per step. The next group is read before the
 // current one is written, which is also right when the input and output vectors are the same.
-template <class Op, Path path>
-void staged_groups(const float *in, float *out, t_int count, __m128 p) {
+template <class Op, class V, Path path>
+inline void staged_groups(const float *in, float *out, t_int count, float parameter) {
+  constexpr int lanes = vector_lanes::width<V>;
   if (count <= 0) return;
-  auto current = Op::begin(load4<path>(in), p);
-  for (t_int i = 1; i < count; ++i, in += 4, out += 4) {
-    const auto next = Op::begin(load4<path>(in + 4), p);
-    store4<path>(out, Op::end(current, p));
+  const V p = vector_lanes::splat<V>(parameter);
+  auto current = Op::begin(load_group<V, path>(in), p);
+  for (t_int i = 1; i < count; ++i, in += lanes, out += lanes) {
+    const auto next = Op::begin(load_group<V, path>(in + lanes), p);
+    store_group<path>(out, Op::end(current, p));
     current = next;
   }
-  store4<path>(out, Op::end(current, p));
+  store_group<path>(out, Op::end(current, p));
 }
 
 template <class Op, class V, Path path>
 inline void unary_groups(const float *in, float *out, t_int count, float parameter) {
-  constexpr int lanes = vector_lanes::width<V>;
-  const V p = vector_lanes::splat<V>(parameter);
-  for (t_int i = 0; i < count; ++i, in += lanes, out += lanes)
-    store_group<path>(out, Op::vec(load_group<V, path>(in), p));
+  if constexpr (Staged<Op>) {
+    staged_groups<Op, V, path>(in, out, count, parameter);
+  } else {
+    constexpr int lanes = vector_lanes::width<V>;
+    const V p = vector_lanes::splat<V>(parameter);
+    for (t_int i = 0; i < count; ++i, in += lanes, out += lanes)
+      store_group<path>(out, Op::vec(load_group<V, path>(in), p));
+  }
 }
 
 template <class Op, Path path>
@@ -197,34 +232,30 @@ t_int *unary_kernel(t_int *w) {
 
   if constexpr (path == Path::PerSample) {
     for (t_int i = 0; i < count; ++i) out[i] = finish<Op>(Op::scalar(in[i], parameter));
-  } else if constexpr (Staged<Op>) {
-    staged_groups<Op, path>(in, out, count, _mm_set1_ps(parameter));
   } else {
     unary_groups<Op, __m128, path>(in, out, count, parameter);
   }
   return w + 6;
 }
 
-// One-operand records whose packed form is one template over the lane width.
-template <class Op>
-concept Wide = requires(__m256 v) { Op::template vec<__m256>(v, v); };
-
-// Whether a record has eight-lane kernels: every two-operand record, and the Wide one-operand ones.
-template <class Op>
-constexpr bool has_wide_kernels() {
-  if constexpr (Op::operands == 2)
-    return true;
-  else
-    return Wide<Op>;
-}
-
-template <class Op>
-  requires Wide<Op>
-LOOM_WIDE_KERNEL t_int *wide_unary_kernel(t_int *w) {
-  unary_groups<Op, __m256, Path::Unaligned>(reinterpret_cast<const float *>(w[2]), reinterpret_cast<float *>(w[3]),
-                                            w[4], unary_parameter<Op>(reinterpret_cast<const void *>(w[5])));
+template <class Op, class V>
+inline t_int *lane_unary_kernel(t_int *w) {
+  unary_groups<Op, V, Path::Unaligned>(reinterpret_cast<const float *>(w[2]), reinterpret_cast<float *>(w[3]),
+                                       w[4], unary_parameter<Op>(reinterpret_cast<const void *>(w[5])));
   return w + 6;
 }
+#if LOOM_LANES8
+template <class Op>
+LOOM_KERNEL_8 t_int *unary_kernel8(t_int *w) {
+  return lane_unary_kernel<Op, __m256>(w);
+}
+#endif
+#if LOOM_LANES16
+template <class Op>
+LOOM_KERNEL_16 t_int *unary_kernel16(t_int *w) {
+  return lane_unary_kernel<Op, __m512>(w);
+}
+#endif
 
 template <class Op, Pattern pattern>
 t_perfroutine binary_kernel_for(Path path) {
@@ -239,16 +270,29 @@ t_perfroutine binary_kernel_for(Path path) {
   return binary_kernel<Op, pattern, Path::PerSample>;
 }
 
-template <class Op>
-t_perfroutine wide_binary_kernel_for(Pattern pattern) {
-  if constexpr (!Op::commutative) {
-    if (pattern == Pattern::ScalarSignal) return wide_binary_kernel<Op, Pattern::ScalarSignal>;
-  }
-  if (pattern == Pattern::SignalSignal) return wide_binary_kernel<Op, Pattern::SignalSignal>;
-  return wide_binary_kernel<Op, Pattern::SignalScalar>;
+// The wide kernel of `lanes` (8 or 16) lanes; null for a width this build does not compile.
+template <class Op, Pattern pattern>
+t_perfroutine wide_binary_kernel_for(int lanes) {
+#if LOOM_LANES16
+  if (lanes == 16) return binary_kernel16<Op, pattern>;
+#endif
+#if LOOM_LANES8
+  if (lanes == 8) return binary_kernel8<Op, pattern>;
+#endif
+  (void)lanes;
+  return nullptr;
 }
 
 // Commutative records have no scalar-signal kernels: their single signal is always the first operand.
+template <class Op>
+t_perfroutine wide_binary_kernel_for(Pattern pattern, int lanes) {
+  if constexpr (!Op::commutative) {
+    if (pattern == Pattern::ScalarSignal) return wide_binary_kernel_for<Op, Pattern::ScalarSignal>(lanes);
+  }
+  if (pattern == Pattern::SignalSignal) return wide_binary_kernel_for<Op, Pattern::SignalSignal>(lanes);
+  return wide_binary_kernel_for<Op, Pattern::SignalScalar>(lanes);
+}
+
 template <class Op>
 t_perfroutine binary_kernel_for(Pattern pattern, Path path) {
   if constexpr (!Op::commutative) {
@@ -271,65 +315,103 @@ t_perfroutine unary_kernel_for(Path path) {
   return unary_kernel<Op, Path::PerSample>;
 }
 
-// How "dsp" splits a vector of n samples: on the AVX2 path `wide` groups of eight first; then
+template <class Op>
+t_perfroutine wide_unary_kernel_for(int lanes) {
+#if LOOM_LANES16
+  if (lanes == 16) return unary_kernel16<Op>;
+#endif
+#if LOOM_LANES8
+  if (lanes == 8) return unary_kernel8<Op>;
+#endif
+  (void)lanes;
+  return nullptr;
+}
+
+// The widest kernels this build compiles and the processor runs: 16, 8 or 4 lanes. The
+// sixteen-lane kernels are compiled for AVX2 and FMA as well, so they need both answers.
+inline int widest_lanes() {
+  if (LOOM_LANES16 && loom_has_avx512() && loom_has_avx2_fma()) return 16;
+  if (LOOM_LANES8 && loom_has_avx2_fma()) return 8;
+  return 4;
+}
+
+// How "dsp" splits a vector of n samples: groups of sixteen, then of eight, for the wide
+// kernels as wide as `widest` allows (at most one group of eight follows sixteens); then
 // `groups` groups of four on an SSE2 path; and the last n % 4 samples (`tail`) by a per-sample
 // call, so that every sample is written. Below four samples, or without SSE2, the whole vector
 // goes per sample.
 struct Split {
-  Path path;  // of the groups of four (the alignment the frame reports)
-  long wide;  // groups of eight for the AVX2 kernel
-  long groups;  // count words of the four-lane call: groups of four, or samples when per sample
-  long tail;    // samples left for the per-sample call after the groups
+  Path path;      // of the groups of four (the alignment the frame reports)
+  long sixteens;  // groups of sixteen for the sixteen-lane kernel
+  long eights;    // groups of eight for the eight-lane kernel
+  long groups;    // count words of the four-lane call: groups of four, or samples when per sample
+  long tail;      // samples left for the per-sample call after the groups
 };
 
 inline bool aligned16(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
 
-inline Split split_vector(long n, bool has_sse2, bool has_wide, bool aligned) {
-  if (n / 4 == 0 || !has_sse2) return {Path::PerSample, 0, n, 0};
+inline Split split_vector(long n, bool has_sse2, int widest, bool aligned) {
+  if (n / 4 == 0 || !has_sse2) return {Path::PerSample, 0, 0, n, 0};
   const Path path = aligned ? Path::Aligned : Path::Unaligned;
-  if (!has_wide) return {path, 0, n / 4, n % 4};
-  return {path, n / 8, n % 8 / 4, n % 4};
+  if (widest == 16) return {path, n / 16, n % 16 / 8, n % 8 / 4, n % 4};
+  if (widest == 8) return {path, 0, n / 8, n % 8 / 4, n % 4};
+  return {path, 0, 0, n / 4, n % 4};
 }
 
 inline void *chain_word(const void *p) { return const_cast<void *>(p); }
 inline void *chain_word(long n) { return reinterpret_cast<void *>(static_cast<t_int>(n)); }
+
+// The kernels of one split vector, in order: `add(kernel, count, samples)` for each part that
+// is not empty, where count is the kernel's count word and samples the samples it covers.
+template <class Kernels, class Add>
+void add_split(const Split &split, Kernels kernels, Add add) {
+  if (split.sixteens > 0) add(kernels.wide(16), split.sixteens, split.sixteens * 16);
+  if (split.eights > 0) add(kernels.wide(8), split.eights, split.eights * 8);
+  if (split.groups > 0)
+    add(kernels.narrow(split.path), split.groups,
+        split.path == Path::PerSample ? split.groups : split.groups * 4);
+  if (split.tail > 0) add(kernels.narrow(Path::PerSample), split.tail, split.tail);
+}
+
+template <class Op>
+struct BinaryKernels {
+  Pattern pattern;
+  t_perfroutine wide(int lanes) const { return wide_binary_kernel_for<Op>(pattern, lanes); }
+  t_perfroutine narrow(Path path) const { return binary_kernel_for<Op>(pattern, path); }
+};
+
+template <class Op>
+struct UnaryKernels {
+  t_perfroutine wide(int lanes) const { return wide_unary_kernel_for<Op>(lanes); }
+  t_perfroutine narrow(Path path) const { return unary_kernel_for<Op>(path); }
+};
 
 // During "dsp": the kernels of a two-operand record for one vector of n samples, split as
 // split_vector says, behind the vector chain entry. Returns the path of the groups of four.
 template <class Op>
 Path add_binary_kernels(Pattern pattern, const float *a, const float *b, float *out, long n,
                         BinaryObject *x) {
-  const Split split = split_vector(n, loom_has_sse2(), loom_has_avx2_fma(),
-                                   aligned16(a) && aligned16(b) && aligned16(out));
+  const Split split =
+      split_vector(n, loom_has_sse2(), widest_lanes(), aligned16(a) && aligned16(b) && aligned16(out));
   long done = 0;
-  auto add = [&](t_perfroutine kernel, long count, long samples) {
-    if (count <= 0) return;
+  add_split(split, BinaryKernels<Op>{pattern}, [&](t_perfroutine kernel, long count, long samples) {
     vector_entry_add(kernel, 5, chain_word(a + done), chain_word(b + done), chain_word(out + done),
                      chain_word(count), chain_word(x));
     done += samples;
-  };
-  add(wide_binary_kernel_for<Op>(pattern), split.wide, split.wide * 8);
-  add(binary_kernel_for<Op>(pattern, split.path), split.groups,
-      split.path == Path::PerSample ? split.groups : split.groups * 4);
-  add(binary_kernel_for<Op>(pattern, Path::PerSample), split.tail, split.tail);
+  });
   return split.path;
 }
 
-// The same for a one-operand record; `x` is what unary_parameter reads. Records without an
-// eight-lane form take the four-lane kernels for the whole vector.
+// The same for a one-operand record; `x` is what unary_parameter reads.
 template <class Op>
 Path add_unary_kernels(const float *in, float *out, long n, void *x) {
-  const Split split = split_vector(n, loom_has_sse2(), Wide<Op> && loom_has_avx2_fma(),
-                                   aligned16(in) && aligned16(out));
+  const Split split = split_vector(n, loom_has_sse2(), widest_lanes(), aligned16(in) && aligned16(out));
   long done = 0;
-  auto add = [&](t_perfroutine kernel, long count, long samples) {
-    if (count <= 0) return;
-    vector_entry_add(kernel, 4, chain_word(in + done), chain_word(out + done), chain_word(count), chain_word(x));
+  add_split(split, UnaryKernels<Op>{}, [&](t_perfroutine kernel, long count, long samples) {
+    vector_entry_add(kernel, 4, chain_word(in + done), chain_word(out + done), chain_word(count),
+                     chain_word(x));
     done += samples;
-  };
-  if constexpr (Wide<Op>) add(wide_unary_kernel<Op>, split.wide, split.wide * 8);
-  add(unary_kernel_for<Op>(split.path), split.groups, split.path == Path::PerSample ? split.groups : split.groups * 4);
-  add(unary_kernel_for<Op>(Path::PerSample), split.tail, split.tail);
+  });
   return split.path;
 }
 

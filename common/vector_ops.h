@@ -1,6 +1,6 @@
 // The kernel table of the vector operators: one record per operation, giving its packed
-// four-lane form, its per-sample form and the flags the frame needs. The frame
-// (vector_frame.cpp) and the kernel loops (vector_kernels.h) are written once against these
+// form (one template over the lane width of vector_lanes.h), its per-sample form and the flags the frame
+// needs. The frame (vector_frame.cpp) and the kernel loops (vector_kernels.h) are written once against these
 // records; vector/CMakeLists.txt names which record each module is built from.
 //
 // Two-operand records compute first (op) second; which inlet gives the first operand is the
@@ -10,8 +10,6 @@
 // Per-sample forms return the result rounded to a float; the kernel loop then writes 0 for a
 // denormal result where `flushes` is set.
 #pragma once
-
-#include <emmintrin.h>
 
 #include <bit>
 #include <cmath>
@@ -28,24 +26,24 @@ namespace detail {
 
 using namespace vector_lanes;
 
-// Lanes whose exponent field is all ones (infinities and NaNs).
-template <class V>
-inline V non_finite(V v) { return bits_all_set(v, 0x7f800000); }
-
+using vector_lanes::non_finite;
+// Whether the exponent field is all ones (infinities and NaNs), as the packed non_finite.
 inline bool non_finite(float v) { return (std::bit_cast<uint32_t>(v) & 0x7f800000u) == 0x7f800000u; }
 
 inline float clear_sign(float v) { return std::bit_cast<float>(std::bit_cast<uint32_t>(v) & 0x7fffffffu); }
 
 // Exactly 1.0 in the lanes of a compare's mask, 0.0 elsewhere.
 template <class V>
-inline V as_one(V mask) { return bit_and(mask, splat<V>(1.0f)); }
+inline V as_one(Mask<V> mask) {
+  return keep(mask, splat<V>(1.0f));
+}
 
 // The packed form of a record that has no packed instructions of its own: its per-sample form
 // on each lane.
 template <class Op, class V>
 inline V lanewise(V a, V b) {
   constexpr int n = width<V>;
-  alignas(32) float x[n], y[n];
+  alignas(64) float x[n], y[n];
   std::memcpy(x, &a, sizeof a);
   std::memcpy(y, &b, sizeof b);
   for (int i = 0; i < n; ++i) x[i] = Op::scalar(x[i], y[i]);
@@ -67,13 +65,17 @@ struct TwoOperands {
 struct Add : TwoOperands {
   static constexpr bool commutative = true;
   template <class V>
-  static V vec(V a, V b) { return detail::add(a, b); }
+  static V vec(V a, V b) {
+    return detail::add(a, b);
+  }
   static float scalar(float a, float b) { return a + b; }
 };
 
 struct Sub : TwoOperands {
   template <class V>
-  static V vec(V a, V b) { return detail::sub(a, b); }
+  static V vec(V a, V b) {
+    return detail::sub(a, b);
+  }
   static float scalar(float a, float b) { return a - b; }
 };
 
@@ -88,7 +90,7 @@ struct Mul : TwoOperands {
   template <class V>
   static V vec(V a, V b) {
     const V p = detail::mul(a, b);
-    return detail::and_not(detail::non_finite(p), p);
+    return detail::drop(detail::non_finite(p), p);
   }
   static float scalar(float a, float b) {
     const float p = a * b;
@@ -100,7 +102,7 @@ struct Mul : TwoOperands {
 struct Quot : TwoOperands {
   template <class V>
   static V vec(V a, V b) {
-    return detail::and_not(detail::eq(b, detail::splat<V>(0.0f)), detail::div(a, b));
+    return detail::drop(detail::eq(b, detail::splat<V>(0.0f)), detail::div(a, b));
   }
   static float scalar(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 };
@@ -113,7 +115,9 @@ struct QuotRev : Quot {
 // The floating-point remainder, with the sign of the first operand; a divisor of 0 gives 0.
 struct Mod : TwoOperands {
   template <class V>
-  static V vec(V a, V b) { return detail::lanewise<Mod>(a, b); }
+  static V vec(V a, V b) {
+    return detail::lanewise<Mod>(a, b);
+  }
   static float scalar(float a, float b) {
     const float r = b == 0.0f ? 0.0f : std::fmod(a, b);
     return detail::non_finite(r) ? 0.0f : r;
@@ -125,7 +129,9 @@ struct Mod : TwoOperands {
 struct Pow : TwoOperands {
   static constexpr bool swapped = true;
   template <class V>
-  static V vec(V a, V b) { return detail::lanewise<Pow>(a, b); }
+  static V vec(V a, V b) {
+    return detail::lanewise<Pow>(a, b);
+  }
   static float scalar(float a, float b) {
     const float r = float(std::pow(double(a), double(b)));
     return detail::non_finite(r) ? 0.0f : r;
@@ -137,7 +143,9 @@ struct Pow : TwoOperands {
 // 0, or 1) gives 0.
 struct Log : TwoOperands {
   template <class V>
-  static V vec(V a, V b) { return detail::lanewise<Log>(a, b); }
+  static V vec(V a, V b) {
+    return detail::lanewise<Log>(a, b);
+  }
   static float scalar(float a, float base) {
     if (base < 0.0f || base == 1.0f || detail::non_finite(base)) return 0.0f;
     const double floored = a > 1e-10f ? double(a) : 1e-10;
@@ -167,14 +175,18 @@ using RoundTowardZero = RoundTo<false>;
 struct Larger : TwoOperands {
   static constexpr bool commutative = true;
   template <class V>
-  static V vec(V a, V b) { return detail::max(a, b); }
+  static V vec(V a, V b) {
+    return detail::max(a, b);
+  }
   static float scalar(float a, float b) { return a > b ? a : b; }
 };
 
 struct Smaller : TwoOperands {
   static constexpr bool commutative = true;
   template <class V>
-  static V vec(V a, V b) { return detail::min(a, b); }
+  static V vec(V a, V b) {
+    return detail::min(a, b);
+  }
   static float scalar(float a, float b) { return a < b ? a : b; }
 };
 
@@ -184,38 +196,50 @@ struct Smaller : TwoOperands {
 struct Same : TwoOperands {
   static constexpr bool commutative = true;
   template <class V>
-  static V vec(V a, V b) { return detail::as_one(detail::eq(a, b)); }
+  static V vec(V a, V b) {
+    return detail::as_one<V>(detail::eq(a, b));
+  }
   static float scalar(float a, float b) { return a == b ? 1.0f : 0.0f; }
 };
 
 struct Differ : TwoOperands {
   static constexpr bool commutative = true;
   template <class V>
-  static V vec(V a, V b) { return detail::as_one(detail::neq(a, b)); }
+  static V vec(V a, V b) {
+    return detail::as_one<V>(detail::neq(a, b));
+  }
   static float scalar(float a, float b) { return a == b ? 0.0f : 1.0f; }
 };
 
 struct Above : TwoOperands {
   template <class V>
-  static V vec(V a, V b) { return detail::as_one(detail::gt(a, b)); }
+  static V vec(V a, V b) {
+    return detail::as_one<V>(detail::gt(a, b));
+  }
   static float scalar(float a, float b) { return a > b ? 1.0f : 0.0f; }
 };
 
 struct AboveEq : TwoOperands {
   template <class V>
-  static V vec(V a, V b) { return detail::as_one(detail::ge(a, b)); }
+  static V vec(V a, V b) {
+    return detail::as_one<V>(detail::ge(a, b));
+  }
   static float scalar(float a, float b) { return a >= b ? 1.0f : 0.0f; }
 };
 
 struct Below : TwoOperands {
   template <class V>
-  static V vec(V a, V b) { return detail::as_one(detail::lt(a, b)); }
+  static V vec(V a, V b) {
+    return detail::as_one<V>(detail::lt(a, b));
+  }
   static float scalar(float a, float b) { return a < b ? 1.0f : 0.0f; }
 };
 
 struct BelowEq : TwoOperands {
   template <class V>
-  static V vec(V a, V b) { return detail::as_one(detail::le(a, b)); }
+  static V vec(V a, V b) {
+    return detail::as_one<V>(detail::le(a, b));
+  }
   static float scalar(float a, float b) { return a <= b ? 1.0f : 0.0f; }
 };
 
@@ -229,7 +253,9 @@ struct OneOperand {
 
 struct Magn : OneOperand {
   template <class V>
-  static V vec(V x, V) { return detail::clear_bits(x, 0x7fffffff); }
+  static V vec(V x, V) {
+    return detail::keep_bits(x, 0x7fffffff);
+  }
   static float scalar(float x, float) { return detail::clear_sign(x); }
 };
 
@@ -238,7 +264,7 @@ struct Root : OneOperand {
   template <class V>
   static V vec(V x, V) {
     const V r = detail::sqrt(x);
-    return detail::and_not(detail::non_finite(r), r);
+    return detail::drop(detail::non_finite(r), r);
   }
   static float scalar(float x, float) {
     const float r = float(std::sqrt(double(x)));
@@ -251,7 +277,9 @@ struct Root : OneOperand {
 // conversion defined.
 struct Whole : OneOperand {
   template <class V>
-  static V vec(V x, V) { return detail::trunc_to_int32(x); }
+  static V vec(V x, V) {
+    return detail::trunc_to_int32(x);
+  }
   static float scalar(float x, float) {
     if (x >= -2147483648.0f && x < 2147483648.0f) return float(int32_t(x));
     return -2147483648.0f;
@@ -267,11 +295,13 @@ struct Whole : OneOperand {
 struct Ln : OneOperand {
   static constexpr bool has_base = true;
   static constexpr bool flushes = false;
-  static vector_math::LogPartial begin(__m128 x, __m128) {
-    return vector_math::log4_begin_positive(_mm_max_ps(x, _mm_set1_ps(1e-10f)));
+  template <class V>
+  static vector_math::LogPartial<V> begin(V x, V) {
+    return vector_math::log_begin_positive(detail::max(x, detail::splat<V>(1e-10f)));
   }
-  static __m128 end(const vector_math::LogPartial &p, __m128 multiplier) {
-    return _mm_mul_ps(vector_math::log4_end(p), multiplier);
+  template <class V>
+  static V end(const vector_math::LogPartial<V> &p, V multiplier) {
+    return detail::mul(vector_math::log_end(p), multiplier);
   }
   static float scalar(float x, float multiplier) {
     const float floored = x > 1e-10f ? x : 1e-10f;
@@ -281,19 +311,27 @@ struct Ln : OneOperand {
 
 struct Lin2Dec : OneOperand {
   static inline const float k = float(20.0 / std::log(10.0));
-  static vector_math::LogPartial begin(__m128 x, __m128) { return vector_math::log4_begin(x); }
-  static __m128 end(const vector_math::LogPartial &p, __m128) {
-    return _mm_mul_ps(vector_math::log4_end(p), _mm_set1_ps(k));
+  template <class V>
+  static vector_math::LogPartial<V> begin(V x, V) {
+    return vector_math::log_begin(x);
+  }
+  template <class V>
+  static V end(const vector_math::LogPartial<V> &p, V) {
+    return detail::mul(vector_math::log_end(p), detail::splat<V>(k));
   }
   static float scalar(float x, float) { return float(20.0 * std::log10(double(x))); }
 };
 
 struct Dec2Lin : OneOperand {
   static inline const float k = float(std::log(10.0) / 20.0);
-  static vector_math::ExpPartial begin(__m128 x, __m128) {
-    return vector_math::exp4_begin(_mm_mul_ps(x, _mm_set1_ps(k)));
+  template <class V>
+  static vector_math::ExpPartial<V> begin(V x, V) {
+    return vector_math::exp_begin(detail::mul(x, detail::splat<V>(k)));
   }
-  static __m128 end(const vector_math::ExpPartial &p, __m128) { return vector_math::exp4_end(p); }
+  template <class V>
+  static V end(const vector_math::ExpPartial<V> &p, V) {
+    return vector_math::exp_end(p);
+  }
   static float scalar(float x, float) { return float(std::exp(double(x) * double(k))); }
 };
 
@@ -301,10 +339,15 @@ struct Dec2Lin : OneOperand {
 struct Note2Hz : OneOperand {
   static inline const double a = std::log(2.0) / 12.0;
   static inline const double b = 69.0 - std::log(440.0) / a;
-  static vector_math::ExpPartial begin(__m128 x, __m128) {
-    return vector_math::exp4_begin(_mm_mul_ps(_mm_sub_ps(x, _mm_set1_ps(float(b))), _mm_set1_ps(float(a))));
+  template <class V>
+  static vector_math::ExpPartial<V> begin(V x, V) {
+    return vector_math::exp_begin(
+        detail::mul(detail::sub(x, detail::splat<V>(float(b))), detail::splat<V>(float(a))));
   }
-  static __m128 end(const vector_math::ExpPartial &p, __m128) { return vector_math::exp4_end(p); }
+  template <class V>
+  static V end(const vector_math::ExpPartial<V> &p, V) {
+    return vector_math::exp_end(p);
+  }
   static float scalar(float x, float) { return float(std::exp((double(x) - b) * a)); }
 };
 
@@ -312,17 +355,28 @@ struct Note2Hz : OneOperand {
 struct Hz2Note : OneOperand {
   static inline const double a = 12.0 / std::log(2.0);
   static inline const double b = 69.0 - a * std::log(440.0);
-  static vector_math::LogPartial begin(__m128 x, __m128) { return vector_math::log4_begin(x); }
-  static __m128 end(const vector_math::LogPartial &p, __m128) {
-    return _mm_add_ps(_mm_mul_ps(vector_math::log4_end(p), _mm_set1_ps(float(a))), _mm_set1_ps(float(b)));
+  template <class V>
+  static vector_math::LogPartial<V> begin(V x, V) {
+    return vector_math::log_begin(x);
+  }
+  template <class V>
+  static V end(const vector_math::LogPartial<V> &p, V) {
+    return detail::add(detail::mul(vector_math::log_end(p), detail::splat<V>(float(a))),
+                       detail::splat<V>(float(b)));
   }
   static float scalar(float x, float) { return float(std::log(double(x)) * a + b); }
 };
 
-// e^x, held to +-88.3762589 first as exp4 holds it (a NaN counts as the upper bound).
+// e^x, held to +-88.3762589 first as exp_begin holds it (a NaN counts as the upper bound).
 struct Exp : OneOperand {
-  static vector_math::ExpPartial begin(__m128 x, __m128) { return vector_math::exp4_begin(x); }
-  static __m128 end(const vector_math::ExpPartial &p, __m128) { return vector_math::exp4_end(p); }
+  template <class V>
+  static vector_math::ExpPartial<V> begin(V x, V) {
+    return vector_math::exp_begin(x);
+  }
+  template <class V>
+  static V end(const vector_math::ExpPartial<V> &p, V) {
+    return vector_math::exp_end(p);
+  }
   static float scalar(float x, float) {
     const double held =
         x > -88.3762589f ? (x < 88.3762589f ? double(x) : 88.3762589) : (x != x ? 88.3762589 : -88.3762589);
@@ -331,12 +385,18 @@ struct Exp : OneOperand {
 };
 
 struct Sine : OneOperand {
-  static __m128 vec(__m128 x, __m128) { return vector_math::sin4(x); }
+  template <class V>
+  static V vec(V x, V) {
+    return vector_math::sin_lanes(x);
+  }
   static float scalar(float x, float) { return float(std::sin(double(x))); }
 };
 
 struct Cosine : OneOperand {
-  static __m128 vec(__m128 x, __m128) { return vector_math::cos4(x); }
+  template <class V>
+  static V vec(V x, V) {
+    return vector_math::cos_lanes(x);
+  }
   static float scalar(float x, float) { return float(std::cos(double(x))); }
 };
 

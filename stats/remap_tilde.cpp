@@ -70,9 +70,9 @@ t_int *remap_perform_vector(t_int *w) {
     if (curve == REMAP_LINEAR)
       y = _mm_sub_ps(_mm_mul_ps(x, slope), offset);
     else if (curve == REMAP_EXP_OUT)
-      y = vector_math::exp4(_mm_sub_ps(_mm_mul_ps(x, slope), offset));
+      y = vector_math::exp_lanes(_mm_sub_ps(_mm_mul_ps(x, slope), offset));
     else
-      y = _mm_sub_ps(_mm_mul_ps(vector_math::log4(_mm_max_ps(x, smallest)), slope), offset);
+      y = _mm_sub_ps(_mm_mul_ps(vector_math::log_lanes(_mm_max_ps(x, smallest)), slope), offset);
     _mm_storeu_ps(out + 4 * g, _mm_min_ps(_mm_max_ps(low, y), high));
   }
   for (long i = groups * 4; i < n; ++i) out[i] = float(remap_convert(p, in[i]));

@@ -1,6 +1,7 @@
-// Nanoseconds per sample of every vector operator: its vector kernel (aligned), its eight-lane
-// kernel where it has one and the processor has AVX2, its per-sample kernel and the plain -O2 loop of the same operation, at vector sizes 64 and 4096. Kernels
-// are called directly, as the chain calls them after the entry has set the denormal modes.
+// Nanoseconds per sample of every vector operator: its four-lane kernel (aligned), its eight- and
+// sixteen-lane kernels where the processor has AVX2 and AVX-512, its per-sample kernel and the
+// plain -O2 loop of the same operation, at vector sizes 64 and 4096. Kernels are called
+// directly, as the chain calls them after the entry has set the denormal modes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -41,10 +42,10 @@ void per_sample_rate(benchmark::State &state, long n) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Which kernel a row runs: the four-lane kernels of a path, or the eight-lane kernel.
+// Which kernel a row runs: the four-lane kernels of a path (lanes 4), or a wide kernel (8 or 16).
 struct Kernel {
   Path path;
-  bool wide;
+  int lanes;
 };
 
 template <class Op>
@@ -56,16 +57,15 @@ void run_kernel(benchmark::State &state, Kernel which) {
   object.multiplier = 1.0f;
   t_perfroutine kernel;
   t_int w[7];
-  const t_int count = which.wide ? n / 8 : path == Path::PerSample ? n : n / 4;
+  const bool wide = which.lanes > 4;
+  const t_int count = path == Path::PerSample ? n : n / which.lanes;
   if constexpr (Op::operands == 2) {
-    kernel = which.wide ? wide_binary_kernel_for<Op>(Pattern::SignalSignal)
-                        : binary_kernel_for<Op>(Pattern::SignalSignal, path);
+    kernel = wide ? wide_binary_kernel_for<Op>(Pattern::SignalSignal, which.lanes)
+                  : binary_kernel_for<Op>(Pattern::SignalSignal, path);
     w[2] = t_int(buf.a()), w[3] = t_int(buf.b()), w[4] = t_int(buf.out()), w[5] = count;
     w[6] = t_int(&object);
   } else {
-    kernel = unary_kernel_for<Op>(path);
-    if constexpr (Wide<Op>)
-      if (which.wide) kernel = wide_unary_kernel<Op>;
+    kernel = wide ? wide_unary_kernel_for<Op>(which.lanes) : unary_kernel_for<Op>(path);
     w[2] = t_int(buf.a()), w[3] = t_int(buf.out()), w[4] = count, w[5] = t_int(&object);
   }
   w[0] = w[1] = t_int(kernel);
@@ -89,16 +89,23 @@ void run_plain(benchmark::State &state, PlainLoop loop) {
 template <class Op>
 void register_member(const std::string &name) {
   benchmark::RegisterBenchmark((name + "/vector").c_str(),
-                               [](benchmark::State &s) { run_kernel<Op>(s, {Path::Aligned, false}); })
+                               [](benchmark::State &s) {
+                                 run_kernel<Op>(s, {Path::Aligned, 4});
+                               })
       ->Arg(64)
       ->Arg(4096);
-  if (has_wide_kernels<Op>() && loom_has_avx2_fma())
-    benchmark::RegisterBenchmark((name + "/wide").c_str(),
-                                 [](benchmark::State &s) { run_kernel<Op>(s, {Path::Unaligned, true}); })
-        ->Arg(64)
-        ->Arg(4096);
+  for (int lanes : {8, 16})
+    if (widest_lanes() >= lanes)
+      benchmark::RegisterBenchmark((name + "/lanes" + std::to_string(lanes)).c_str(),
+                                   [lanes](benchmark::State &s) {
+                                     run_kernel<Op>(s, {Path::Unaligned, lanes});
+                                   })
+          ->Arg(64)
+          ->Arg(4096);
   benchmark::RegisterBenchmark((name + "/per_sample").c_str(),
-                               [](benchmark::State &s) { run_kernel<Op>(s, {Path::PerSample, false}); })
+                               [](benchmark::State &s) {
+                                 run_kernel<Op>(s, {Path::PerSample, 4});
+                               })
       ->Arg(64)
       ->Arg(4096);
   if (PlainLoop loop = plain_loop(name))

@@ -135,9 +135,15 @@ TEST(System, Sse2AnswerAndControlRegister) {
   __builtin_cpu_init();
   EXPECT_EQ(loom_has_avx2_fma(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? 1 : 0);
   const unsigned long issued = loom_cpuid_issued();
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+  EXPECT_EQ(loom_has_avx512(), avx512 && loom_has_avx2_fma() ? 1 : 0);
   loom_avx2_fma_set_disabled(1);
   EXPECT_EQ(loom_has_avx2_fma(), 0);
   loom_avx2_fma_set_disabled(0);
+  loom_avx512_set_disabled(1);
+  EXPECT_EQ(loom_has_avx512(), 0);
+  loom_avx512_set_disabled(0);
   loom_has_sse2();
   EXPECT_EQ(loom_cpuid_issued(), issued);
   t_uint32 regs[4];

@@ -247,20 +247,20 @@ void sweep(Kernel kernel, double lo, double hi, bool logarithmic, Check check) {
   }
 }
 
-// Bounds: log4 and exp4 within 2 ulps of the exact value over their whole normal range;
-// sin4 and cos4 within 2 ulps on [-pi, pi] and 2e-7 absolute for |x| up to 8192.
+// Bounds: log_lanes and exp_lanes within 2 ulps of the exact value over their whole normal range;
+// sin_lanes and cos_lanes within 2 ulps on [-pi, pi] and 2e-7 absolute for |x| up to 8192.
 TEST(VectorMath, LogIsWithinTwoUlpsOverEveryPositiveNormalFloat) {
   double worst = 0;
-  sweep(vector_math::log4, FLT_MIN, FLT_MAX / 2, true,
+  sweep(vector_math::log_lanes<__m128>, FLT_MIN, FLT_MAX / 2, true,
         [&](float x, float y) { worst = std::max(worst, ulps(y, std::log(double(x)))); });
-  sweep(vector_math::log4, 0.5, 2.0, false,
+  sweep(vector_math::log_lanes<__m128>, 0.5, 2.0, false,
         [&](float x, float y) { worst = std::max(worst, ulps(y, std::log(double(x)))); });
   EXPECT_LE(worst, 2.0);
 }
 
 TEST(VectorMath, ExpIsWithinTwoUlpsFromTheSmallestNormalResultToTheLargest) {
   double worst = 0;
-  sweep(vector_math::exp4, -87.3, 88.37, false,
+  sweep(vector_math::exp_lanes<__m128>, -87.3, 88.37, false,
         [&](float x, float y) { worst = std::max(worst, ulps(y, std::exp(double(x)))); });
   EXPECT_LE(worst, 2.0);
 }
@@ -271,12 +271,13 @@ TEST(VectorMath, SineAndCosineAreSinglePrecisionForArgumentsUpTo8192) {
     __m128 (*kernel)(__m128);
     double (*library)(double);
   };
-  const Function functions[] = {{vector_math::sin4, std::sin}, {vector_math::cos4, std::cos}};
-  for (auto [kernel, library] : functions) {
-    sweep(kernel, -M_PI, M_PI, false,
-          [&](float x, float y) { worst_ulps = std::max(worst_ulps, ulps(y, library(double(x)))); });
-    sweep(kernel, -8192.0, 8192.0, false, [&](float x, float y) {
-      worst_abs = std::max(worst_abs, std::fabs(double(y) - library(double(x))));
+  const Function functions[] = {{vector_math::sin_lanes<__m128>, std::sin},
+                                {vector_math::cos_lanes<__m128>, std::cos}};
+  for (const Function &f : functions) {
+    sweep(f.kernel, -M_PI, M_PI, false,
+          [&](float x, float y) { worst_ulps = std::max(worst_ulps, ulps(y, f.library(double(x)))); });
+    sweep(f.kernel, -8192.0, 8192.0, false, [&](float x, float y) {
+      worst_abs = std::max(worst_abs, std::fabs(double(y) - f.library(double(x))));
     });
   }
   EXPECT_LE(worst_ulps, 2.0);
@@ -289,7 +290,7 @@ TEST(VectorMath, OutOfRangeInputsGiveTheKernelsFixedAnswers) {
     std::copy(values.begin(), values.end(), in);
     _mm_store_ps(out, kernel(_mm_load_ps(in)));
   };
-  apply(vector_math::log4, {0.0f, -1.0f, kInf, kNaN});
+  apply(vector_math::log_lanes<__m128>, {0.0f, -1.0f, kInf, kNaN});
   EXPECT_TRUE(std::isnan(out[0]));
   uint32_t bits;
   std::memcpy(&bits, &out[0], 4);
@@ -298,7 +299,7 @@ TEST(VectorMath, OutOfRangeInputsGiveTheKernelsFixedAnswers) {
   EXPECT_NEAR(out[2], 88.7228f, 1e-3);   // the largest exponent, not infinity
   EXPECT_NEAR(out[3], -87.3365f, 1e-3);  // NaN reads as the smallest normal
 
-  apply(vector_math::exp4, {89.0f, kNaN, -89.0f, -kInf});
+  apply(vector_math::exp_lanes<__m128>, {89.0f, kNaN, -89.0f, -kInf});
   EXPECT_NEAR(out[0], 2.406e38f, 1e35);
   EXPECT_TRUE(std::isfinite(out[0]));
   EXPECT_EQ(out[1], out[0]);

@@ -44,8 +44,10 @@ struct PathSetup {
   const char *what;
 };
 
-// The vector path (and, at 7, its per-sample tail), and the per-sample path three ways.
-constexpr PathSetup kVectorSetups[] = {{64, true, "vector size 64"}, {7, true, "vector size 7"}};
+// The vector path (at 29: sixteen, eight, four lanes and a per-sample tail where the processor
+// has them; at 7: four lanes and the tail), and the per-sample path three ways.
+constexpr PathSetup kVectorSetups[] = {
+    {64, true, "vector size 64"}, {29, true, "vector size 29"}, {7, true, "vector size 7"}};
 constexpr PathSetup kPerSampleSetups[] = {
     {64, false, "without SSE2"}, {1, true, "vector size 1"}, {2, true, "vector size 2"}};
 

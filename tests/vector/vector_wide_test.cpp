@@ -1,12 +1,16 @@
-// The eight-lane (AVX2) kernels against the four-lane (SSE2) kernels, bit for bit: every member
-// with an eight-lane form on random vectors of 1 to 67 samples at every alignment, split as
-// "dsp" splits them, and the one-operand members on every 32-bit input.
+// The wide kernels (eight lanes, AVX2; sixteen, AVX-512) against the four-lane (SSE2) kernels,
+// bit for bit, under every flush-to-zero and denormals-are-zero setting: every record of the
+// kernel table (the vector operators and the arithmetic `~` objects) on random
+// vectors of 1 to 67 samples at every alignment, split as "dsp" splits them, and the one-operand
+// members on every 32-bit input. Also the split itself and the choice of width.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,47 +27,77 @@ t_int word(long n) { return t_int(n); }
 // Runs one kernel on its chain words; the first two words stand for the entry and the kernel.
 template <class... Words>
 void run(t_perfroutine kernel, Words... words) {
+  ASSERT_NE(kernel, nullptr);
   t_int w[] = {word(nullptr), word(nullptr), word(words)...};
   EXPECT_EQ(kernel(w), w + sizeof...(Words) + 2);
 }
 
-// Runs the kernels "dsp" adds for one vector: wide groups, groups of four, then the tail.
+// Runs the kernels "dsp" adds for one vector, in the order it adds them.
 template <class Op>
-void run_split(const Split &split, Pattern pattern, const float *a, const float *b, float *out, BinaryObject *x) {
+void run_split(const Split &split, Pattern pattern, const float *a, const float *b, float *out,
+               BinaryObject *x) {
   long done = 0;
-  auto call = [&](t_perfroutine kernel, long count, long samples) {
-    if (count <= 0) return;
+  add_split(split, BinaryKernels<Op>{pattern}, [&](t_perfroutine kernel, long count, long samples) {
     run(kernel, a + done, b + done, out + done, count, x);
     done += samples;
-  };
-  call(wide_binary_kernel_for<Op>(pattern), split.wide, split.wide * 8);
-  call(binary_kernel_for<Op>(pattern, split.path), split.groups,
-       split.path == Path::PerSample ? split.groups : split.groups * 4);
-  call(binary_kernel_for<Op>(pattern, Path::PerSample), split.tail, split.tail);
+  });
 }
 
 template <class Op>
 void run_split(const Split &split, const float *in, float *out, LnObject *x) {
   long done = 0;
-  auto call = [&](t_perfroutine kernel, long count, long samples) {
-    if (count <= 0) return;
+  add_split(split, UnaryKernels<Op>{}, [&](t_perfroutine kernel, long count, long samples) {
     run(kernel, in + done, out + done, count, x);
     done += samples;
-  };
-  call(wide_unary_kernel<Op>, split.wide, split.wide * 8);
-  call(unary_kernel_for<Op>(split.path), split.groups, split.path == Path::PerSample ? split.groups : split.groups * 4);
-  call(unary_kernel_for<Op>(Path::PerSample), split.tail, split.tail);
+  });
 }
 
-// Any float bits: normals of every size, both zeros, denormals, infinities and NaNs.
+// The vector operators and the records that only the arithmetic `~` objects of the runtime use.
+const auto records = std::tuple_cat(
+    members, std::make_tuple(Member<QuotRev>{"!/~"}, Member<Mod>{"%~"}, Member<Pow>{"pow~"},
+                             Member<Log>{"log~"}, Member<Round>{"round~"}, Member<Exp>{"exp~"}));
+
+// The wide widths this processor runs (and this build compiles).
+std::vector<int> wide_widths() {
+  std::vector<int> widths;
+  if (widest_lanes() >= 8) widths.push_back(8);
+  if (widest_lanes() == 16) widths.push_back(16);
+  return widths;
+}
+
+// The four settings of flush-to-zero and denormals-are-zero. A pool worker copies its driver's
+// control register, so a kernel may run under any of them, not only the chain entry's.
+constexpr t_uint32 kModes[] = {0, LOOM_CSR_FTZ, LOOM_CSR_DAZ, LOOM_CSR_FTZ | LOOM_CSR_DAZ};
+
+std::string mode_name(t_uint32 mode) {
+  return std::string("FTZ ") + (mode & LOOM_CSR_FTZ ? "on" : "off") + ", DAZ " +
+         (mode & LOOM_CSR_DAZ ? "on" : "off");
+}
+
+// Sets the two modes on this thread while it lives.
+class Modes {
+ public:
+  explicit Modes(t_uint32 mode) : saved_(loom_getcsr()) {
+    loom_setcsr((saved_ & ~(LOOM_CSR_FTZ | LOOM_CSR_DAZ)) | mode);
+  }
+  ~Modes() { loom_setcsr(saved_); }
+
+ private:
+  t_uint32 saved_;
+};
+
+// Any float bits: normals of every size, both zeros, denormals, infinities and NaNs with payloads.
 float random_float(std::mt19937 &rng) {
   switch (rng() % 8) {
     case 0:
       return std::bit_cast<float>(uint32_t(rng()));
     case 1: {
-      const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, INFINITY, -INFINITY, NAN, 1e-40f, -1e-40f, 2147483648.0f};
+      const float special[] = {0.0f,      -0.0f, 1.0f,   -1.0f,   INFINITY,
+                               -INFINITY, NAN,   1e-40f, -1e-40f, 2147483648.0f};
       return special[rng() % 10];
     }
+    case 2:  // products and sums near the denormal range
+      return std::uniform_real_distribution<float>(-1e-19f, 1e-19f)(rng);
     default:
       return std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(rng);
   }
@@ -79,74 +113,87 @@ struct Block {
   }
 };
 
-// The same bits, except that two NaNs count as equal: with two NaN operands the processor
-// passes on the first one's payload, and the compiler may swap the operands of a commutative
-// operation on either path.
-void expect_same_bits(const float *wide, const float *narrow, long n, const std::string &what) {
+uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+
+// The first sample whose bits differ, or -1. `exempt(i)` names samples where any NaN will do:
+// with two NaN operands the processor passes on the first one's payload, and the compiler may
+// swap the operands of a commutative operation on either path.
+template <class Exempt>
+long first_difference(const float *got, const float *want, long n, Exempt exempt) {
   for (long i = 0; i < n; ++i) {
-    if (std::isnan(wide[i]) && std::isnan(narrow[i])) continue;
-    if (std::bit_cast<uint32_t>(wide[i]) != std::bit_cast<uint32_t>(narrow[i])) {
-      ADD_FAILURE() << what << " sample " << i << ": wide " << wide[i] << ", four lanes " << narrow[i];
-      return;
-    }
+    if (bits(got[i]) == bits(want[i])) continue;
+    if (exempt(i) && std::isnan(got[i]) && std::isnan(want[i])) continue;
+    return i;
   }
+  return -1;
+}
+
+std::string hex(float v) {
+  std::ostringstream s;
+  s << std::hex << "0x" << bits(v);
+  return s.str();
 }
 
 template <class Op>
-void compare_sizes_and_alignments(const char *name) {
+void compare_sizes_and_alignments(const char *name, t_uint32 mode) {
+  Modes modes(mode);
   std::mt19937 rng(20);
   for (long n = 1; n <= 67; ++n) {
-    for (int offset = 0; offset < 8; ++offset) {
-      Block a(n, offset), b(n, (offset + 3) % 8), wide(n, offset), narrow(n, offset);
+    for (int offset = 0; offset < 16; ++offset) {
+      const int second_offset = offset * 3 % 16;  // aligned together when offset is a multiple of 4
+      Block a(n, offset), b(n, second_offset), got(n, offset), want(n, offset);
       for (long i = 0; i < n; ++i) a.at[i] = random_float(rng), b.at[i] = random_float(rng);
-      const bool aligned = offset % 4 == 0 && (Op::operands == 1 || (offset + 3) % 8 % 4 == 0);
-      const Split with = split_vector(n, true, true, aligned), without = split_vector(n, true, false, aligned);
-      const std::string what = std::string(name) + " n " + std::to_string(n) + " offset " + std::to_string(offset);
-      if constexpr (Op::operands == 2) {
-        BinaryObject x{};
-        x.operand = random_float(rng);
-        for (Pattern pattern : {Pattern::SignalSignal, Pattern::SignalScalar, Pattern::ScalarSignal}) {
-          const float *second = pattern == Pattern::SignalSignal ? b.at : a.at;
-          run_split<Op>(with, pattern, a.at, second, wide.at, &x);
-          run_split<Op>(without, pattern, a.at, second, narrow.at, &x);
-          expect_same_bits(wide.at, narrow.at, n, what);
+      const bool aligned = offset % 4 == 0;
+      // The aligned path where the vectors allow it, and the unaligned path on every vector.
+      const Split narrow[] = {split_vector(n, true, 4, aligned), split_vector(n, true, 4, false)};
+      for (int lanes : wide_widths()) {
+        const Split wide = split_vector(n, true, lanes, aligned);
+        const std::string what = std::string(name) + ", " + mode_name(mode) + ", " + std::to_string(lanes) +
+                                 " lanes, n " + std::to_string(n) + ", offset " + std::to_string(offset);
+        for (const Split &reference : narrow) {
+          if constexpr (Op::operands == 2) {
+            BinaryObject x{};
+            x.operand = random_float(rng);
+            for (Pattern pattern : {Pattern::SignalSignal, Pattern::SignalScalar, Pattern::ScalarSignal}) {
+              const float *second = pattern == Pattern::SignalSignal ? b.at : a.at;
+              run_split<Op>(wide, pattern, a.at, second, got.at, &x);
+              run_split<Op>(reference, pattern, a.at, second, want.at, &x);
+              const long i = first_difference(got.at, want.at, n, [&](long k) {
+                return std::isnan(a.at[k]) &&
+                       std::isnan(pattern == Pattern::SignalSignal ? b.at[k] : x.operand);
+              });
+              ASSERT_EQ(i, -1) << what << ", pattern " << int(pattern) << ": inputs " << hex(a.at[i]) << ", "
+                               << hex(pattern == Pattern::SignalSignal ? b.at[i] : x.operand) << ", wide "
+                               << hex(got.at[i]) << ", four lanes " << hex(want.at[i]);
+            }
+          } else {
+            LnObject x{};
+            x.multiplier = random_float(rng);
+            run_split<Op>(wide, a.at, got.at, &x);
+            run_split<Op>(reference, a.at, want.at, &x);
+            const long i = first_difference(got.at, want.at, n, [](long) { return false; });
+            ASSERT_EQ(i, -1) << what << ": input " << hex(a.at[i]) << ", wide " << hex(got.at[i])
+                             << ", four lanes " << hex(want.at[i]);
+          }
         }
-      } else {
-        LnObject x{};
-        run_split<Op>(with, a.at, wide.at, &x);
-        run_split<Op>(without, a.at, narrow.at, &x);
-        expect_same_bits(wide.at, narrow.at, n, what);
       }
     }
   }
 }
 
-template <class Op>
-void compare_if_wide(const char *name) {
-  if constexpr (has_wide_kernels<Op>()) compare_sizes_and_alignments<Op>(name);
-}
-
-class ChainModes {
- public:
-  ChainModes() : saved_(loom_getcsr()) { loom_setcsr(saved_ | LOOM_CSR_FTZ | LOOM_CSR_DAZ); }
-  ~ChainModes() { loom_setcsr(saved_); }
-
- private:
-  t_uint32 saved_;
-};
-
 TEST(VectorWide, EveryMemberMatchesTheFourLaneKernelsAtEverySizeAndAlignment) {
-  if (!loom_has_avx2_fma()) GTEST_SKIP() << "no AVX2 on this processor";
-  ChainModes modes;  // as behind the chain entry
-  std::apply(
-      [](auto... member) {
-        (compare_if_wide<typename decltype(member)::Record>(member.name), ...);
-      },
-      members);
+  if (wide_widths().empty()) GTEST_SKIP() << "no wide kernels on this processor";
+  for (t_uint32 mode : kModes)
+    std::apply(
+        [mode](auto... member) {
+          (compare_sizes_and_alignments<typename decltype(member)::Record>(member.name, mode), ...);
+        },
+        records);
 }
 
-// Every 32-bit pattern, in blocks, through the eight- and four-lane kernels. The sanitizer
-// builds instrument every load and store, so they take every 61st pattern.
+// Every 32-bit pattern, in blocks, through the wide and four-lane kernels, NaN payloads
+// included. The sanitizer builds instrument every load and store, so they take every 61st
+// pattern.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr uint64_t kStride = 61;
 #else
@@ -156,35 +203,81 @@ constexpr uint64_t kStride = 1;
 template <class Op>
 void compare_every_input(const char *name) {
   constexpr long kBlock = 1 << 16;
-  Block in(kBlock, 0), wide(kBlock, 0), narrow(kBlock, 0);
+  Block in(kBlock, 0), got(kBlock, 0), want(kBlock, 0);
   LnObject x{};
-  for (uint64_t start = 0; start < (uint64_t(1) << 32); start += kBlock * kStride) {
-    for (long i = 0; i < kBlock; ++i) in.at[i] = std::bit_cast<float>(uint32_t(start + uint64_t(i) * kStride));
-    run(wide_unary_kernel<Op>, in.at, wide.at, kBlock / 8, &x);
-    run(unary_kernel_for<Op>(Path::Aligned), in.at, narrow.at, kBlock / 4, &x);
-    if (std::memcmp(wide.at, narrow.at, kBlock * sizeof(float)) != 0) {
-      expect_same_bits(wide.at, narrow.at, kBlock, std::string(name) + " from bits " + std::to_string(start));
-      return;
+  x.multiplier = 0.4342945f;  // qln~ 10
+  const std::vector<int> widths = wide_widths();
+  for (t_uint32 mode : kModes) {
+    Modes modes(mode);
+    for (uint64_t start = 0; start < (uint64_t(1) << 32); start += kBlock * kStride) {
+      for (long i = 0; i < kBlock; ++i)
+        in.at[i] = std::bit_cast<float>(uint32_t(start + uint64_t(i) * kStride));
+      run(unary_kernel_for<Op>(Path::Aligned), in.at, want.at, kBlock / 4, &x);
+      for (int lanes : widths) {
+        run(wide_unary_kernel_for<Op>(lanes), in.at, got.at, kBlock / lanes, &x);
+        if (std::memcmp(got.at, want.at, kBlock * sizeof(float)) == 0) continue;
+        const long i = first_difference(got.at, want.at, kBlock, [](long) { return false; });
+        ADD_FAILURE() << name << ", " << mode_name(mode) << ", " << lanes << " lanes: input " << hex(in.at[i])
+                      << ", wide " << hex(got.at[i]) << ", four lanes " << hex(want.at[i]);
+        return;
+      }
     }
   }
 }
 
 template <class Op>
-void compare_every_input_if_wide(const char *name) {
-  ChainModes modes;  // per thread
-  if constexpr (Op::operands == 1 && Wide<Op>) compare_every_input<Op>(name);
+void compare_every_input_if_one_operand(const char *name) {
+  if constexpr (Op::operands == 1) compare_every_input<Op>(name);
 }
 
 TEST(VectorWide, OneOperandMembersMatchTheFourLaneKernelsOnEveryInput) {
-  if (!loom_has_avx2_fma()) GTEST_SKIP() << "no AVX2 on this processor";
-  // One thread per member: 2^32 inputs each.
+  if (wide_widths().empty()) GTEST_SKIP() << "no wide kernels on this processor";
+  // One thread per record: 2^32 inputs each, under four settings.
   std::vector<std::thread> threads;
   std::apply(
       [&](auto... member) {
-        (threads.emplace_back(compare_every_input_if_wide<typename decltype(member)::Record>, member.name), ...);
+        (threads.emplace_back(compare_every_input_if_one_operand<typename decltype(member)::Record>,
+                              member.name),
+         ...);
       },
-      members);
+      records);
   for (std::thread &t : threads) t.join();
+}
+
+TEST(VectorWide, AVectorSplitsIntoSixteensEightsFoursAndATail) {
+  struct Case {
+    long n;
+    int widest;
+    bool aligned;
+    Split want;
+  };
+  const Case cases[] = {
+      {64, 16, true, {Path::Aligned, 4, 0, 0, 0}},    {67, 16, true, {Path::Aligned, 4, 0, 0, 3}},
+      {29, 16, false, {Path::Unaligned, 1, 1, 1, 1}}, {15, 16, true, {Path::Aligned, 0, 1, 1, 3}},
+      {29, 8, true, {Path::Aligned, 0, 3, 1, 1}},     {29, 4, true, {Path::Aligned, 0, 0, 7, 1}},
+      {3, 16, true, {Path::PerSample, 0, 0, 3, 0}},   {64, 16, true, {Path::PerSample, 0, 0, 64, 0}},
+  };
+  for (const Case &c : cases) {
+    const bool sse2 = &c != &cases[std::size(cases) - 1];  // the last case: a processor without SSE2
+    const Split s = split_vector(c.n, sse2, c.widest, c.aligned);
+    EXPECT_TRUE(s.path == c.want.path && s.sixteens == c.want.sixteens && s.eights == c.want.eights &&
+                s.groups == c.want.groups && s.tail == c.want.tail)
+        << "n " << c.n << ", widest " << c.widest << ": " << s.sixteens << " " << s.eights << " " << s.groups
+        << " " << s.tail;
+  }
+}
+
+TEST(VectorWide, TheWidthFollowsTheProcessorAndItsHooks) {
+  const int widest = widest_lanes();
+  EXPECT_EQ(widest, LOOM_LANES16 && loom_has_avx512() ? 16 : LOOM_LANES8 && loom_has_avx2_fma() ? 8 : 4);
+  loom_avx512_set_disabled(1);
+  EXPECT_EQ(widest_lanes(), LOOM_LANES8 && loom_has_avx2_fma() ? 8 : 4);
+  loom_avx2_fma_set_disabled(1);
+  EXPECT_EQ(widest_lanes(), 4);
+  loom_avx512_set_disabled(0);
+  EXPECT_EQ(widest_lanes(), 4);  // the sixteen-lane kernels are compiled for AVX2 as well
+  loom_avx2_fma_set_disabled(0);
+  EXPECT_EQ(widest_lanes(), widest);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Platform services: processors, threads, semaphores, atomics, opening files, random bytes
-// and the processor's SSE2 feature and control register. Modules call these, never the OS.
+// and the processor's vector features and control register. Modules call these, never the OS.
 #pragma once
 
 #include "loom/types.h"
@@ -20,7 +20,7 @@ enum { LOOM_PRIORITY_NORMAL = 0, LOOM_PRIORITY_TIME_CRITICAL = 1 };
 // running already (logged once each time the bound is reached). A priority that cannot be
 // had falls back to normal; *granted (when given) tells which one the thread got.
 loom_thread *loom_thread_create(void (*fn)(void *), void *arg, int priority, int *granted);
-long loom_thread_limit(void);  // a small multiple of the processor count
+long loom_thread_limit(void);           // a small multiple of the processor count
 void loom_thread_join(loom_thread *t);  // waits for the thread to end and frees the handle
 void loom_thread_yield(void);
 void loom_sleep_ms(long ms);
@@ -59,12 +59,15 @@ void loom_random_clear_seed(void);
 void loom_cpuid(t_uint32 leaf, t_uint32 regs[4]);  // eax, ebx, ecx, edx
 // The feature answers below come from one query per process, cached; the test hooks apply
 // on top of the cached answer, so they take effect at once.
-long loom_has_sse2(void);                 // leaf 0 EAX >= 1 and leaf 1 EDX bit 26
-void loom_sse2_set_disabled(long off);    // test hook: leaf 1 EDX bit 26 reads 0
-unsigned long loom_cpuid_issued(void);    // test hook: CPUID instructions issued so far
-long loom_has_avx2_fma(void);             // AVX2 and FMA, with the system saving the wide registers
-void loom_avx2_fma_set_disabled(long off); // test hook: loom_has_avx2_fma answers 0
-t_uint32 loom_getcsr(void);               // the SSE control and status register
+long loom_has_sse2(void);                   // leaf 0 EAX >= 1 and leaf 1 EDX bit 26
+void loom_sse2_set_disabled(long off);      // test hook: leaf 1 EDX bit 26 reads 0
+unsigned long loom_cpuid_issued(void);      // test hook: CPUID instructions issued so far
+long loom_has_avx2_fma(void);               // AVX2 and FMA, with the system saving the wide registers
+void loom_avx2_fma_set_disabled(long off);  // test hook: loom_has_avx2_fma answers 0
+long loom_has_avx512(void);                 // AVX-512 F, BW, DQ and VL beside AVX2 and FMA, with the
+                                            // system saving the mask and 512-bit registers
+void loom_avx512_set_disabled(long off);    // test hook: loom_has_avx512 answers 0
+t_uint32 loom_getcsr(void);                 // the SSE control and status register
 void loom_setcsr(t_uint32 csr);
 #define LOOM_CSR_FTZ 0x8000u
 #define LOOM_CSR_DAZ 0x0040u

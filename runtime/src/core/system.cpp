@@ -47,6 +47,7 @@ std::atomic<bool> limitReported{false};  // since the bound was last reached
 std::atomic<bool> randomFailing{false};
 std::atomic<bool> sse2Disabled{false};
 std::atomic<bool> avx2FmaDisabled{false};
+std::atomic<bool> avx512Disabled{false};
 
 // The reproducible byte stream behind --seed: SplitMix64 outputs, each little-endian, in order,
 // one stream for the whole run that every caller takes its bytes from in turn.
@@ -93,6 +94,8 @@ std::atomic<unsigned long> cpuidIssued{0};
 struct Features {
   bool sse2 = false;
   bool avx2Fma = false;  // with the system saving the wide registers on a switch
+  bool avx512 = false;   // F, BW, DQ and VL beside AVX2 and FMA, with the system saving the mask
+                         // registers and all 512 bits of all 32 vector registers
 };
 
 void issue_cpuid(t_uint32 leaf, t_uint32 regs[4]) {
@@ -118,9 +121,12 @@ Features query_features() {
   if (highest >= 7 && fma && osSaves && avx) {
     unsigned lo = 0, hi = 0;
     __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    const bool wideSaved = (lo & 0x6) == 0x6;  // the XMM and YMM state
+    const bool wideSaved = (lo & 0x6) == 0x6;      // the XMM and YMM state
+    const bool widestSaved = (lo & 0xe6) == 0xe6;  // and the opmask, ZMM_Hi256 and Hi16_ZMM state
     issue_cpuid(7, regs);
     f.avx2Fma = wideSaved && ((regs[1] >> 5) & 1);
+    const t_uint32 avx512Bits = (1u << 16) | (1u << 17) | (1u << 30) | (1u << 31);  // F, DQ, BW, VL
+    f.avx512 = f.avx2Fma && widestSaved && (regs[1] & avx512Bits) == avx512Bits;
   }
   return f;
 }
@@ -339,6 +345,10 @@ long loom_has_avx2_fma(void) {
 }
 
 void loom_avx2_fma_set_disabled(long off) { avx2FmaDisabled = off != 0; }
+
+long loom_has_avx512(void) { return features().avx512 && !avx512Disabled.load(std::memory_order_relaxed); }
+
+void loom_avx512_set_disabled(long off) { avx512Disabled = off != 0; }
 
 t_uint32 loom_getcsr(void) { return _mm_getcsr(); }
 void loom_setcsr(t_uint32 csr) { _mm_setcsr(csr); }
