@@ -94,25 +94,6 @@ inline __m128i select32(__m128i mask, __m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// AVX-512 Foundation (leaf 7 EBX bit 16) with the system saving the opmask and all 512-bit
-// registers (XCR0 bits 1, 2, 5, 6, 7); asked once. The wide routines are the AVX2 ones over
-// more lanes, so this also needs loom_has_avx2_fma (and obeys its test hook).
-bool avx512_usable() {
-  static const bool usable = [] {
-    t_uint32 regs[4];
-    loom_cpuid(0, regs);
-    if (regs[0] < 7) return false;
-    loom_cpuid(1, regs);
-    if (!(regs[2] & (1u << 27))) return false;  // OSXSAVE: xgetbv is there
-    t_uint32 lo, hi;
-    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    if ((lo & 0xE6u) != 0xE6u) return false;
-    loom_cpuid(7, regs);
-    return (regs[1] & (1u << 16)) != 0;
-  }();
-  return usable;
-}
-
 }  // namespace
 
 void stash_reader_setup(StashReader *x, long argc, t_atom *argv) {
@@ -239,7 +220,7 @@ template void stash_read_sse2<true>(int32_t, const StashRange &, const float *, 
 
 ReadPath stash_reader_path(long n, const float *out) {
   if (!buffer_access_sse2()) return ReadScalar;
-  if (loom_has_avx2_fma()) return avx512_usable() ? ReadAvx512 : ReadAvx2;
+  if (loom_has_avx2_fma()) return loom_has_avx512() ? ReadAvx512 : ReadAvx2;
   // The SSE2 kernels store four lanes at a time, aligned, and convert positions eight at a time.
   if (n >= 8 && n % 8 == 0 && (reinterpret_cast<uintptr_t>(out) & 15) == 0) return ReadSse2;
   return ReadScalar;

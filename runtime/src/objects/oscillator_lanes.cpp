@@ -172,25 +172,6 @@ LOOM_OSC_AVX512 long cosine_avx512(uint32_t phase, uint32_t step, uint32_t offse
   return i;
 }
 
-// AVX-512 Foundation (leaf 7 EBX bit 16) with the system saving the opmask and all 512-bit
-// registers (XCR0 bits 1, 2, 5, 6, 7); asked once. Only with loom_has_avx2_fma (and its test
-// hook) as well.
-bool avx512_usable() {
-  static const bool usable = [] {
-    t_uint32 regs[4];
-    loom_cpuid(0, regs);
-    if (regs[0] < 7) return false;
-    loom_cpuid(1, regs);
-    if (!(regs[2] & (1u << 27))) return false;  // OSXSAVE: xgetbv is there
-    t_uint32 lo, hi;
-    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    if ((lo & 0xE6u) != 0xE6u) return false;
-    loom_cpuid(7, regs);
-    return (regs[1] & (1u << 16)) != 0;
-  }();
-  return usable;
-}
-
 }  // namespace
 
 const CosinePoint *cosine_points() {
@@ -209,7 +190,7 @@ const CosinePoint *cosine_points() {
 
 int oscillator_lanes() {
   if (!loom_has_sse2()) return 1;
-  if (loom_has_avx2_fma()) return avx512_usable() ? 16 : 8;
+  if (loom_has_avx2_fma()) return loom_has_avx512() ? 16 : 8;
   return 4;
 }
 
