@@ -51,12 +51,23 @@
      "patching_rect": [200, 220, 60, 22],
      "text": "print clip"
     }
+   },
+   {
+    "box": {
+     "id": "obj-5",
+     "maxclass": "newobj",
+     "numinlets": 1,
+     "numoutlets": 0,
+     "patching_rect": [120, 220, 60, 22],
+     "text": "dac~ 3"
+    }
    }
   ],
   "lines": [
    {"patchline": {"destination": ["obj-1", 0], "source": ["obj-2", 0]}},
    {"patchline": {"destination": ["obj-3", 0], "source": ["obj-1", 0]}},
    {"patchline": {"destination": ["obj-3", 1], "source": ["obj-1", 1]}},
+   {"patchline": {"destination": ["obj-5", 0], "source": ["obj-1", 2]}},
    {"patchline": {"destination": ["obj-4", 0], "source": ["obj-1", 3]}},
    {"patchline": {"destination": ["obj-4", 0], "source": ["obj-1", 4]}}
   ]
