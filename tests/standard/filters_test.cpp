@@ -346,6 +346,16 @@ TEST(Filtergraph, SendsAgainWhenTheRateChanges) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_NEAR(magnitude(list[0], 1000, 48000), magnitude(list[1], 1000, 96000), 1e-6);
   EXPECT_NE(list[0], list[1]);
+  // A gain whose coefficients fit 32-bit atoms at one rate but not at another: the filter is
+  // named and passes its input, never an infinite coefficient that leaves a biquad~ NaN.
+  h.dsp(64, 8000);
+  h.send(x, 0, "bandstop");
+  h.send(x, 2, "float 3e38");
+  EXPECT_TRUE(h.log().empty());
+  h.dsp(64, 96000);
+  EXPECT_EQ(list.back(), "list 1 0 0 0 0");
+  EXPECT_TRUE(
+      h.logHas("error: filtergraph~: filter 0 gives no filter at 96000 Hz; it passes its input through"));
 }
 
 // NaN and infinities at any inlet, signal or number, leave no NaN in the state: once the input

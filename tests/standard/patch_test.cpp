@@ -105,7 +105,8 @@ TEST(Patches, FiltergraphKeepsItsSavedFilter) {
 
 // Max's saved playlist~: a clip found by name beside the patch, one found at the path it was
 // saved from (and saved looping), one at neither and one whose saved path is a FIFO; the two
-// missing ones are named in one message and keep their numbers, which play nothing.
+// missing ones are named in one message and keep their numbers, which play nothing. Every saved
+// cord of its five outlets loads.
 TEST(Patches, PlaylistPlaysItsSavedClips) {
   Harness h;
   const std::string dir = h.tempDir(), elsewhere = dir + "/elsewhere";
@@ -130,6 +131,8 @@ TEST(Patches, PlaylistPlaysItsSavedClips) {
   };
   EXPECT_EQ(play("int 1"), (std::vector<float>{1, 2, 3, 0}));
   EXPECT_EQ(play("int 3"), (std::vector<float>{5, 6, 5, 6}));  // saved looping
+  EXPECT_EQ(std::vector<float>(loom::rt::dac_bus(3), loom::rt::dac_bus(3) + 4),
+            (std::vector<float>{0, 0.5f, 0, 0.5f}));  // the position goes round with it
   EXPECT_EQ(play("int 2"), (std::vector<float>{0, 0, 0, 0}));
   EXPECT_EQ(play("int 4"), (std::vector<float>{0, 0, 0, 0}));
   EXPECT_FALSE(h.logHas("pipe.wav:"));  // not opened when played: named once, at load

@@ -137,8 +137,8 @@ TEST(SoundFiles, PlaylistPlaysTheFilesItsListNames) {
   const std::string a = write_sound_file(h.tempDir() + "/a.wav", {1, 2, 3});
   const std::string b = write_sound_file(h.tempDir() + "/b.wav", {-1, -2});
   t_object *list = h.make("playlist~");
-  const auto &left = h.probe(list, 0), &right = h.probe(list, 1);
-  const auto &clips = h.watch(list, 2);
+  const auto &left = h.probe(list, 0), &right = h.probe(list, 1), &position = h.probe(list, 2);
+  const auto &clips = h.watch(list, 3);
   h.send(list, 0, "append " + a + " missing.wav " + b);
   EXPECT_EQ(h.log().size(), 1u);
   EXPECT_TRUE(h.logHas("error: playlist~: can't find missing.wav; it is left out of the list"));
@@ -151,6 +151,7 @@ TEST(SoundFiles, PlaylistPlaysTheFilesItsListNames) {
   h.send(list, 0, "int 3");
   EXPECT_EQ(left, (std::vector<float>{-1, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0}));
   EXPECT_EQ(right, std::vector<float>(16, 0.0f));  // a mono file leaves the second outlet silent
+  EXPECT_EQ(position, (std::vector<float>{0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 / 3.0f, 2 / 3.0f, 0}));
   EXPECT_EQ(clips, (std::vector<std::string>{"int 2", "int 0", "int 1"}));
   EXPECT_TRUE(h.logHas("error: playlist~: no file 3 in a list of 2"));
 }

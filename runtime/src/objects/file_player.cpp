@@ -44,10 +44,12 @@ void restart_locked(FilePlayer &p) {
   }
   gate_close(p.playing);
   __atomic_store_n(&p.ring.read, __atomic_load_n(&p.ring.written, __ATOMIC_ACQUIRE), __ATOMIC_RELEASE);
-  sf_seek(p.file, loom_float_to_long(p.seekMs * p.fileRate / 1000.0), SEEK_SET);
+  const t_atom_long frame = loom_float_to_long(p.seekMs * p.fileRate / 1000.0);
+  sf_seek(p.file, frame, SEEK_SET);
   __atomic_store_n(&p.ended, 0, __ATOMIC_RELEASE);
   p.reached = p.next = false;
   p.phase = 0;
+  p.at = double(std::min<sf_count_t>(frame, p.fileFrames));
   fill_locked(p);
   __atomic_store_n(&p.paused, 0, __ATOMIC_RELAXED);
   gate_open(p.playing);
@@ -59,18 +61,21 @@ inline double step_of(float speed) { return speed > 0 ? std::min(double(speed), 
 
 // The frames of the ring at the speed: the output runs between the frame reached and the next,
 // moving on as the phase passes 1. With the ring empty before the file's end (the read-ahead
-// behind), the frame reached is held until more comes.
+// behind), the frame reached is held until more comes. The position outlet, where there is one,
+// follows the file's frame reached (round to 0 again when it loops) as a fraction of the file.
 // w: player
 t_int *file_player_perform(t_int *w) {
   FilePlayer &p = *word_ptr<FilePlayer>(w[1]);
   const long n = p.n, channels = p.channels;
   const float *speed = p.speedIn;
+  float *position = p.positionOut;
+  const double frames = double(p.fileFrames);
   const double fixed = step_of(load_shared(p.speed));
   long i = 0;
   if (gate_enter(p.playing)) {
     if (!__atomic_load_n(&p.paused, __ATOMIC_RELAXED)) {
       float *reached = p.frame, *next = p.frame + channels;
-      double phase = p.phase;
+      double phase = p.phase, at = p.at;
       bool haveReached = p.reached, haveNext = p.next, finished = false;
       for (; i < n; ++i) {
         if (!haveReached && !(haveReached = frame_ring_pop(p.ring, reached, 1) == 1)) {
@@ -81,11 +86,13 @@ t_int *file_player_perform(t_int *w) {
         const float t = float(phase);
         for (long c = 0; c < channels; ++c)
           p.out[c][i] = haveNext ? reached[c] + (next[c] - reached[c]) * t : reached[c];
+        if (position) position[i] = frames > 0 ? float((at + (haveNext ? phase : 0)) / frames) : 0.0f;
         phase += speed ? step_of(speed[i]) : fixed;
         while (phase >= 1 && haveNext) {
           std::copy(next, next + channels, reached);
           haveNext = frame_ring_pop(p.ring, next, 1) == 1;
           phase -= 1;
+          if (++at >= frames) at = 0;
         }
         if (phase >= 1) {
           if (__atomic_load_n(&p.ended, __ATOMIC_ACQUIRE) && frame_ring_filled(p.ring) == 0) {
@@ -103,12 +110,14 @@ t_int *file_player_perform(t_int *w) {
         clock_delay(p.done, 0);  // as line~ asks for its bang: a clock set to now
       }
       p.phase = phase;
+      p.at = at;
       p.reached = haveReached;
       p.next = haveNext;
     }
     gate_leave(p.playing);
   }
   for (long c = 0; c < p.channels; ++c) std::fill(p.out[c] + i, p.out[c] + n, 0.0f);
+  if (p.positionOut) std::fill(p.positionOut + i, p.positionOut + n, 0.0f);
   return w + 2;
 }
 
@@ -172,6 +181,7 @@ bool file_player_open(FilePlayer &p, t_symbol *file) {
   p.file = sf;
   p.fileChannels = info.channels;
   p.fileRate = info.samplerate;
+  p.fileFrames = info.frames;
   p.fileName = file;
   return true;
 }
@@ -196,10 +206,11 @@ void file_player_fill(FilePlayer &p) {
   if (gate_is_on(p.playing) && !p.ended) clock_fdelay(p.fill, kFillMs);
 }
 
-void file_player_dsp(FilePlayer &p, t_signal **outlets, const float *speed, long n) {
+void file_player_dsp(FilePlayer &p, t_signal **outlets, const float *speed, float *position, long n) {
   if (!p.ring.data || !p.frame || !p.wide || !p.chunk) return;
   for (long c = 0; c < p.channels; ++c) p.out[c] = outlets[c]->s_vec;
   p.speedIn = speed;
+  p.positionOut = position;
   p.n = n;
   add_perform(file_player_perform, &p);
 }

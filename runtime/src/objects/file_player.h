@@ -25,12 +25,14 @@ struct FilePlayer {
   SNDFILE *file;
   long fileChannels;
   double fileRate;
+  sf_count_t fileFrames;
   t_symbol *fileName;
   FrameRing ring;      // `channels` wide
   float *chunk;        // frames of the file's channels, as read
   float *wide;         // the same frames on the outlets' channels
   float *frame;        // two frames for the perform routine: the one reached, then the next
   double phase;        // perform routine: how far from the frame reached to the next
+  double at;           // perform routine: the file's frame reached, for the position outlet
   bool reached, next;  // perform routine: whether those frames are held (false after a restart)
   float speed;         // shared: the speed while no signal is connected
   RingGate playing;    // on while the perform routine takes frames from the ring
@@ -42,6 +44,7 @@ struct FilePlayer {
   t_clock *done;       // set when the file has played out
   float *out[kMostFileChannels];
   const float *speedIn;  // the speed signal, or null
+  float *positionOut;    // the position outlet's vector, or null
   long n;
 };
 
@@ -54,8 +57,8 @@ void file_player_stop(FilePlayer &p);
 void file_player_seek(FilePlayer &p, double ms);  // jumps there while playing
 void file_player_loop(FilePlayer &p, bool on);
 void file_player_fill(FilePlayer &p);  // the fill clock's work
-// "dsp": the outlets' vectors (`channels` of them), the speed signal (null: the speed number)
-// and the vector size; adds the perform routine.
-void file_player_dsp(FilePlayer &p, t_signal **outlets, const float *speed, long n);
+// "dsp": the outlets' vectors (`channels` of them), the speed signal (null: the speed number),
+// the position outlet's vector (null: none) and the vector size; adds the perform routine.
+void file_player_dsp(FilePlayer &p, t_signal **outlets, const float *speed, float *position, long n);
 
 }  // namespace loom::rt::signal

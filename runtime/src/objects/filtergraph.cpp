@@ -62,7 +62,6 @@ struct Filtergraph {
 
 t_class *filtergraphClass = nullptr;
 
-// A disabled or display filter passes its input through untouched.
 // A disabled or display filter passes its input through untouched. False when a coefficient
 // would not fit the 32-bit atoms it is sent in.
 bool filter_coefficients(const Filter &f, double sr, Coefficients &c) {
@@ -87,7 +86,11 @@ void filtergraph_bang(Filtergraph *x) {
   t_atom list[5 * kMostFilters];
   for (long i = 0; i < x->count; ++i) {
     Coefficients c{};
-    filter_coefficients(x->filters[i], sr, c);  // every stored filter was checked when it was set
+    // Checked when it was set, but at that rate: a huge gain may not fit at this one.
+    if (!filter_coefficients(x->filters[i], sr, c)) {
+      object_error(&x->ob.z_ob, "filter %ld gives no filter at %g Hz; it passes its input through", i, sr);
+      c = Coefficients{1, 0, 0, 0, 0};
+    }
     const double values[5] = {c.a0, c.a1, c.a2, c.b1, c.b2};
     for (int k = 0; k < 5; ++k) atom_setfloat(list + 5 * i + k, values[k]);
   }

@@ -1,11 +1,12 @@
 // playlist~ without its display: a list of sound files (clips), played one at a time through
-// two signal outlets. A saved patch's clips come as "@clips NAME PATH LOOP ..." (the loader's
-// reading of the box's data): each is looked for by name in the search path, then at the path
-// it was saved from; the clips found at neither are named in one message and keep their
-// numbers, which then play nothing. "append FILE" adds one (a file that cannot be found is
-// named in one message and left out), "clear" empties the list, "int" N plays the Nth (from 1),
-// round and round when it was saved looping, 0 or "stop" stops. The third outlet sends the
-// number of the clip that starts, and 0 when one has played out.
+// Max's five outlets: two signal outlets, the position in the clip (0 to 1, a signal), the
+// number of the clip that starts (and 0 when one has played out), and the display's dictionary
+// outlet, kept so every saved cord loads. A saved patch's clips come as "@clips NAME PATH LOOP
+// ..." (the loader's reading of the box's data): each is looked for by name in the search path,
+// then at the path it was saved from; the clips found at neither are named in one message and
+// keep their numbers, which then play nothing. "append FILE" adds one (a file that cannot be
+// found is named in one message and left out), "clear" empties the list, "int" N plays the Nth
+// (from 1), round and round when it was saved looping, 0 or "stop" stops.
 #include <unistd.h>
 
 #include <string>
@@ -76,8 +77,9 @@ void *playlist_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<Playlist *>(object_alloc(playlistClass));
   if (!x) return nullptr;
   z_dsp_setup(&x->ob, 1);
+  outlet_new(x, nullptr);  // the display's clip dictionaries: never sent
   x->clipOut = intout(x);
-  for (long c = 0; c < kChannels; ++c) outlet_new(x, "signal");
+  for (long c = 0; c <= kChannels; ++c) outlet_new(x, "signal");  // the position, then the channels
   x->clips = new std::vector<Clip>;
   file_player_init(x->player, &x->ob.z_ob, kChannels, LOOM_METHOD(playlist_fill), LOOM_METHOD(playlist_done));
   const CreationArgs args(argc, argv);
@@ -130,14 +132,15 @@ void playlist_int(Playlist *x, t_atom_long n) {
 }
 void playlist_stop(Playlist *x) { file_player_stop(x->player); }
 
-// sp: the message inlet, the two outlets
+// sp: the message inlet, the two channels' outlets, the position outlet
 void playlist_dsp(Playlist *x, t_signal **sp, short *) {
-  file_player_dsp(x->player, sp + 1, nullptr, sp[0]->s_n);
+  file_player_dsp(x->player, sp + 1, nullptr, sp[1 + kChannels]->s_vec, sp[0]->s_n);
 }
 
 void playlist_assist(Playlist *, void *, long which, long index, char *text) {
   assist_from(which, index, text, {"(append/clear/int/stop) Files to Play"},
-              {"(signal) Left Output", "(signal) Right Output", "(int) File Starting, 0 When It Ends"});
+              {"(signal) Left Output", "(signal) Right Output", "(signal) Position in the Clip (0-1)",
+               "(int) Clip Starting, 0 When It Ends", "(dictionary) Clips, Not Sent Here"});
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ void sfplay_resume(Sfplay *x) { __atomic_store_n(&x->player.paused, 0, __ATOMIC_
 
 // sp: the message inlet, the speed inlet, the channels' outlets
 void sfplay_dsp(Sfplay *x, t_signal **sp, short *count) {
-  file_player_dsp(x->player, sp + 2, count[1] ? sp[1]->s_vec : nullptr, sp[0]->s_n);
+  file_player_dsp(x->player, sp + 2, count[1] ? sp[1]->s_vec : nullptr, nullptr, sp[0]->s_n);
 }
 
 void sfplay_assist(Sfplay *x, void *, long which, long index, char *text) {

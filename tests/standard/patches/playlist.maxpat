@@ -8,8 +8,8 @@
      "id": "obj-1",
      "maxclass": "playlist~",
      "numinlets": 1,
-     "numoutlets": 3,
-     "outlettype": ["signal", "signal", "int"],
+     "numoutlets": 5,
+     "outlettype": ["signal", "signal", "signal", "", "dictionary"],
      "patching_rect": [20, 60, 150, 120],
      "data": {
       "clips": [
@@ -51,13 +51,25 @@
      "patching_rect": [200, 220, 60, 22],
      "text": "print clip"
     }
+   },
+   {
+    "box": {
+     "id": "obj-5",
+     "maxclass": "newobj",
+     "numinlets": 1,
+     "numoutlets": 0,
+     "patching_rect": [120, 220, 60, 22],
+     "text": "dac~ 3"
+    }
    }
   ],
   "lines": [
    {"patchline": {"destination": ["obj-1", 0], "source": ["obj-2", 0]}},
    {"patchline": {"destination": ["obj-3", 0], "source": ["obj-1", 0]}},
    {"patchline": {"destination": ["obj-3", 1], "source": ["obj-1", 1]}},
-   {"patchline": {"destination": ["obj-4", 0], "source": ["obj-1", 2]}}
+   {"patchline": {"destination": ["obj-5", 0], "source": ["obj-1", 2]}},
+   {"patchline": {"destination": ["obj-4", 0], "source": ["obj-1", 3]}},
+   {"patchline": {"destination": ["obj-4", 0], "source": ["obj-1", 4]}}
   ]
  }
 }
