@@ -44,6 +44,21 @@ TEST(ControlBoxes, FunctionHoldsAtSustainPointsUntilNext) {
   EXPECT_EQ(segments, (std::vector<std::string>{"list 0 0 1 4", "list 0.5 4 0.25 4", "list 0 4"}));
 }
 
+// A sustain flag changed or a point added while the envelope is held at a sustain point
+// once sent the next "next" back to the start, replaying the attack: it goes on from the
+// point reached.
+TEST(ControlBoxes, FunctionNextGoesOnFromThePointReachedAfterAnEdit) {
+  Harness h;
+  t_object *fn = h.make("function @addpoints 0 0 0 4 1 2 8 0.5 0 12 0.25 2 16 0 0");
+  const auto &segments = h.watch(fn, 1);
+  h.send(fn, 0, "bang");
+  h.send(fn, 0, "sustain 1 0");
+  h.send(fn, 0, "next");
+  h.send(fn, 0, "list 2 0.5");  // before the point reached, which stays the one at 12
+  h.send(fn, 0, "next");
+  EXPECT_EQ(segments, (std::vector<std::string>{"list 0 0 1 4", "list 0.5 4 0.25 4", "list 0 4"}));
+}
+
 // NaN x values once slipped in among the sorted points and infinite values were kept: any
 // number that is not finite now refuses the whole message, leaving the points as they were.
 TEST(ControlBoxes, FunctionRefusesNumbersThatAreNotFinite) {

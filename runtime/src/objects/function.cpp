@@ -52,8 +52,9 @@ void function_insert(t_function *x, Point p) {
   p.curve = std::clamp(p.curve, -1.0, 1.0);
   auto at =
       std::upper_bound(points.begin(), points.end(), p.x, [](double v, const Point &q) { return v < q.x; });
+  // The envelope's place stays at the point it reached, so a "next" goes on from there.
+  if (at - points.begin() <= x->f_at) ++x->f_at;
   points.insert(at, p);
-  x->f_at = -1;
 }
 
 // Adds the points of x y flag [curve] groups of `stride` atoms; the whole message is
@@ -178,7 +179,6 @@ void function_flag(t_function *x, long argc, t_atom *argv, long flag, const char
   Point &p = (*x->f_points)[index];
   bool on = argc < 2 || atom_getfloat(argv + 1) != 0;
   p.flags = on ? p.flags | flag : p.flags & ~flag;
-  if (flag == kSustain) x->f_at = -1;
 }
 
 void function_sustain(t_function *x, t_symbol *, long argc, t_atom *argv) {
