@@ -110,6 +110,22 @@ TEST(ControlBoxes, NumberBoxLimitsMustBeFinite) {
   EXPECT_EQ(out, (std::vector<std::string>{"float 4.5", "float 4.5", "float 10"}));
 }
 
+// A saved limit beyond the 32-bit floats of atoms reads as infinite, and once held the box
+// at infinity: it is refused as the message is, leaving no limit.
+TEST(ControlBoxes, NumberBoxSavedLimitsMustBeFinite) {
+  Harness h;
+  t_object *low = h.make("flonum @minimum 1e39");
+  t_object *high = h.make("number @maximum -1e39");
+  EXPECT_TRUE(h.logHas("error: flonum: minimum: needs a finite number"));
+  EXPECT_TRUE(h.logHas("error: number: maximum: needs a finite number"));
+  const auto &lowOut = h.watch(low, 0);
+  const auto &highOut = h.watch(high, 0);
+  h.send(low, 0, "-3.5");
+  h.send(high, 0, "3");
+  EXPECT_EQ(lowOut, (std::vector<std::string>{"float -3.5"}));
+  EXPECT_EQ(highOut, (std::vector<std::string>{"int 3"}));
+}
+
 // An index or a state that is not finite is refused and changes nothing.
 TEST(ControlBoxes, MenusAndRadioGroupsRefuseNumbersThatAreNotFinite) {
   struct Case {
