@@ -44,6 +44,21 @@ TEST(ControlBoxes, FunctionHoldsAtSustainPointsUntilNext) {
   EXPECT_EQ(segments, (std::vector<std::string>{"list 0 0 1 4", "list 0.5 4 0.25 4", "list 0 4"}));
 }
 
+// A sustain flag changed or a point added while the envelope is held at a sustain point
+// once sent the next "next" back to the start, replaying the attack: it goes on from the
+// point reached.
+TEST(ControlBoxes, FunctionNextGoesOnFromThePointReachedAfterAnEdit) {
+  Harness h;
+  t_object *fn = h.make("function @addpoints 0 0 0 4 1 2 8 0.5 0 12 0.25 2 16 0 0");
+  const auto &segments = h.watch(fn, 1);
+  h.send(fn, 0, "bang");
+  h.send(fn, 0, "sustain 1 0");
+  h.send(fn, 0, "next");
+  h.send(fn, 0, "list 2 0.5");  // before the point reached, which stays the one at 12
+  h.send(fn, 0, "next");
+  EXPECT_EQ(segments, (std::vector<std::string>{"list 0 0 1 4", "list 0.5 4 0.25 4", "list 0 4"}));
+}
+
 // NaN x values once slipped in among the sorted points and infinite values were kept: any
 // number that is not finite now refuses the whole message, leaving the points as they were.
 TEST(ControlBoxes, FunctionRefusesNumbersThatAreNotFinite) {
@@ -58,9 +73,8 @@ TEST(ControlBoxes, FunctionRefusesNumbersThatAreNotFinite) {
   for (const Case &c :
        {Case{"addpoints", {50, 0.5, 0, nan, 0.5, 0}}, Case{"addpoints", {50, inf, 0}},
         Case{"addpoints_with_curve", {50, 0.5, 0, nan}}, Case{"list", {nan, 0.5}}, Case{"list", {50, -inf}},
-        Case{"setpoints", {50, 0.5, 0, inf}}, Case{"domain", {inf}}, Case{"setdomain", {nan}},
-        Case{"domain", {0}}, Case{"range", {0, inf}}, Case{"setrange", {nan, 1}}, Case{"range", {1, 1}},
-        Case{"sustain", {nan, 1}}, Case{"float", {nan}}}) {
+        Case{"domain", {inf}}, Case{"setdomain", {nan}}, Case{"domain", {0}}, Case{"range", {0, inf}},
+        Case{"setrange", {nan, 1}}, Case{"range", {1, 1}}, Case{"sustain", {nan, 1}}, Case{"float", {nan}}}) {
     h.clearLog();
     std::vector<t_atom> atoms(c.values.size());
     for (size_t i = 0; i < atoms.size(); ++i) atom_setfloat(&atoms[i], c.values[i]);
@@ -96,6 +110,22 @@ TEST(ControlBoxes, NumberBoxLimitsMustBeFinite) {
   EXPECT_EQ(out, (std::vector<std::string>{"float 4.5", "float 4.5", "float 10"}));
 }
 
+// A saved limit beyond the 32-bit floats of atoms reads as infinite, and once held the box
+// at infinity: it is refused as the message is, leaving no limit.
+TEST(ControlBoxes, NumberBoxSavedLimitsMustBeFinite) {
+  Harness h;
+  t_object *low = h.make("flonum @minimum 1e39");
+  t_object *high = h.make("number @maximum -1e39");
+  EXPECT_TRUE(h.logHas("error: flonum: minimum: needs a finite number"));
+  EXPECT_TRUE(h.logHas("error: number: maximum: needs a finite number"));
+  const auto &lowOut = h.watch(low, 0);
+  const auto &highOut = h.watch(high, 0);
+  h.send(low, 0, "-3.5");
+  h.send(high, 0, "3");
+  EXPECT_EQ(lowOut, (std::vector<std::string>{"float -3.5"}));
+  EXPECT_EQ(highOut, (std::vector<std::string>{"int 3"}));
+}
+
 // An index or a state that is not finite is refused and changes nothing.
 TEST(ControlBoxes, MenusAndRadioGroupsRefuseNumbersThatAreNotFinite) {
   struct Case {
@@ -118,6 +148,31 @@ TEST(ControlBoxes, MenusAndRadioGroupsRefuseNumbersThatAreNotFinite) {
     h.send(box, 0, "bang");
     EXPECT_EQ(out, (std::vector<std::string>{c.want})) << c.box << " " << c.selector;
   }
+}
+
+// A stored function once came back with its points only, so a recall after "mode",
+// "domain" or "range" had changed gave another envelope: its bounds and mode come back too.
+TEST(ControlBoxes, PresetBringsFunctionBackWithItsBoundsAndMode) {
+  Harness h;
+  t_object *preset = h.make("preset");
+  t_object *fn = h.make("function @addpoints_with_curve 0 0 0 0 800 2 0 0.5 1000 0 0 0 @mode 1 @range 0 2");
+  const auto &segments = h.watch(fn, 1);
+  const auto &value = h.watch(fn, 0);
+  h.send(preset, 0, "store 1");
+  h.send(fn, 0, "mode 0");
+  h.send(fn, 0, "domain 500");
+  h.send(fn, 0, "range 0 1");
+  h.send(preset, 0, "1");
+  h.send(fn, 0, "bang");
+  h.send(fn, 0, "setrange 0 4");  // stretches from the range that came back, 0 to 2
+  h.send(fn, 0, "900");
+  EXPECT_EQ(segments, (std::vector<std::string>{"list 0 0 0 2 800 0.5 0 200 0"}));
+  EXPECT_EQ(value, (std::vector<std::string>{"float 2"}));
+  h.free(fn);
+  h.clearLog();
+  h.send(preset, 0, "1");
+  EXPECT_EQ(h.log(),
+            (std::vector<std::string>{"error: preset: slot 1: no box (one without an id, gone since)"}));
 }
 
 // Boxes made without a patch file have no id; a slot still finds them, and never finds a

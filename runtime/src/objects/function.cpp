@@ -6,12 +6,12 @@
 // mode ("mode" 1) the list is curve~'s triples "y t curve", each curve that of the segment
 // ending at the point. A number x sends y at x, read along the segments (bent in curve mode),
 // from the left outlet (the first or last y outside the points). "list x y", "addpoints" and
-// "addpoints_with_curve" add points, "setpoints" (x y flag curve, what a preset stores)
-// replaces them all, "clear" removes them all, "sustain index [0/1]" and "fix index [0/1]"
-// set a point's flags, "listdump" sends each point "x y" from the third outlet. Points
-// lie within the domain (0 to "domain", 1000 by default) and the range ("range", 0 to 1):
-// "domain" and "range" move the bounds, holding points beyond them at the edge; "setdomain"
-// and "setrange" stretch the points with them.
+// "addpoints_with_curve" add points, "clear" removes them all, "sustain index [0/1]" and
+// "fix index [0/1]" set a point's flags, "listdump" sends each point "x y" from the third
+// outlet. Points lie within the domain (0 to "domain", 1000 by default) and the range
+// ("range", 0 to 1): "domain" and "range" move the bounds, holding points beyond them at the
+// edge; "setdomain" and "setrange" stretch the points with them. A preset brings the box back
+// with "clear", its bounds, its mode and "addpoints_with_curve".
 #include <algorithm>
 #include <cmath>
 
@@ -52,8 +52,9 @@ void function_insert(t_function *x, Point p) {
   p.curve = std::clamp(p.curve, -1.0, 1.0);
   auto at =
       std::upper_bound(points.begin(), points.end(), p.x, [](double v, const Point &q) { return v < q.x; });
+  // The envelope's place stays at the point it reached, so a "next" goes on from there.
+  if (at - points.begin() <= x->f_at) ++x->f_at;
   points.insert(at, p);
-  x->f_at = -1;
 }
 
 // Adds the points of x y flag [curve] groups of `stride` atoms; the whole message is
@@ -86,21 +87,16 @@ void function_clear(t_function *x) {
   x->f_at = -1;
 }
 
-// The message a preset stores; the whole set of points, as "setpoints" takes it back.
-void function_setpoints(t_function *x, t_symbol *, long argc, t_atom *argv) {
-  if (argc % 4 != 0 || !finite_numbers(argc, argv) || argc / 4 > kMostPoints) {
-    object_error(&x->f_ob, "setpoints: needs at most %ld groups of 4 finite numbers", kMostPoints);
-    return;
-  }
-  function_clear(x);
-  if (argc) function_addpoints_with_curve(x, nullptr, argc, argv);
-}
-
+// Brought back by Max's own messages, the bounds before the points they hold.
 void function_preset(t_function *x, PresetState *s) {
+  s->answer("clear");
+  s->answer("domain", {float_atom(x->f_domain)});
+  s->answer("range", {float_atom(x->f_low), float_atom(x->f_high)});
+  s->answer("mode", {long_atom(x->f_curveMode)});
   std::vector<t_atom> atoms;
   for (const Point &p : *x->f_points)
     atoms.insert(atoms.end(), {float_atom(p.x), float_atom(p.y), long_atom(p.flags), float_atom(p.curve)});
-  s->answer("setpoints", std::move(atoms));
+  if (!atoms.empty()) s->answer("addpoints_with_curve", std::move(atoms));
 }
 
 bool read_domain(t_function *x, double domain) {
@@ -178,7 +174,6 @@ void function_flag(t_function *x, long argc, t_atom *argv, long flag, const char
   Point &p = (*x->f_points)[index];
   bool on = argc < 2 || atom_getfloat(argv + 1) != 0;
   p.flags = on ? p.flags | flag : p.flags & ~flag;
-  if (flag == kSustain) x->f_at = -1;
 }
 
 void function_sustain(t_function *x, t_symbol *, long argc, t_atom *argv) {
@@ -302,7 +297,6 @@ void function_setup(t_class *c) {
   class_addmethod(c, LOOM_METHOD(function_list), "list", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(function_addpoints), "addpoints", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(function_addpoints_with_curve), "addpoints_with_curve", A_GIMME, 0);
-  class_addmethod(c, LOOM_METHOD(function_setpoints), "setpoints", A_GIMME, 0);
   class_addmethod(c, LOOM_METHOD(function_clear), "clear", 0);
   class_addmethod(c, LOOM_METHOD(function_listdump), "listdump", 0);
   class_addmethod(c, LOOM_METHOD(function_sustain), "sustain", A_GIMME, 0);

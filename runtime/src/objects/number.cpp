@@ -4,10 +4,11 @@
 // remove them. "format" (0 decimal, 1 hex, 2 roman, 3 binary, 4 octal, 5 MIDI note, 6 MIDI
 // note with middle C as C4) changes only how the box shows its number, never the number it
 // sends, so headless it is only checked. The box starts at its saved initial value (sent
-// when the patch has loaded), or 0. The right outlet exists for the patch's cords; headless,
-// nothing is typed into the box, so it never sends.
+// when the patch has loaded), or 0 held within its limits. The right outlet exists for the
+// patch's cords; headless, nothing is typed into the box, so it never sends.
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "objects/control.h"
 #include "objects/preset_state.h"
@@ -42,7 +43,8 @@ void number_format(t_number *x, t_atom_long format) {
 // A new limit, or none (`unlimited`) when the message has no number. A limit that is not
 // finite is refused: NaN clips nothing sensibly, and an infinite one is no limit or a box
 // stuck at infinity.
-void number_limit(t_number *x, double *limit, double unlimited, long argc, t_atom *argv, const char *what) {
+void number_limit(t_number *x, double *limit, double unlimited, long argc, const t_atom *argv,
+                  const char *what) {
   if (!finite_numbers(std::min(argc, 1L), argv)) {
     object_error(&x->n_ob, "%s: needs a finite number, or nothing for no limit", what);
     return;
@@ -64,8 +66,15 @@ void *number_create(t_symbol *classname, long argc, t_atom *argv) {
   if (!x) return nullptr;
   CreationArgs args(argc, argv);
   x->n_float = classname == gensym("flonum");
-  x->n_min = args.number("minimum", -kUnlimited);
-  x->n_max = args.number("maximum", kUnlimited);
+  x->n_min = -kUnlimited;
+  x->n_max = kUnlimited;
+  // A saved limit is read as the message is: one beyond the floats atoms hold is refused.
+  for (auto [name, limit, unlimited] :
+       {std::tuple{"minimum", &x->n_min, -kUnlimited}, std::tuple{"maximum", &x->n_max, kUnlimited}}) {
+    const std::vector<t_atom> *saved = args.find(name);
+    if (saved && !saved->empty() && is_number((*saved)[0]))
+      number_limit(x, limit, unlimited, 1, saved->data(), name);
+  }
   if (args.find("format")) number_format(x, loom_float_to_long(args.number("format", -1)));
   double initial = 0;
   if (args.initial(&initial)) {

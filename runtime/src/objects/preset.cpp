@@ -1,6 +1,6 @@
-// `preset`, headless. "store n" asks each box for the message that brings it back (what it
+// `preset`, headless. "store n" asks each box for the messages that bring it back (what it
 // answers through preset_state.h: "int 64" from a number box) and keeps them in slot n; a
-// number, or "recall n", sends each box its message from that slot, as Max does; "clear n"
+// number, or "recall n", sends each box its messages from that slot, as Max does; "clear n"
 // empties a slot and "clearall" every one. With cords on the left outlet only the boxes they
 // reach are stored, otherwise every box of the preset's patcher that answers. A patch's saved
 // slots recall as stored ones do; a slot never stored recalls nothing. Slots count from 1.
@@ -95,7 +95,9 @@ void preset_store(t_preset *x, t_atom_long n) {
   std::vector<Recall> recalls;
   for (Box *b : boxes_to_store(x, own)) {
     PresetState state;
-    if (preset_state_of(b->object, state)) recalls.push_back({b->id, b->serial, state.selector, state.args});
+    if (!preset_state_of(b->object, state)) continue;
+    for (PresetState::Message &m : state.messages)
+      recalls.push_back({b->id, b->serial, m.selector, std::move(m.args)});
   }
   (*x->p_slots)[n] = std::move(recalls);
 }
@@ -113,11 +115,14 @@ void preset_int(t_preset *x, t_atom_long n) {
   if (slot == x->p_slots->end() || !own) return;
   // A copy: a box that is sent its message may make this preset store or clear.
   std::vector<Recall> recalls = slot->second;
+  const Recall *missing = nullptr;  // said once for a box of several messages
   for (Recall &r : recalls) {
     Box *target = box_to_recall(own->patcher, r);
     if (!target || !target->object) {
-      object_error(&x->p_ob, "slot %ld: no box %s", static_cast<long>(n),
-                   r.boxId.empty() ? "(one without an id, gone since)" : r.boxId.c_str());
+      if (!missing || missing->boxSerial != r.boxSerial || missing->boxId != r.boxId)
+        object_error(&x->p_ob, "slot %ld: no box %s", static_cast<long>(n),
+                     r.boxId.empty() ? "(one without an id, gone since)" : r.boxId.c_str());
+      missing = &r;
       continue;
     }
     deliver(target->object, 0, r.selector, static_cast<long>(r.args.size()), r.args.data());
