@@ -1,7 +1,8 @@
 // stashlookup~ and stashlookupmulti~ reading stash~ and buffer~ data: ranges and clamps,
 // channels, interpolation, offsets, connections, buffers that go away, and borrowing a
-// patch host's scratch memory. The same tests run a second time with SSE2 reported absent
-// (reader_scalar_path.cpp), so both perform routines meet the same expectations.
+// patch host's scratch memory. The same tests run again with AVX2 reported absent
+// (reader_sse2_path.cpp) and with SSE2 reported absent (reader_scalar_path.cpp), so the widest
+// routine, the SSE2 one with its work memory and the per-sample one meet the same expectations.
 #include <gtest/gtest.h>
 
 #include <cmath>

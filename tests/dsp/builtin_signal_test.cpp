@@ -44,20 +44,24 @@ TEST(BuiltinSignal, PhasorRampsFromZeroAndTakesAPhase) {
             (std::vector<float>{0.5f, 0.25f, 0, 0.75f}));
 }
 
-TEST(BuiltinSignal, CycleIsTheCosineOfItsPhaseWithSignalFrequency) {
-  Harness h;
-  t_object *x = h.make("cycle~");
-  h.feed(x, 0, {11025.0f});
-  const auto &out = h.probe(x, 0);
-  h.dsp(8, 44100);
-  h.tick();
-  const float want[] = {1, 0, -1, 0, 1, 0, -1, 0};
-  ASSERT_EQ(out.size(), 8u);
-  for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i], want[i], 1e-6) << i;
-  h.send(x, 1, "float 0.25");  // a quarter turn on
-  h.tick();
-  EXPECT_NEAR(out[8], 0.0f, 1e-6);
-  EXPECT_NEAR(out[9], -1.0f, 1e-6);
+// At a signal frequency and at a number (whose step and offset are kept between vectors).
+TEST(BuiltinSignal, CycleIsTheCosineOfItsPhaseAndTakesAnOffset) {
+  for (bool signal : {true, false}) {
+    SCOPED_TRACE(signal ? "signal frequency" : "number frequency");
+    Harness h;
+    t_object *x = h.make(signal ? "cycle~" : "cycle~ 11025");
+    if (signal) h.feed(x, 0, {11025.0f});
+    const auto &out = h.probe(x, 0);
+    h.dsp(16, 44100);
+    h.tick();
+    const float want[] = {1, 0, -1, 0, 1, 0, -1, 0};
+    ASSERT_EQ(out.size(), 16u);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(out[i], want[i % 8], 1e-6) << i;
+    h.send(x, 1, "float 0.25");  // a quarter turn on
+    h.tick();
+    EXPECT_NEAR(out[16], 0.0f, 1e-6);
+    EXPECT_NEAR(out[17], -1.0f, 1e-6);
+  }
 }
 
 // cycle~ reads a 512-point cosine table with linear interpolation: against the exact cosine

@@ -1,6 +1,7 @@
 // phasor~'s ramp and cycle~'s cosine at a constant frequency: the SSE2, AVX2 and AVX-512
-// routines give the bits of the per-sample one on every one of the 2^32 phases, in all four
-// rounding modes, and for any step, offset and length. Sanitizer builds sweep every 61st block of phases.
+// routines give the bits of the per-sample one on every one of the 2^32 phases in the default
+// rounding mode, on every 61st block of phases in the other three, and for any step, offset and
+// length. Sanitizer builds sweep every 61st block in every mode.
 #include "objects/oscillator_lanes.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,19 @@ namespace {
 using loom::rt::cosine_run;
 using loom::rt::ramp_run;
 
+// A full sweep of one mode costs every width about 11 s of processor time; the directed modes
+// take every 61st block of 2^16 phases, which still meets each of the 512 cosine frames (2^23
+// phases, 128 blocks) twice and every pattern of the low 16 bits, so the test stays a small part
+// of the suite on a two-core machine.
+constexpr uint64_t kDirectedStride = 61;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr uint64_t kBlockStride = 61;
+constexpr uint64_t kNearestStride = kDirectedStride;
 #else
-constexpr uint64_t kBlockStride = 1;
+constexpr uint64_t kNearestStride = 1;
 #endif
 
-constexpr t_uint32 kRoundingModes[] = {0x0000, 0x2000, 0x4000, 0x6000};  // nearest, down, up, toward zero
+constexpr t_uint32 kNearest = 0x0000;
+constexpr t_uint32 kRoundingModes[] = {kNearest, 0x2000, 0x4000, 0x6000};  // nearest, down, up, toward zero
 constexpr t_uint32 kRoundingBits = 0x6000;
 
 // The widths this processor has beyond the per-sample one.
@@ -62,17 +69,17 @@ long sweep(t_uint32 mode, uint64_t first, uint64_t stride, const std::vector<int
   return bad;
 }
 
-TEST(OscillatorLanes, EveryWidthGivesThePerSampleBitsOnEveryPhaseInEveryRoundingMode) {
+TEST(OscillatorLanes, EveryWidthGivesThePerSampleBitsOverThePhaseTurnInEveryRoundingMode) {
   const std::vector<int> lanes = wide_lanes();
   ASSERT_FALSE(lanes.empty());
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
   for (t_uint32 mode : kRoundingModes) {
+    const uint64_t stride = mode == kNearest ? kNearestStride : kDirectedStride;
     std::vector<long> bad(threads);
     std::vector<std::string> reports(threads);
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
-      pool.emplace_back(
-          [&, t] { bad[t] = sweep(mode, t * kBlockStride, threads * kBlockStride, lanes, reports[t]); });
+      pool.emplace_back([&, t] { bad[t] = sweep(mode, t * stride, threads * stride, lanes, reports[t]); });
     for (auto &th : pool) th.join();
     for (unsigned t = 0; t < threads; ++t) EXPECT_EQ(bad[t], 0) << reports[t];
   }

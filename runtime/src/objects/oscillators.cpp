@@ -26,11 +26,15 @@ struct Sig {
 };
 
 // phasor~ and cycle~ share one record: cycle~ is the cosine of phasor~'s ramp plus an offset.
+// The step and the offset are kept in turns of 2^32 as they change, not worked out in every
+// perform call: the division and conversions there come before the first sample of the vector,
+// and at a constant frequency they cost cycle~ about as much as its 64 samples.
 struct Oscillator {
   t_pxobject ob;
   double frequency;
-  uint32_t phase;  // the ramp's next value, in turns of 2^32
-  double offset;   // cycle~ only: added to the phase before the cosine
+  uint32_t step;    // one sample's advance at `frequency`, in turns of 2^32
+  uint32_t phase;   // the ramp's next value, in turns of 2^32
+  uint32_t offset;  // cycle~ only: added to the phase before the cosine, in turns of 2^32
   double sampleRate;
   signal::BufferRef table;  // cycle~ only: the buffer~ holding the wave, if any
   long tableOffset;         // its first frame
@@ -89,14 +93,19 @@ void sig_dsp(Sig *x, t_signal **sp, short *count) {
 
 // ---- phasor~ and cycle~ -------------------------------------------------------------
 
+void oscillator_set_frequency(Oscillator *x, double f) {
+  x->frequency = f;
+  x->step = fixed_turn(f / x->sampleRate);
+}
+
 void *oscillator_new(t_class *c, double frequency) {
   auto *x = static_cast<Oscillator *>(object_alloc(c));
   if (!x) return nullptr;
   z_dsp_setup(&x->ob, 1);
   floatin(x, 1);
   outlet_new(x, "signal");
-  x->frequency = frequency;
   x->sampleRate = sys_getsr();
+  oscillator_set_frequency(x, frequency);
   return x;
 }
 
@@ -116,7 +125,7 @@ void *cycle_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<Oscillator *>(oscillator_new(cycleClass, 0));
   if (!x) return nullptr;
   t_object *ob = &x->ob.z_ob;
-  x->frequency = signal::arg_number(ob, args, 0, 0.0, "the frequency");
+  oscillator_set_frequency(x, signal::arg_number(ob, args, 0, 0.0, "the frequency"));
   t_symbol *table = signal::arg_symbol(ob, args, 1, "the buffer~ name");
   if (table)
     cycle_set(x, table, loom_float_to_long(signal::arg_at_least(ob, args, 2, 0.0, 0.0, "the buffer offset")));
@@ -129,9 +138,9 @@ void cycle_set_message(Oscillator *x, t_symbol *, long argc, t_atom *argv) {
   cycle_set(x, name, loom_float_to_long(signal::arg_number(&x->ob.z_ob, args, 1, 0.0, "the buffer offset")));
 }
 
-void oscillator_float(Oscillator *x, double f) { x->frequency = f; }
+void oscillator_float(Oscillator *x, double f) { oscillator_set_frequency(x, f); }
 void phasor_phase(Oscillator *x, double f) { x->phase = fixed_turn(wrap(f)); }
-void cycle_offset(Oscillator *x, double f) { x->offset = f; }
+void cycle_offset(Oscillator *x, double f) { x->offset = fixed_turn(f); }
 
 // The phase step of one sample at frequency f: constant over a vector unless f is a signal.
 template <bool SignalFrequency>
@@ -149,7 +158,7 @@ struct Steps {
 
 template <bool SignalFrequency>
 Steps<SignalFrequency> steps(const Oscillator *x, const float *in) {
-  return {in, SignalFrequency ? 0u : fixed_turn(x->frequency / x->sampleRate), 1.0 / x->sampleRate};
+  return {in, SignalFrequency ? 0u : x->step, SignalFrequency ? 1.0 / x->sampleRate : 0.0};
 }
 
 template <bool Cosine, bool SignalFrequency>
@@ -161,12 +170,12 @@ t_int *oscillator_perform(t_int *w) {  // w: object, frequency in, out, n
   uint32_t phase = x->phase;
   if constexpr (!SignalFrequency) {
     if constexpr (Cosine)
-      cosine_run(x->lanes, phase, step.constant, fixed_turn(x->offset), out, n);
+      cosine_run(x->lanes, phase, step.constant, x->offset, out, n);
     else
       ramp_run(x->lanes, phase, step.constant, out, n);
   } else if constexpr (Cosine) {
     const CosinePoint *points = cosine_points();
-    const uint32_t offset = fixed_turn(x->offset);
+    const uint32_t offset = x->offset;
     for (t_int i = 0; i < n; ++i) {
       out[i] = cosine_value(points, phase + offset);
       phase += step.at(i);
@@ -192,7 +201,7 @@ t_int *cycle_table_perform(t_int *w) {  // w: object, frequency in, out, n
   const t_int n = w[4];
   const auto step = steps<SignalFrequency>(x, reinterpret_cast<const float *>(w[2]));
   uint32_t phase = x->phase;
-  const uint32_t offset = fixed_turn(x->offset);
+  const uint32_t offset = x->offset;
   t_buffer_obj *b = signal::buffer_ref_claim(x->table);
   const long first = x->tableOffset;
   auto frame = [&](long j) {
@@ -218,6 +227,7 @@ t_int *cycle_table_perform(t_int *w) {  // w: object, frequency in, out, n
 template <bool Cosine>
 void oscillator_dsp(Oscillator *x, t_signal **sp, short *count) {
   x->sampleRate = sp[0]->s_sr;
+  oscillator_set_frequency(x, x->frequency);
   x->lanes = oscillator_lanes();
   t_perfroutine perform = count[0] ? oscillator_perform<Cosine, true> : oscillator_perform<Cosine, false>;
   if (Cosine) {
