@@ -72,7 +72,11 @@ void uzi_run(t_uzi *x, t_atom_long count) {
 void uzi_bang(t_uzi *x) { uzi_run(x, x->u_count); }
 void uzi_int(t_uzi *x, t_atom_long n) { uzi_run(x, n); }
 void uzi_in1(t_uzi *x, t_atom_long n) { x->u_count = n; }
-void uzi_stop(t_uzi *x) { x->u_stopped = 1; }
+// Only a running loop can be broken off: a stop between runs would otherwise make the next
+// "continue" send the finished run's middle bang again.
+void uzi_stop(t_uzi *x) {
+  if (x->u_running) x->u_stopped = 1;
+}
 
 void uzi_continue(t_uzi *x) {
   if (!x->u_stopped) return;
