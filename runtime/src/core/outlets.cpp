@@ -16,8 +16,10 @@ namespace {
 constexpr int kMaxDepth = 512;
 // More deliveries than this from one event (EventScope) are taken to be a loop that fans out,
 // as a message box of two messages cabled to its own inlet does: 2^512 deliveries are no better
-// than an endless loop.
-constexpr long kMostDeliveries = 1L << 18;
+// than an endless loop. It is set well above uzi's longest run (2^24 bangs) into a chain of a
+// couple of objects, since filling a table from one uzi is an everyday idiom (a few seconds of
+// work at the most).
+constexpr long kMostDeliveries = 1L << 25;
 thread_local int depth = 0;
 thread_local bool inEvent = false;
 thread_local long deliveries = 0;  // within the current event, or the outermost send outside one
