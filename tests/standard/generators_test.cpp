@@ -209,6 +209,67 @@ TEST(Generators, SyncMidRampScalesTheWrapsResiduals) {
   EXPECT_NEAR(b[4], naive(3 * step), 1e-6);
 }
 
+// The band-limited synced waveform, built from its edges: the naive waveform plus, for every
+// jump of h and change of slope c at its exact time, the two-sample residuals
+// h (1 - |d|)^2 / 2 and c (1 - |d|)^3 / 6 (signed for the side) on the samples d away. The
+// master's period and the ratios put the duty point and the oscillator's own wrap within a
+// sample of the reset, on either side, where the residuals of the edges the reset cuts off
+// must go and those of the edges crossed just before it must stay.
+TEST(Generators, SyncMatchesTheResidualsOfEveryEdge) {
+  const double sr = 44100, period = 14.7316491;  // the master's, in samples, on no sample
+  const size_t n = 2048;
+  struct Box {
+    const char *name;
+    double (*value)(double t, double duty);
+    double (*slope)(double t, double duty);
+  };
+  const Box boxes[] = {
+      {"saw~", [](double t, double) { return 2 * t - 1; }, [](double, double) { return 2.0; }},
+      {"rect~", [](double t, double d) { return t < d ? 1.0 : -1.0; }, [](double, double) { return 0.0; }},
+      {"tri~", [](double t, double d) { return t < d ? -1 + 2 * t / d : 1 - 2 * (t - d) / (1 - d); },
+       [](double t, double d) { return t < d ? 2 / d : -2 / (1 - d); }},
+  };
+  const auto wrap = [](double u) { return u - std::floor(u); };
+  for (const Box &box : boxes) {
+    for (double duty : {0.5, 0.3}) {
+      for (double ratio : {1.37, 1.5, 2.3, 2.5, 2.95, 3.05, -1.5, -2.05}) {
+        const double sign = ratio > 0 ? 1 : -1, perSample = ratio / period;
+        std::vector<double> want(n);
+        for (size_t i = 0; i < n; ++i) want[i] = box.value(wrap(ratio * wrap(double(i) / period)), duty);
+        // An edge at time `at` between phases `from` and `to`.
+        const auto edge = [&](double at, double from, double to) {
+          const double h = box.value(to, duty) - box.value(from, duty);
+          const double c = (box.slope(to, duty) - box.slope(from, duty)) * perSample;
+          for (long i : {long(std::floor(at)), long(std::floor(at)) + 1}) {
+            const double d = double(i) - at, r = 1 - std::fabs(d);
+            if (i >= 0 && i < long(n) && r > 0)
+              want[size_t(i)] += (d > 0 ? -h : h) * r * r / 2 + c * r * r * r / 6;
+          }
+        };
+        for (double start = 0; start < double(n) + 2; start += period) {
+          for (int k = 0; k < 8; ++k)
+            for (double u : {sign * (k + 1), sign * k + duty}) {  // own wraps, duty points
+              const double at = start + u / ratio * period;
+              if (at > start && at < start + period) edge(at, wrap(u - sign * 1e-9), wrap(u + sign * 1e-9));
+            }
+          edge(start + period, wrap(ratio - sign * 1e-12), ratio > 0 ? 0.0 : 1 - 1e-12);  // the reset
+        }
+        Harness h;
+        t_object *master = h.make("phasor~ " + std::to_string(sr / period));
+        t_object *x = h.make(std::string(box.name) + " " + std::to_string(ratio * sr / period) + " " +
+                             std::to_string(duty));
+        h.connect(master, 0, x, inletCount(x) - 1);
+        const auto &out = h.probe(x, 0);
+        h.dsp(64, sr);
+        h.tick(n / 64 + 1);
+        for (size_t i = 1; i + 1 < n; ++i)
+          ASSERT_NEAR(out[i + 1], want[i], 1e-3)
+              << box.name << " duty " << duty << " ratio " << ratio << " at " << i;
+      }
+    }
+  }
+}
+
 // NaN and infinite frequencies, duties and sync values hold the phase; finite input plays again.
 TEST(Generators, OscillatorsRecoverFromNonFiniteInput) {
   const float bad[] = {NAN, INFINITY, -INFINITY};
