@@ -125,6 +125,37 @@ TEST(Generators, AdsrBreakpointsToTheSampleAndRetrigger) {
   EXPECT_NEAR(r[7], 0.4, 1e-6);  // and the sustain, half the peak
 }
 
+// A saved patch's @retrigger and @legato, and the "legato" message: a new note while sounding
+// ramps to 0 over the retrigger time, or with legato starts its attack from the level it finds.
+TEST(Generators, AdsrRetriggerAndLegatoFromThePatch) {
+  struct Case {
+    const char *box, *message;
+    std::vector<float> want;  // from the sustain at 0.5, a note of 0.8
+  };
+  const Case cases[] = {
+      {"adsr~ 2 2 0.5 4 @retrigger 2", nullptr, {0.25f, 0, 0.4f, 0.8f}},
+      {"adsr~ 2 2 0.5 4 @legato 1", nullptr, {0.65f, 0.8f, 0.6f, 0.4f}},
+      {"adsr~ 2 2 0.5 4 @retrigger 2", "legato 1", {0.65f, 0.8f, 0.6f, 0.4f}},
+      {"adsr~ 2 2 0.5 4 @retrigger 2 @legato 1", "legato 0", {0.25f, 0, 0.4f, 0.8f}},
+  };
+  for (const Case &c : cases) {
+    Harness h;
+    t_object *x = h.make(c.box);
+    if (c.message) h.send(x, 0, c.message);
+    const auto &out = h.probe(x, 0);
+    h.dsp(4, 1000);
+    h.send(x, 0, "float 1");
+    h.tick(2);
+    h.send(x, 0, "float 0.8");
+    h.tick();
+    const auto r = slice(out, 8, 4);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(r[i], c.want[i], 1e-6) << c.box << " at " << i;
+  }
+  Harness h;
+  h.make("adsr~ @retrigger -1");
+  EXPECT_TRUE(h.logHas("error: adsr~: @retrigger must be a finite number 0 or more, not -1; using 10"));
+}
+
 // Signals at the time and sustain inlets are read where each stage begins: changing them
 // mid-stage changes nothing until the next stage; below 0 and NaN count as 0.
 TEST(Generators, AdsrTakesItsStagesFromSignals) {
