@@ -294,6 +294,10 @@ TEST(Filtergraph, RefusesWhatGivesNoFilterAndKeepsItsSetting) {
       {"2", "float -1", "a gain of -1 gives no filter"},
       {"0", "list 500 2 0", "a Q of 0 gives no filter"},
       {"0", "bandstop", "a gain of 3e+38 gives no filter"},  // its a1 would not fit an atom
+      // past the ranges the cookbook holds them to, the coefficients would not be this setting's
+      {"3", "float 2e6", "the Q must be from 0.001 to 1e+06, not 2e+06"},
+      {"3", "float 0.0005", "the Q must be from 0.001 to 1e+06, not 0.0005"},
+      {"0", "peaknotch", "a peaknotch takes a gain up to 1e+09, not 3e+38"},
       {"5", "float 3", "inlet 5 sets the display, which is not drawn here; 3 refused"},
       {"0", "mode 10", "no filter type 10; the types are 0 (display) to 9 (allpass)"},
       {"0", "mode foo", "no filter type foo"},
