@@ -240,6 +240,26 @@ TEST(Generators, SyncMidRampScalesTheWrapsResiduals) {
   EXPECT_NEAR(b[4], naive(3 * step), 1e-6);
 }
 
+// A master ramp that includes both its ends (as a count~ scaled to 0 .. 1 makes) wraps where it
+// stands on 1: the same reset as a ramp that gives 0 there.
+TEST(Generators, SyncToARampThatReachesOne) {
+  std::vector<float> inclusive, wrapped;
+  for (int k = 0; k < 24; ++k)
+    for (float v : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+      inclusive.push_back(v), wrapped.push_back(v < 1 ? v : 0.0f);
+  inclusive.push_back(0), wrapped.push_back(0);  // both then hold 0
+  for (const char *box : {"saw~ 3000", "rect~ 3000 0.3", "tri~ 3000 0.3"}) {
+    Harness h;
+    t_object *a = h.make(box), *b = h.make(box);
+    h.feed(a, inletCount(a) - 1, inclusive);
+    h.feed(b, inletCount(b) - 1, wrapped);
+    const auto &x = h.probe(a, 0), &y = h.probe(b, 0);
+    h.dsp(64, 44100);
+    h.tick(2);
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], y[i], 1e-5) << box << " at " << i;
+  }
+}
+
 // The band-limited synced waveform, built from its edges: the naive waveform plus, for every
 // jump of h and change of slope c at its exact time, the two-sample residuals
 // h (1 - |d|)^2 / 2 and c (1 - |d|)^3 / 6 (signed for the side) on the samples d away. The

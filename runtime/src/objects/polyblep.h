@@ -132,10 +132,14 @@ inline double residual_width(double step) { return std::clamp(std::fabs(step), 1
 
 // Where a master ramp moving from `last` to `now` wrapped, in samples before `now` (0 .. 1):
 // a fall of more than half is a rising ramp passing 1, a rise of more than half a falling one
-// passing 0. -1 when it did not wrap.
+// passing 0. -1 when it did not wrap. A ramp that stood on the end itself (1 then 0, as a ramp
+// that includes both ends makes) wrapped there, a sample before.
 inline double master_wrap(double last, double now) {
-  if (last - now > 0.5) return std::clamp(now / (now + 1.0 - last), 0.0, 1.0);
-  if (now - last > 0.5) return std::clamp((1.0 - now) / (last + 1.0 - now), 0.0, 1.0);
+  const auto before_now = [](double past, double span) {
+    return span > 0 ? std::clamp(past / span, 0.0, 1.0) : 1.0;
+  };
+  if (last - now > 0.5) return before_now(now, now + 1.0 - last);
+  if (now - last > 0.5) return before_now(1.0 - now, last + 1.0 - now);
   return -1.0;
 }
 
