@@ -358,7 +358,7 @@ TEST(Filtergraph, SendsAgainWhenTheRateChanges) {
 TEST(Filters, NonFiniteInputOrSettingsNeverPoisonTheState) {
   const float bad[] = {NAN, INFINITY, -INFINITY};
   for (const char *box : {"reson~ 1 1000 5", "lores~ 1000 0.5", "svf~ 1000 0.5",
-                          "biquad~ 0.5 0.1 0.1 -0.2 0.1", "onepole~ 1000"}) {
+                          "biquad~ 0.5 0.1 0.1 -0.2 0.1", "onepole~ 1000", "slide~ 4 4", "rampsmooth~ 4 4"}) {
     for (float v : bad) {
       for (long inlet = 0; inlet < 6; ++inlet) {
         Harness h;
