@@ -218,6 +218,30 @@ TEST(Generators, SyncToTheOscillatorsOwnPhaseChangesNothing) {
   }
 }
 
+// Connecting a sync while playing starts the sample of lateness by sending the last sample
+// again, not a stale one; and a master value from an earlier connection is no wrap.
+TEST(Generators, SyncConnectedWhilePlayingMakesNoJump) {
+  Harness h;
+  t_object *x = h.make("saw~ 1000"), *free = h.make("saw~ 1000");
+  t_object *high = h.make("sig~ 0.9"), *low = h.make("sig~ 0.1");
+  const auto &out = h.probe(x, 0), &want = h.probe(free, 0);
+  h.connect(high, 0, x, 1);
+  h.dsp(8, 44100);
+  h.tick();
+  h.disconnect(high, 0, x, 1);
+  h.dsp(8, 44100);
+  h.tick();
+  h.connect(low, 0, x, 1);  // 0.9 then 0.1 would read as a wrap
+  h.dsp(8, 44100);
+  h.tick();
+  ASSERT_EQ(out.size(), 24u);
+  EXPECT_EQ(out[0], 0.0f);  // nothing before the first sample
+  for (size_t i = 1; i < 8; ++i) EXPECT_FLOAT_EQ(out[i], want[i - 1]) << i;
+  for (size_t i = 8; i < 16; ++i) EXPECT_FLOAT_EQ(out[i], want[i]) << i;
+  EXPECT_FLOAT_EQ(out[16], want[15]);  // sent again
+  for (size_t i = 17; i < 24; ++i) EXPECT_FLOAT_EQ(out[i], want[i - 1]) << i;
+}
+
 // A reset halfway up the ramp is a smaller jump than the saw's own wrap: its residuals on the
 // two samples either side are the ones of the saw's own wrap at the same place between samples,
 // scaled by the share of the jump.

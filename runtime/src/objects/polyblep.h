@@ -216,12 +216,8 @@ t_int *blep_perform(t_int *w) {
       }
     }
     if (!reset) sample = blep_sample<S>(t, dt, duty);
-    if constexpr (Sync) {
-      out[i] = float(held);
-      held = sample;
-    } else {
-      out[i] = float(sample);
-    }
+    out[i] = float(Sync ? held : sample);
+    held = sample;
     last = t;
     lastStep = step;
     phase = wrap_phase(t + step);
@@ -229,8 +225,11 @@ t_int *blep_perform(t_int *w) {
   x->phase = phase;
   x->lastPhase = last;
   x->lastStep = lastStep;
+  // Unsynced, the sample sent is held all the same, so a sync connected later starts its one
+  // sample of lateness by sending it again (not a stale one), and no master value is kept, so
+  // the master's first cannot pass for a wrap.
   x->held = held;
-  x->lastSync = lastSync;
+  x->lastSync = Sync ? lastSync : NAN;
   return w + 8;
 }
 
