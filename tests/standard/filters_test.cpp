@@ -294,6 +294,10 @@ TEST(Filtergraph, RefusesWhatGivesNoFilterAndKeepsItsSetting) {
       {"2", "float -1", "a gain of -1 gives no filter"},
       {"0", "list 500 2 0", "a Q of 0 gives no filter"},
       {"0", "bandstop", "a gain of 3e+38 gives no filter"},  // its a1 would not fit an atom
+      // past the ranges the cookbook holds them to, the coefficients would not be this setting's
+      {"3", "float 2e6", "the Q must be from 0.001 to 1e+06, not 2e+06"},
+      {"3", "float 0.0005", "the Q must be from 0.001 to 1e+06, not 0.0005"},
+      {"0", "peaknotch", "a peaknotch takes a gain up to 1e+09, not 3e+38"},
       {"5", "float 3", "inlet 5 sets the display, which is not drawn here; 3 refused"},
       {"0", "mode 10", "no filter type 10; the types are 0 (display) to 9 (allpass)"},
       {"0", "mode foo", "no filter type foo"},
@@ -364,7 +368,7 @@ TEST(Filtergraph, SendsAgainWhenTheRateChanges) {
 TEST(Filters, NonFiniteInputOrSettingsNeverPoisonTheState) {
   const float bad[] = {NAN, INFINITY, -INFINITY};
   for (const char *box : {"reson~ 1 1000 5", "lores~ 1000 0.5", "svf~ 1000 0.5",
-                          "biquad~ 0.5 0.1 0.1 -0.2 0.1", "onepole~ 1000"}) {
+                          "biquad~ 0.5 0.1 0.1 -0.2 0.1", "onepole~ 1000", "slide~ 4 4", "rampsmooth~ 4 4"}) {
     for (float v : bad) {
       for (long inlet = 0; inlet < 6; ++inlet) {
         Harness h;

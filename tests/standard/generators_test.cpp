@@ -125,6 +125,37 @@ TEST(Generators, AdsrBreakpointsToTheSampleAndRetrigger) {
   EXPECT_NEAR(r[7], 0.4, 1e-6);  // and the sustain, half the peak
 }
 
+// A saved patch's @retrigger and @legato, and the "legato" message: a new note while sounding
+// ramps to 0 over the retrigger time, or with legato starts its attack from the level it finds.
+TEST(Generators, AdsrRetriggerAndLegatoFromThePatch) {
+  struct Case {
+    const char *box, *message;
+    std::vector<float> want;  // from the sustain at 0.5, a note of 0.8
+  };
+  const Case cases[] = {
+      {"adsr~ 2 2 0.5 4 @retrigger 2", nullptr, {0.25f, 0, 0.4f, 0.8f}},
+      {"adsr~ 2 2 0.5 4 @legato 1", nullptr, {0.65f, 0.8f, 0.6f, 0.4f}},
+      {"adsr~ 2 2 0.5 4 @retrigger 2", "legato 1", {0.65f, 0.8f, 0.6f, 0.4f}},
+      {"adsr~ 2 2 0.5 4 @retrigger 2 @legato 1", "legato 0", {0.25f, 0, 0.4f, 0.8f}},
+  };
+  for (const Case &c : cases) {
+    Harness h;
+    t_object *x = h.make(c.box);
+    if (c.message) h.send(x, 0, c.message);
+    const auto &out = h.probe(x, 0);
+    h.dsp(4, 1000);
+    h.send(x, 0, "float 1");
+    h.tick(2);
+    h.send(x, 0, "float 0.8");
+    h.tick();
+    const auto r = slice(out, 8, 4);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(r[i], c.want[i], 1e-6) << c.box << " at " << i;
+  }
+  Harness h;
+  h.make("adsr~ @retrigger -1");
+  EXPECT_TRUE(h.logHas("error: adsr~: @retrigger must be a finite number 0 or more, not -1; using 10"));
+}
+
 // Signals at the time and sustain inlets are read where each stage begins: changing them
 // mid-stage changes nothing until the next stage; below 0 and NaN count as 0.
 TEST(Generators, AdsrTakesItsStagesFromSignals) {
@@ -187,6 +218,30 @@ TEST(Generators, SyncToTheOscillatorsOwnPhaseChangesNothing) {
   }
 }
 
+// Connecting a sync while playing starts the sample of lateness by sending the last sample
+// again, not a stale one; and a master value from an earlier connection is no wrap.
+TEST(Generators, SyncConnectedWhilePlayingMakesNoJump) {
+  Harness h;
+  t_object *x = h.make("saw~ 1000"), *free = h.make("saw~ 1000");
+  t_object *high = h.make("sig~ 0.9"), *low = h.make("sig~ 0.1");
+  const auto &out = h.probe(x, 0), &want = h.probe(free, 0);
+  h.connect(high, 0, x, 1);
+  h.dsp(8, 44100);
+  h.tick();
+  h.disconnect(high, 0, x, 1);
+  h.dsp(8, 44100);
+  h.tick();
+  h.connect(low, 0, x, 1);  // 0.9 then 0.1 would read as a wrap
+  h.dsp(8, 44100);
+  h.tick();
+  ASSERT_EQ(out.size(), 24u);
+  EXPECT_EQ(out[0], 0.0f);  // nothing before the first sample
+  for (size_t i = 1; i < 8; ++i) EXPECT_FLOAT_EQ(out[i], want[i - 1]) << i;
+  for (size_t i = 8; i < 16; ++i) EXPECT_FLOAT_EQ(out[i], want[i]) << i;
+  EXPECT_FLOAT_EQ(out[16], want[15]);  // sent again
+  for (size_t i = 17; i < 24; ++i) EXPECT_FLOAT_EQ(out[i], want[i - 1]) << i;
+}
+
 // A reset halfway up the ramp is a smaller jump than the saw's own wrap: its residuals on the
 // two samples either side are the ones of the saw's own wrap at the same place between samples,
 // scaled by the share of the jump.
@@ -207,6 +262,87 @@ TEST(Generators, SyncMidRampScalesTheWrapsResiduals) {
   EXPECT_NEAR(b[6] - naive(0.8 * step), share * residualAfter, 1e-5);
   EXPECT_NEAR(b[7], naive(1.8 * step), 1e-5);  // and on from 0
   EXPECT_NEAR(b[4], naive(3 * step), 1e-6);
+}
+
+// A master ramp that includes both its ends (as a count~ scaled to 0 .. 1 makes) wraps where it
+// stands on 1: the same reset as a ramp that gives 0 there.
+TEST(Generators, SyncToARampThatReachesOne) {
+  std::vector<float> inclusive, wrapped;
+  for (int k = 0; k < 24; ++k)
+    for (float v : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+      inclusive.push_back(v), wrapped.push_back(v < 1 ? v : 0.0f);
+  inclusive.push_back(0), wrapped.push_back(0);  // both then hold 0
+  for (const char *box : {"saw~ 3000", "rect~ 3000 0.3", "tri~ 3000 0.3"}) {
+    Harness h;
+    t_object *a = h.make(box), *b = h.make(box);
+    h.feed(a, inletCount(a) - 1, inclusive);
+    h.feed(b, inletCount(b) - 1, wrapped);
+    const auto &x = h.probe(a, 0), &y = h.probe(b, 0);
+    h.dsp(64, 44100);
+    h.tick(2);
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], y[i], 1e-5) << box << " at " << i;
+  }
+}
+
+// The band-limited synced waveform, built from its edges: the naive waveform plus, for every
+// jump of h and change of slope c at its exact time, the two-sample residuals
+// h (1 - |d|)^2 / 2 and c (1 - |d|)^3 / 6 (signed for the side) on the samples d away. The
+// master's period and the ratios put the duty point and the oscillator's own wrap within a
+// sample of the reset, on either side, where the residuals of the edges the reset cuts off
+// must go and those of the edges crossed just before it must stay.
+TEST(Generators, SyncMatchesTheResidualsOfEveryEdge) {
+  const double sr = 44100, period = 14.7316491;  // the master's, in samples, on no sample
+  const size_t n = 2048;
+  struct Box {
+    const char *name;
+    double (*value)(double t, double duty);
+    double (*slope)(double t, double duty);
+  };
+  const Box boxes[] = {
+      {"saw~", [](double t, double) { return 2 * t - 1; }, [](double, double) { return 2.0; }},
+      {"rect~", [](double t, double d) { return t < d ? 1.0 : -1.0; }, [](double, double) { return 0.0; }},
+      {"tri~", [](double t, double d) { return t < d ? -1 + 2 * t / d : 1 - 2 * (t - d) / (1 - d); },
+       [](double t, double d) { return t < d ? 2 / d : -2 / (1 - d); }},
+  };
+  const auto wrap = [](double u) { return u - std::floor(u); };
+  for (const Box &box : boxes) {
+    for (double duty : {0.5, 0.3}) {
+      for (double ratio : {1.37, 1.5, 2.3, 2.5, 2.95, 3.05, -1.5, -2.05}) {
+        const double sign = ratio > 0 ? 1 : -1, perSample = ratio / period;
+        std::vector<double> want(n);
+        for (size_t i = 0; i < n; ++i) want[i] = box.value(wrap(ratio * wrap(double(i) / period)), duty);
+        // An edge at time `at` between phases `from` and `to`.
+        const auto edge = [&](double at, double from, double to) {
+          const double h = box.value(to, duty) - box.value(from, duty);
+          const double c = (box.slope(to, duty) - box.slope(from, duty)) * perSample;
+          for (long i : {long(std::floor(at)), long(std::floor(at)) + 1}) {
+            const double d = double(i) - at, r = 1 - std::fabs(d);
+            if (i >= 0 && i < long(n) && r > 0)
+              want[size_t(i)] += (d > 0 ? -h : h) * r * r / 2 + c * r * r * r / 6;
+          }
+        };
+        for (double start = 0; start < double(n) + 2; start += period) {
+          for (int k = 0; k < 8; ++k)
+            for (double u : {sign * (k + 1), sign * k + duty}) {  // own wraps, duty points
+              const double at = start + u / ratio * period;
+              if (at > start && at < start + period) edge(at, wrap(u - sign * 1e-9), wrap(u + sign * 1e-9));
+            }
+          edge(start + period, wrap(ratio - sign * 1e-12), ratio > 0 ? 0.0 : 1 - 1e-12);  // the reset
+        }
+        Harness h;
+        t_object *master = h.make("phasor~ " + std::to_string(sr / period));
+        t_object *x = h.make(std::string(box.name) + " " + std::to_string(ratio * sr / period) + " " +
+                             std::to_string(duty));
+        h.connect(master, 0, x, inletCount(x) - 1);
+        const auto &out = h.probe(x, 0);
+        h.dsp(64, sr);
+        h.tick(n / 64 + 1);
+        for (size_t i = 1; i + 1 < n; ++i)
+          ASSERT_NEAR(out[i + 1], want[i], 1e-3)
+              << box.name << " duty " << duty << " ratio " << ratio << " at " << i;
+      }
+    }
+  }
 }
 
 // NaN and infinite frequencies, duties and sync values hold the phase; finite input plays again.

@@ -6,9 +6,9 @@
 // and below 0 or NaN counts as 0.
 //
 // Retrigger: a note that starts while the envelope is still sounding first ramps to 0 over
-// the "retrigger" time (10 ms at first; "retrigger 0" starts the attack from where it is, as
-// legato). The right outlet sends 1 when the envelope comes to rest at 0 and 0 when a note
-// starts, for a poly~ voice's "mute".
+// the "retrigger" time (10 ms at first, or @retrigger); with "legato 1" (or @legato 1), or
+// "retrigger 0", it starts the attack from where the envelope is. The right outlet sends 1 when the envelope
+// comes to rest at 0 and 0 when a note starts, for a poly~ voice's "mute".
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +29,7 @@ struct Adsr {
   t_int timeSignals;
   long at;
   float retrigger;  // ms
+  int legato;       // 1: a note while sounding starts its attack from the level it finds
   float pendingPeak;
   int notes;  // note messages not yet taken: the last one counts
   // audio side
@@ -62,6 +63,12 @@ void *adsr_new(t_symbol *, long argc, t_atom *argv) {
   for (long k = 0; k < 4; ++k)
     x->times[k] = float(arg_at_least(&x->ob.z_ob, args, k, defaults[k], 0.0, names[k]));
   x->retrigger = 10;
+  const double retrigger = attr_number(argc, argv, "@retrigger", 10);
+  if (retrigger >= 0 && std::isfinite(retrigger))
+    x->retrigger = float(retrigger);
+  else
+    object_error(&x->ob.z_ob, "@retrigger must be a finite number 0 or more, not %g; using 10", retrigger);
+  x->legato = attr_number(argc, argv, "@legato", 0) != 0;
   x->mutePending = -1;
   x->muted = 1;
   x->clock = clock_new(x, LOOM_METHOD(adsr_send_mute));
@@ -101,6 +108,8 @@ void adsr_retrigger(Adsr *x, double ms) {
   store_shared(x->retrigger, float(ms));
 }
 
+void adsr_legato(Adsr *x, t_atom_long on) { __atomic_store_n(&x->legato, int(on != 0), __ATOMIC_RELAXED); }
+
 void tell_mute(Adsr *x, int muted) {
   if (x->muted == muted) return;
   x->muted = muted;
@@ -128,7 +137,7 @@ void note_on(Adsr *x, double peak) {
   x->peak = peak;
   tell_mute(x, 0);
   const double retrigger = load_shared(x->retrigger);
-  if (x->level > 0 && retrigger > 0)
+  if (x->level > 0 && retrigger > 0 && !__atomic_load_n(&x->legato, __ATOMIC_RELAXED))
     enter(x, Retrigger, 0.0, retrigger);
   else
     enter(x, Attack, peak, setting(x, 0));
@@ -220,6 +229,7 @@ void register_adsr_class() {
   class_addmethod(adsrClass, LOOM_METHOD(adsr_float), "float", A_FLOAT, 0);
   class_addmethod(adsrClass, LOOM_METHOD(adsr_int), "int", A_LONG, 0);
   class_addmethod(adsrClass, LOOM_METHOD(adsr_retrigger), "retrigger", A_FLOAT, 0);
+  class_addmethod(adsrClass, LOOM_METHOD(adsr_legato), "legato", A_LONG, 0);
 }
 
 }  // namespace loom::rt::signal

@@ -25,13 +25,16 @@ enum class FilterType {
   Allpass
 };
 
+// The ranges of q and of the gain that cookbook() works in.
+constexpr double kLeastQ = 1e-3, kMostQ = 1e6, kLeastGain = 1e-9, kMostGain = 1e9;
+
 // freq in Hz, gain linear (peak and shelf types), q above 0. The frequency is held inside
-// (0, sr/2), q from 0.001 to 10^6 and the gain from 10^-9 to 10^9, and a NaN (from a signal)
-// counts as 0, so every setting, infinities included, gives finite coefficients.
+// (0, sr/2), q and the gain to their ranges above, and a NaN (from a signal) counts as the low
+// end, so every setting, infinities included, gives finite coefficients.
 inline Coefficients cookbook(FilterType type, double freq, double gain, double q, double sr) {
   const double f = std::isnan(freq) ? 1e-3 : std::clamp(freq, 1e-3, sr * 0.4999);
-  q = std::isnan(q) ? 1e-3 : std::clamp(q, 1e-3, 1e6);
-  gain = std::isnan(gain) ? 1e-9 : std::clamp(gain, 1e-9, 1e9);
+  q = std::isnan(q) ? kLeastQ : std::clamp(q, kLeastQ, kMostQ);
+  gain = std::isnan(gain) ? kLeastGain : std::clamp(gain, kLeastGain, kMostGain);
   const double w = 2 * std::numbers::pi * f / sr, cw = std::cos(w), sw = std::sin(w);
   const double alpha = sw / (2 * q);
   const double A = std::sqrt(gain);

@@ -99,13 +99,25 @@ void filtergraph_bang(Filtergraph *x) {
 }
 
 // Whether `f` gives a filter; `what` and `v` name the value that changed for the message (a
-// gain may be 0, a frequency and a Q must be above it).
+// gain may be 0, a frequency and a Q must be above it). The Q, and the gain of the types whose
+// boost it is, must also lie where the cookbook does not hold them, so the coefficients sent are
+// those of the setting the outlets report.
 bool gives_filter(Filtergraph *x, const Filter &f, const char *what, double v) {
   Coefficients c{};
   const bool valid = std::strcmp(what, "gain") == 0 ? v >= 0 : v > 0;
-  if (std::isfinite(v) && valid && filter_coefficients(f, sys_getsr(), c)) return true;
-  object_error(&x->ob.z_ob, "a %s of %g gives no filter", what, v);
-  return false;
+  if (!std::isfinite(v) || !valid || !filter_coefficients(f, sys_getsr(), c)) {
+    object_error(&x->ob.z_ob, "a %s of %g gives no filter", what, v);
+    return false;
+  }
+  if (f.q < kLeastQ || f.q > kMostQ) {
+    object_error(&x->ob.z_ob, "the Q must be from %g to %g, not %g", kLeastQ, kMostQ, f.q);
+    return false;
+  }
+  if (kKinds[f.kind].ownsGain && f.gain > kMostGain) {
+    object_error(&x->ob.z_ob, "a %s takes a gain up to %g, not %g", kKinds[f.kind].name, kMostGain, f.gain);
+    return false;
+  }
+  return true;
 }
 
 // One parameter (0 frequency, 1 gain, 2 Q) of `f`, left as it was when refused.

@@ -83,10 +83,10 @@ double naive_slope(double t, double duty) {
     return t < duty ? 2.0 / duty : -2.0 / (1.0 - duty);
 }
 
-// The residual of the waveform's own jump (or corner, for tri~) at phase 0.
 // tri~'s change of slope per sample at its corners.
 inline double corner(double dt, double duty) { return (2.0 / duty + 2.0 / (1.0 - duty)) * dt; }
 
+// The residual of the waveform's own jump (or corner, for tri~) at phase 0.
 template <Shape S>
 double wrap_residual(double t, double dt, double duty) {
   if constexpr (S == Shape::Saw)
@@ -97,15 +97,20 @@ double wrap_residual(double t, double dt, double duty) {
     return corner(dt, duty) * blamp(t, dt);
 }
 
+// The residual of rect~'s fall (or tri~'s corner) at the duty point; saw~ has none.
+template <Shape S>
+double duty_residual(double t, double dt, double duty) {
+  if constexpr (S == Shape::Saw)
+    return 0.0;
+  else if constexpr (S == Shape::Rect)
+    return -blep(wrap_phase(t - duty), dt);
+  else
+    return -corner(dt, duty) * blamp(wrap_phase(t - duty), dt);
+}
+
 template <Shape S>
 double blep_sample(double t, double dt, double duty) {
-  const double naive = naive_value<S>(t, duty) + wrap_residual<S>(t, dt, duty);
-  if constexpr (S == Shape::Saw)
-    return naive;
-  else if constexpr (S == Shape::Rect)
-    return naive - blep(wrap_phase(t - duty), dt);
-  else
-    return naive - corner(dt, duty) * blamp(wrap_phase(t - duty), dt);
+  return naive_value<S>(t, duty) + wrap_residual<S>(t, dt, duty) + duty_residual<S>(t, dt, duty);
 }
 
 // The residuals of a reset of the phase `after` samples before the sample it lands in
@@ -127,11 +132,24 @@ inline double residual_width(double step) { return std::clamp(std::fabs(step), 1
 
 // Where a master ramp moving from `last` to `now` wrapped, in samples before `now` (0 .. 1):
 // a fall of more than half is a rising ramp passing 1, a rise of more than half a falling one
-// passing 0. -1 when it did not wrap.
+// passing 0. -1 when it did not wrap. A ramp that stood on the end itself (1 then 0, as a ramp
+// that includes both ends makes) wrapped there, a sample before.
 inline double master_wrap(double last, double now) {
-  if (last - now > 0.5) return std::clamp(now / (now + 1.0 - last), 0.0, 1.0);
-  if (now - last > 0.5) return std::clamp((1.0 - now) / (last + 1.0 - now), 0.0, 1.0);
+  const auto before_now = [](double past, double span) {
+    return span > 0 ? std::clamp(past / span, 0.0, 1.0) : 1.0;
+  };
+  if (last - now > 0.5) return before_now(now, now + 1.0 - last);
+  if (now - last > 0.5) return before_now(1.0 - now, last + 1.0 - now);
   return -1.0;
+}
+
+// How far a phase at `from` moving `step` a sample has to go to reach the edge at phase
+// `edge`. A rising phase standing on an edge has crossed it (its naive value is the one past it),
+// so the next is a turn away; a falling one has it still ahead, at 0.
+inline double distance_to(double from, double step, double edge) {
+  if (step < 0) return wrap_phase(from - edge);
+  const double d = wrap_phase(edge - from);
+  return d > 0 ? d : 1.0;
 }
 
 // w: object, frequency in, duty in, sync in, out, n, connected bits (1 frequency, 2 duty)
@@ -160,32 +178,46 @@ t_int *blep_perform(t_int *w) {
       if (std::isfinite(m)) {
         const double after = master_wrap(lastSync, m);
         if (after >= 0) {
-          // This phase had reached `at` at the master's wrap (unwrapped, so a reset just past
-          // this oscillator's own wrap makes no jump).
-          const double at = std::clamp(last + (1.0 - after) * lastStep, 0.0, 1.0);
-          const double lastDt = residual_width(lastStep);
-          const double start = lastStep >= 0 ? 0.0 : 1.0;  // the phase 0 it restarts from, as reached
+          // The phase moved `reach` from `last` before the reset. Each edge of the waveform (its
+          // own wrap, the duty point) it crossed on the way keeps its residuals, the part on
+          // the sample before already there and the part on this sample added here, where the
+          // phase would have been without the reset; an edge the reset cut off loses the part
+          // the sample before was given in advance.
+          const double reach = (1.0 - after) * lastStep, lastDt = residual_width(lastStep);
+          const double reached = last + reach, unsynced = wrap_phase(last + lastStep);
+          const bool rising = lastStep >= 0;
+          const bool wrapped = rising ? reached >= 1.0 : reached < 0.0;
+          // Where the phase was at the reset, and whether it passed the duty point on the way
+          // (judged from the same phases the naive value is, so the two always agree).
+          const double at = std::clamp(wrapped ? reached - (rising ? 1.0 : -1.0) : reached, 0.0, 1.0);
+          const bool passedDuty = rising ? (wrapped ? last < duty || duty <= at : last < duty && duty <= at)
+                                         : (wrapped ? duty <= last || at < duty : at < duty && duty <= last);
+          double crossed = 0.0;
+          if (wrapped)
+            crossed += wrap_residual<S>(unsynced, lastDt, duty);
+          else if (distance_to(last, lastStep, 0.0) < lastDt)
+            held -= wrap_residual<S>(last, lastDt, duty);
+          if (passedDuty)
+            crossed += duty_residual<S>(unsynced, lastDt, duty);
+          else if (distance_to(last, lastStep, duty) < lastDt)
+            held -= duty_residual<S>(last, lastDt, duty);
+          // The phase 0 it restarts from, as a falling phase reaches it (1).
+          const double start = rising ? 0.0 : 1.0;
           t = wrap_phase(after * lastStep);
           const SyncResidual r =
               sync_residual(after, naive_value<S>(start, duty) - naive_value<S>(at, duty),
                             (naive_slope<S>(start, duty) - naive_slope<S>(at, duty)) * lastStep);
-          // The reset takes the place of the waveform's own wrap on both samples: the one ahead
-          // of the sample before, if it was that near, and the one the new phase implies.
-          const bool wrapAhead = lastStep >= 0 ? last > 1.0 - lastDt : last < lastDt;
-          held += r.before - (wrapAhead ? wrap_residual<S>(last, lastDt, duty) : 0.0);
-          sample = blep_sample<S>(t, dt, duty) - wrap_residual<S>(t, dt, duty) + r.after;
+          held += r.before;
+          // The new phase just past 0 is no wrap of the oscillator's own.
+          sample = blep_sample<S>(t, dt, duty) - wrap_residual<S>(t, dt, duty) + r.after + crossed;
           reset = true;
         }
         lastSync = m;
       }
     }
     if (!reset) sample = blep_sample<S>(t, dt, duty);
-    if constexpr (Sync) {
-      out[i] = float(held);
-      held = sample;
-    } else {
-      out[i] = float(sample);
-    }
+    out[i] = float(Sync ? held : sample);
+    held = sample;
     last = t;
     lastStep = step;
     phase = wrap_phase(t + step);
@@ -193,8 +225,11 @@ t_int *blep_perform(t_int *w) {
   x->phase = phase;
   x->lastPhase = last;
   x->lastStep = lastStep;
+  // Unsynced, the sample sent is held all the same, so a sync connected later starts its one
+  // sample of lateness by sending it again (not a stale one), and no master value is kept, so
+  // the master's first cannot pass for a wrap.
   x->held = held;
-  x->lastSync = lastSync;
+  x->lastSync = Sync ? lastSync : NAN;
   return w + 8;
 }
 

@@ -1,6 +1,7 @@
 // rampsmooth~ UP DOWN: whenever the input moves, the output ramps to it in a straight line over
 // UP samples (rising) or DOWN samples (falling); 0 or 1 follows at once.
 #include <algorithm>
+#include <cmath>
 
 #include "filter_box.h"
 #include "signal_objects_internal.h"
@@ -40,6 +41,10 @@ t_int *rampsmooth_perform(t_int *w) {
     }
     b.out[0][i] = float(x->y);
   }
+  // A NaN or infinity in the input leaves NaN in the output until the vector's end (a moving
+  // input would otherwise keep it there for good: each new ramp starts from the NaN), then
+  // the next ramp starts from 0.
+  if (!std::isfinite(x->y) || !std::isfinite(x->step)) x->y = x->step = x->target = 0, x->left = 0;
   return w + 2;
 }
 
