@@ -23,9 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <unordered_map>
 
@@ -241,11 +239,9 @@ bool coll_read_file(t_coll *x, const std::string &file, const std::string &shown
   return true;
 }
 
-// Written beside the file first and then renamed over it, so a failed write leaves the old
-// file whole.
+// A ";" inside a message would end the entry when the file is read; the file could not be read
+// back, so it is not written.
 bool coll_write_file(t_coll *x, const std::string &file) {
-  // A ";" inside a message would end the entry when the file is read; the file could not be
-  // read back, so it is not written.
   for (const Entry &e : entries(x))
     if (std::any_of(e.message.begin(), e.message.end(),
                     [](const t_atom &a) { return is_symbol(a, semicolon_symbol()); })) {
@@ -253,16 +249,10 @@ bool coll_write_file(t_coll *x, const std::string &file) {
                    file.c_str(), atoms_text(1, &e.key).c_str());
       return false;
     }
-  const std::string partial = file + ".writing";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << collection_text(entries(x));
-    out.close();
-    if (!out || std::rename(partial.c_str(), file.c_str()) != 0) {
-      std::remove(partial.c_str());
-      object_error(&x->c_ob, "%s: cannot be written", file.c_str());
-      return false;
-    }
+  std::string why;
+  if (!write_whole_file(file, collection_text(entries(x)), why)) {
+    object_error(&x->c_ob, "%s: cannot be written: %s", file.c_str(), why.c_str());
+    return false;
   }
   collection(x).file = file;
   return true;
