@@ -70,6 +70,18 @@ TEST(Coll, AMalformedFileIsRefusedAndKeepsTheEntries) {
   EXPECT_EQ(out, (std::vector<std::string>{"kept"}));
   h.send(c, 0, "read " + h.tempDir() + "/absent.txt");
   EXPECT_TRUE(h.logHas("cannot be opened"));
+  // A number past a float's range would come in as an infinity, which no message may hold.
+  std::ofstream(file) << "1, one;\n2, 1e999 two;\n";
+  h.send(c, 0, "read " + file);
+  EXPECT_TRUE(h.logHas("coll: " + file + ": a number out of range at element 7")) << h.log().back();
+  h.send(c, 0, "int 5");
+  EXPECT_EQ(out, (std::vector<std::string>{"kept", "kept"}));
+  // So is an entry a patch saved with one (a float of 1e300 in its JSON), leaving the others.
+  t_object *saved = h.make("coll @coll_data 1 2 1e999 x 2 1 two");
+  const auto &savedOut = h.watch(saved, 0);
+  EXPECT_TRUE(h.logHas("coll: the saved entry 1 holds an infinity or NaN and is left out")) << h.log().back();
+  h.send(saved, 0, "dump");
+  EXPECT_EQ(savedOut, (std::vector<std::string>{"two"}));
 }
 
 TEST(Coll, FilesReadBackAtomForAtom) {

@@ -185,8 +185,14 @@ bool parse_collection(const std::string &text, std::vector<Entry> &out, std::str
       return false;
     }
     Entry e{key_of(atoms[i]), paired ? atoms[i + 1].a_w.w_sym : nullptr, {}};
-    for (i += paired ? 3 : 2; i < atoms.size() && !is_symbol(atoms[i], semicolon_symbol()); ++i)
+    for (i += paired ? 3 : 2; i < atoms.size() && !is_symbol(atoms[i], semicolon_symbol()); ++i) {
+      // A number past a float's range reads as an infinity, which no entry may hold.
+      if (!finite_atoms(1, &atoms[i])) {
+        why = "a number out of range at element " + std::to_string(i + 1);
+        return false;
+      }
       e.message.push_back(atoms[i]);
+    }
     ++i;
     auto place = [&](auto &byKey, auto key) {
       auto [at, added] = byKey.try_emplace(key, out.size());
@@ -277,8 +283,11 @@ void *coll_create(t_symbol *classname, long argc, t_atom *argv) {
     const std::vector<t_atom> &e = *embedded;
     for (size_t i = 0; i + 1 < e.size();) {
       long count = std::clamp<long>(atom_getlong(&e[i + 1]), 0, static_cast<long>(e.size() - i - 2));
-      if (finite_atoms(1, &e[i]))
+      if (finite_atoms(1, &e[i]) && finite_atoms(count, e.data() + i + 2))
         coll_store_entry(x, e[i], Atoms(e.begin() + i + 2, e.begin() + i + 2 + count));
+      else
+        object_error(&x->c_ob, "the saved entry %s holds an infinity or NaN and is left out",
+                     atoms_text(1, &e[i]).c_str());
       i += 2 + count;
     }
   } else if (name && fresh) {
