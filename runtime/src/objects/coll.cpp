@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <unordered_map>
 
 #include "core/regular_file.h"
@@ -234,8 +235,16 @@ bool coll_read_file(t_coll *x, const std::string &file, const std::string &shown
       object_error(&x->c_ob, "%s: %s", shown.c_str(), why.c_str());
     return false;
   }
+  // The entries take many times the file's bytes: a file within the cap can still be more
+  // than the memory left.
   std::vector<Entry> read;
-  if (!parse_collection(text, read, why)) {
+  bool parsed = false;
+  try {
+    parsed = parse_collection(text, read, why);
+  } catch (const std::bad_alloc &) {
+    why = "is too large for the memory left";
+  }
+  if (!parsed) {
     object_error(&x->c_ob, "%s: %s", shown.c_str(), why.c_str());
     return false;
   }
