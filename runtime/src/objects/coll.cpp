@@ -678,8 +678,11 @@ void coll_start(t_coll *x) { x->c_cursor = 0; }
 void coll_end(t_coll *x) { x->c_cursor = std::max(0L, static_cast<long>(entries(x).size()) - 1); }
 
 void coll_goto(t_coll *x, t_symbol *, long argc, t_atom *argv) {
-  long at = argc > 0 && finite_atoms(1, argv) ? find_entry(x, key_of(argv[0])) : -1;
-  if (at >= 0) x->c_cursor = at;
+  if (argc < 1) {
+    object_error(&x->c_ob, "goto needs a key");
+    return;
+  }
+  if (Entry *e = existing_entry(x, "goto", argv[0])) x->c_cursor = static_cast<long>(e - entries(x).data());
 }
 
 // ---- sharing and files ------------------------------------------------------------------
