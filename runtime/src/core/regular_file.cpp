@@ -95,6 +95,7 @@ bool write_all(int fd, const std::string &text) {
   for (size_t done = 0; done < text.size();) {
     const ssize_t put = write(fd, text.data() + done, text.size() - done);
     if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = EIO;  // no progress and no reason given
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
   }
@@ -115,7 +116,9 @@ bool write_whole_file(const std::string &name, const std::string &text, std::str
     why = std::strerror(errno);
     return false;
   }
-  bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && write_all(fd, text) && fsync(fd) == 0;
+  // A file system that cannot flush a file (EINVAL) still gets the file.
+  bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && write_all(fd, text) &&
+            (fsync(fd) == 0 || errno == EINVAL);
   int failure = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
