@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +70,18 @@ TEST(Coll, AMalformedFileIsRefusedAndKeepsTheEntries) {
   EXPECT_EQ(out, (std::vector<std::string>{"kept"}));
   h.send(c, 0, "read " + h.tempDir() + "/absent.txt");
   EXPECT_TRUE(h.logHas("cannot be opened"));
+  // A number past a float's range would come in as an infinity, which no message may hold.
+  std::ofstream(file) << "1, one;\n2, 1e999 two;\n";
+  h.send(c, 0, "read " + file);
+  EXPECT_TRUE(h.logHas("coll: " + file + ": a number out of range at element 7")) << h.log().back();
+  h.send(c, 0, "int 5");
+  EXPECT_EQ(out, (std::vector<std::string>{"kept", "kept"}));
+  // So is an entry a patch saved with one (a float of 1e300 in its JSON), leaving the others.
+  t_object *saved = h.make("coll @coll_data 1 2 1e999 x 2 1 two");
+  const auto &savedOut = h.watch(saved, 0);
+  EXPECT_TRUE(h.logHas("coll: the saved entry 1 holds an infinity or NaN and is left out")) << h.log().back();
+  h.send(saved, 0, "dump");
+  EXPECT_EQ(savedOut, (std::vector<std::string>{"two"}));
 }
 
 TEST(Coll, FilesReadBackAtomForAtom) {
@@ -129,6 +142,53 @@ TEST(Coll, AMessageHoldingASemicolonIsNotWrittenAsAFileThatCannotBeRead) {
   EXPECT_TRUE(h.logHas("the entry 1 holds a \";\""));
   EXPECT_FALSE(std::ifstream(file).good());
   EXPECT_TRUE(done.empty());
+}
+
+// Writing goes through a link to the file it names, keeps the file's permissions, never follows
+// a link planted under a name beside it, and leaves a folder of the name alone.
+TEST(Coll, WritingReplacesTheFileALinkNamesAndNothingElse) {
+  Harness h;
+  t_object *c = h.make("coll");
+  const auto &done = h.watch(c, 3);
+  h.send(c, 0, "list 1 new");
+  const std::string dir = h.tempDir(), target = dir + "/target.txt", link = dir + "/link.txt";
+  std::ofstream(target) << "1, old;\n";
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(symlink("target.txt", link.c_str()), 0);
+  const std::string precious = dir + "/precious";
+  std::ofstream(precious) << "keep";
+  for (const char *planted : {"/plain.txt.writing", "/.plain.txt.writing"})
+    ASSERT_EQ(symlink(precious.c_str(), (dir + planted).c_str()), 0);
+  h.send(c, 0, "write " + link);
+  h.send(c, 0, "write " + dir + "/plain.txt");
+  EXPECT_EQ(done.size(), 2u);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  EXPECT_EQ(read_text(target), "1, new;\n");
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(read_text(precious), "keep");
+  EXPECT_EQ(read_text(dir + "/plain.txt"), "1, new;\n");
+  ASSERT_EQ(lstat((dir + "/plain.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  const std::string folder = dir + "/folder.txt";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  h.clearLog();
+  h.send(c, 0, "write " + folder);
+  EXPECT_TRUE(h.logHas(folder + ": cannot be written: it is a folder")) << h.log().back();
+  EXPECT_EQ(done.size(), 2u);
+  const std::string dangling = dir + "/dangling.txt";
+  ASSERT_EQ(symlink("nowhere/x.txt", dangling.c_str()), 0);
+  h.clearLog();
+  h.send(c, 0, "write " + dangling);
+  EXPECT_TRUE(h.logHas(dangling + ": cannot be written: it is a link to nothing")) << h.log().back();
+  ASSERT_EQ(lstat(dangling.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(done.size(), 2u);
+  const auto names = std::distance(std::filesystem::directory_iterator(dir), {});
+  EXPECT_EQ(names, 8) << "a file was left beside the ones written";
 }
 
 // A file past 256 MB (sparse here, so it costs no disk) is refused before it is read.

@@ -23,10 +23,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <new>
 #include <unordered_map>
 
 #include "core/regular_file.h"
@@ -187,8 +186,14 @@ bool parse_collection(const std::string &text, std::vector<Entry> &out, std::str
       return false;
     }
     Entry e{key_of(atoms[i]), paired ? atoms[i + 1].a_w.w_sym : nullptr, {}};
-    for (i += paired ? 3 : 2; i < atoms.size() && !is_symbol(atoms[i], semicolon_symbol()); ++i)
+    for (i += paired ? 3 : 2; i < atoms.size() && !is_symbol(atoms[i], semicolon_symbol()); ++i) {
+      // A number past a float's range reads as an infinity, which no entry may hold.
+      if (!finite_atoms(1, &atoms[i])) {
+        why = "a number out of range at element " + std::to_string(i + 1);
+        return false;
+      }
       e.message.push_back(atoms[i]);
+    }
     ++i;
     auto place = [&](auto &byKey, auto key) {
       auto [at, added] = byKey.try_emplace(key, out.size());
@@ -230,8 +235,16 @@ bool coll_read_file(t_coll *x, const std::string &file, const std::string &shown
       object_error(&x->c_ob, "%s: %s", shown.c_str(), why.c_str());
     return false;
   }
+  // The entries take many times the file's bytes: a file within the cap can still be more
+  // than the memory left.
   std::vector<Entry> read;
-  if (!parse_collection(text, read, why)) {
+  bool parsed = false;
+  try {
+    parsed = parse_collection(text, read, why);
+  } catch (const std::bad_alloc &) {
+    why = "is too large for the memory left";
+  }
+  if (!parsed) {
     object_error(&x->c_ob, "%s: %s", shown.c_str(), why.c_str());
     return false;
   }
@@ -241,11 +254,9 @@ bool coll_read_file(t_coll *x, const std::string &file, const std::string &shown
   return true;
 }
 
-// Written beside the file first and then renamed over it, so a failed write leaves the old
-// file whole.
+// A ";" inside a message would end the entry when the file is read; the file could not be read
+// back, so it is not written.
 bool coll_write_file(t_coll *x, const std::string &file) {
-  // A ";" inside a message would end the entry when the file is read; the file could not be
-  // read back, so it is not written.
   for (const Entry &e : entries(x))
     if (std::any_of(e.message.begin(), e.message.end(),
                     [](const t_atom &a) { return is_symbol(a, semicolon_symbol()); })) {
@@ -253,16 +264,10 @@ bool coll_write_file(t_coll *x, const std::string &file) {
                    file.c_str(), atoms_text(1, &e.key).c_str());
       return false;
     }
-  const std::string partial = file + ".writing";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << collection_text(entries(x));
-    out.close();
-    if (!out || std::rename(partial.c_str(), file.c_str()) != 0) {
-      std::remove(partial.c_str());
-      object_error(&x->c_ob, "%s: cannot be written", file.c_str());
-      return false;
-    }
+  std::string why;
+  if (!write_whole_file(file, collection_text(entries(x)), why)) {
+    object_error(&x->c_ob, "%s: cannot be written: %s", file.c_str(), why.c_str());
+    return false;
   }
   collection(x).file = file;
   return true;
@@ -287,8 +292,11 @@ void *coll_create(t_symbol *classname, long argc, t_atom *argv) {
     const std::vector<t_atom> &e = *embedded;
     for (size_t i = 0; i + 1 < e.size();) {
       long count = std::clamp<long>(atom_getlong(&e[i + 1]), 0, static_cast<long>(e.size() - i - 2));
-      if (finite_atoms(1, &e[i]))
+      if (finite_atoms(1, &e[i]) && finite_atoms(count, e.data() + i + 2))
         coll_store_entry(x, e[i], Atoms(e.begin() + i + 2, e.begin() + i + 2 + count));
+      else
+        object_error(&x->c_ob, "the saved entry %s holds an infinity or NaN and is left out",
+                     atoms_text(1, &e[i]).c_str());
       i += 2 + count;
     }
   } else if (name && fresh) {
@@ -670,8 +678,11 @@ void coll_start(t_coll *x) { x->c_cursor = 0; }
 void coll_end(t_coll *x) { x->c_cursor = std::max(0L, static_cast<long>(entries(x).size()) - 1); }
 
 void coll_goto(t_coll *x, t_symbol *, long argc, t_atom *argv) {
-  long at = argc > 0 && finite_atoms(1, argv) ? find_entry(x, key_of(argv[0])) : -1;
-  if (at >= 0) x->c_cursor = at;
+  if (argc < 1) {
+    object_error(&x->c_ob, "goto needs a key");
+    return;
+  }
+  if (Entry *e = existing_entry(x, "goto", argv[0])) x->c_cursor = static_cast<long>(e - entries(x).data());
 }
 
 // ---- sharing and files ------------------------------------------------------------------

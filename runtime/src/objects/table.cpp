@@ -242,8 +242,9 @@ void table_bang(t_table *x) {
 
 // ---- bit fields --------------------------------------------------------------------------
 
-// "index start count": bits start .. start+count-1 of the value at index, bit 0 the lowest.
-// The range is checked in 64 bits, so no start or count can overflow the check.
+// "index start count": `count` bits of the value at index, from bit `start` down (bit 31 the
+// highest, bit 0 the lowest), as Max's table counts them. The range is checked in 64 bits, so no
+// start or count can overflow the check.
 bool bit_field(t_table *x, const char *message, long argc, const t_atom *argv, long &index, uint32_t &shift,
                uint32_t &mask) {
   if (argc < 3 || !is_number(argv[1]) || !is_number(argv[2])) {
@@ -257,12 +258,13 @@ bool bit_field(t_table *x, const char *message, long argc, const t_atom *argv, l
     object_error(&x->t_ob, "%s: a count of %lld bits", message, static_cast<long long>(count));
     return false;
   }
-  if (start < 0 || start + count > 32) {
-    object_error(&x->t_ob, "%s: bits %lld to %lld are outside 0 to 31", message,
-                 static_cast<long long>(start), static_cast<long long>(start + count - 1));
+  const int64_t lowest = start - count + 1;
+  if (start > 31 || lowest < 0) {
+    object_error(&x->t_ob, "%s: bits %lld down to %lld are outside 31 to 0", message,
+                 static_cast<long long>(start), static_cast<long long>(lowest));
     return false;
   }
-  shift = static_cast<uint32_t>(start);
+  shift = static_cast<uint32_t>(lowest);
   mask = count == 32 ? 0xffffffffu : (1u << count) - 1;
   return true;
 }
