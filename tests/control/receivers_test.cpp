@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,39 @@ TEST(Receivers, CrossedSendsOnTwoThreadsDoNotDeadlock) {
   std::thread one = crossing(toA), two = crossing(toB);
   one.join();  // a deadlock is the test's timeout
   two.join();
+  EXPECT_TRUE(h.log().empty());
+}
+
+// The main thread connects the cords of a `receive` it has just made, mid-load, while a
+// worker sends to the name: the worker's copy of the outlet's cords must never see the list
+// change under it. The receive is the last box, so it is freed first and unbound before the
+// boxes its cords reach go.
+TEST(Receivers, AWorkerSendsToAReceiveWhoseCordsAreBeingConnected) {
+  Harness h;
+  std::string boxes, lines;
+  for (int i = 0; i < 40; ++i) {
+    std::string id = "b" + std::to_string(i);
+    boxes += R"({"box": {"id": ")" + id + R"(", "maxclass": "newobj", "text": "+ 1"}},)";
+    lines += std::string(i ? "," : "") + R"({"patchline": {"source": ["r", 0], "destination": [")" + id +
+             R"(", 0]}})";
+  }
+  boxes += R"({"box": {"id": "r", "maxclass": "newobj", "text": "r loom.rt.loading"}})";
+  std::string path = h.tempDir() + "/loading.maxpat";
+  std::ofstream(path) << R"({"patcher": {"boxes": [)" << boxes << R"(], "lines": [)" << lines << "]}}";
+  t_object *sender = h.make("s loom.rt.loading");
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    t_atom one;
+    atom_setlong(&one, 1);
+    while (!done) typedmess(sender, gensym("int"), 1, &one);
+  });
+  for (int i = 0; i < 50; ++i) {
+    t_object *loaded = h.load(path);
+    ASSERT_NE(loaded, nullptr);
+    h.free(loaded);
+  }
+  done = true;
+  worker.join();
   EXPECT_TRUE(h.log().empty());
 }
 

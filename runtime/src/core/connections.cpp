@@ -43,6 +43,22 @@ std::vector<Outlet *> sources_of(Topology &t, t_object *x) {
   return sources;
 }
 
+void free_retired(Outlet *o) {
+  for (const Fanout *f : o->retired) delete f;
+  o->retired.clear();
+}
+
+// Caller holds the lock, having changed o's cords or forwards. The copy replaced is freed at
+// once unless a send is reading it; otherwise by a later change, or with the outlet. A send
+// counts itself before it reads `published`, and the count is read after the exchange, so a
+// count of none means that no send can still hold a copy replaced so far.
+void publish(Outlet *o) {
+  const Fanout *fresh =
+      o->connections.empty() && o->forwards.empty() ? nullptr : new Fanout{o->connections, o->forwards};
+  if (const Fanout *old = o->published.exchange(fresh)) o->retired.push_back(old);
+  if (!o->retired.empty() && o->senders.load() == 0) free_retired(o);
+}
+
 bool reaches(Outlet *from, Outlet *target) {
   if (from == target) return true;
   for (Outlet *f : from->forwards)
@@ -59,6 +75,19 @@ bool outlet_alive(Outlet *o) {
   Topology &t = topo();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   return t.outlets.count(o) != 0;
+}
+
+bool cord_made(Outlet *o, const Connection &c) {
+  Topology &t = topo();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  return std::any_of(o->connections.begin(), o->connections.end(),
+                     [&](const Connection &k) { return k.to == c.to && k.inlet == c.inlet; });
+}
+
+bool forward_made(Outlet *o, Outlet *f) {
+  Topology &t = topo();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  return std::find(o->forwards.begin(), o->forwards.end(), f) != o->forwards.end();
 }
 
 void register_outlet(Outlet *o) {
@@ -83,11 +112,16 @@ void forget_outlet(Outlet *o) {
   for (Outlet *f : o->forwards) erase_one(t.forwardedFrom[f], o);
   auto from = t.forwardedFrom.find(o);
   if (from != t.forwardedFrom.end()) {
-    for (Outlet *src : from->second) erase_one(src->forwards, o);
+    for (Outlet *src : from->second) {
+      erase_one(src->forwards, o);
+      publish(src);
+    }
     t.forwardedFrom.erase(from);
   }
   t.outlets.erase(o);
   t.ownerless.erase(o);
+  delete o->published.load();
+  free_retired(o);
   delete o;
   topology_changed();
 }
@@ -95,8 +129,10 @@ void forget_outlet(Outlet *o) {
 void teardown_ports(t_object *x) {
   Topology &t = topo();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  for (Outlet *src : sources_of(t, x))
+  for (Outlet *src : sources_of(t, x)) {
     std::erase_if(src->connections, [x](const Connection &c) { return c.to == x; });
+    publish(src);
+  }
   t.incoming.erase(x);
   ObjectData *d = data_of(x);
   for (Outlet *o : d->outlets) forget_outlet(o);
@@ -108,9 +144,11 @@ void teardown_ports(t_object *x) {
 void shift_incoming(t_object *x, long index, long delta) {
   Topology &t = topo();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  for (Outlet *src : sources_of(t, x))
+  for (Outlet *src : sources_of(t, x)) {
     for (Connection &c : src->connections)
       if (c.to == x && c.inlet >= index) c.inlet += delta;
+    publish(src);
+  }
 }
 
 void drop_incoming(t_object *x, long inlet) {
@@ -126,6 +164,7 @@ void drop_incoming(t_object *x, long inlet) {
         ++it;
       }
     }
+    publish(src);
   }
 }
 
@@ -147,6 +186,7 @@ bool connect(t_object *from, long outlet, t_object *to, long inlet, std::string 
   for (const Connection &c : o->connections)
     if (c.to == to && c.inlet == inlet) return true;  // one cord per pair, as in a patcher
   o->connections.push_back({to, inlet});
+  publish(o);
   t.incoming[to].push_back(o);
   topology_changed();
   return true;
@@ -163,6 +203,7 @@ void disconnect(t_object *from, long outlet, t_object *to, long inlet) {
                          [&](const Connection &c) { return c.to == to && c.inlet == inlet; });
   if (it == cords.end()) return;
   cords.erase(it);
+  publish(o);
   erase_one(t.incoming[to], o);
   topology_changed();
 }
@@ -187,6 +228,7 @@ t_max_err outlet_add(void *from, void *to) {
     return MAX_ERR_GENERIC;
   }
   a->forwards.push_back(b);
+  publish(a);
   t.forwardedFrom[b].push_back(a);
   topology_changed();
   return MAX_ERR_NONE;
@@ -201,6 +243,7 @@ t_max_err outlet_rm(void *from, void *to) {
   auto it = std::find(a->forwards.begin(), a->forwards.end(), b);
   if (it == a->forwards.end()) return MAX_ERR_GENERIC;
   a->forwards.erase(it);
+  publish(a);
   erase_one(t.forwardedFrom[b], a);
   topology_changed();
   return MAX_ERR_NONE;
