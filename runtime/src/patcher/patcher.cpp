@@ -2,8 +2,10 @@
 // making of objects in boxes.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "patcher/patcher_internal.h"
 
@@ -134,15 +136,52 @@ long patcher_restart_requests() { return restartRequests.load(); }
 void patcher_request_restart() { restartRequests.fetch_add(1); }
 
 // "#P" is one binding for the whole process: a thread that binds it while another thread's
-// boxes are being made waits until that binding ends. The lock is recursive, for the boxes a
-// binding's own boxes make (subpatchers, abstractions).
-static std::recursive_mutex &patcher_binding_lock() {
-  static std::recursive_mutex *lock = new std::recursive_mutex;
-  return *lock;
+// boxes are being made waits until that binding ends. The hold is recursive, for the boxes a
+// binding's own boxes make (subpatchers, abstractions), and may be lent whole to other threads
+// while its holder waits for them (PatcherBindingLent).
+struct BindingHold {
+  std::mutex mutex;
+  std::condition_variable released;
+  std::thread::id holder;
+  long depth = 0;
+
+  void take(long levels) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (depth > 0 && holder == std::this_thread::get_id()) {
+      depth += levels;
+      return;
+    }
+    released.wait(lock, [&] { return depth == 0; });
+    holder = std::this_thread::get_id();
+    depth = levels;
+  }
+
+  bool held_here() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return depth > 0 && holder == std::this_thread::get_id();
+  }
+
+  // Gives up `levels` of this thread's hold (all of them for -1); returns how many it had.
+  long give(long levels) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (depth == 0 || holder != std::this_thread::get_id()) return 0;
+    long had = depth;
+    depth = levels < 0 ? 0 : depth - levels;
+    if (depth == 0) {
+      holder = {};
+      released.notify_all();
+    }
+    return had;
+  }
+};
+
+static BindingHold &binding_hold() {
+  static BindingHold *hold = new BindingHold;
+  return *hold;
 }
 
 PatcherBinding::PatcherBinding(t_object *patcher) {
-  patcher_binding_lock().lock();
+  binding_hold().take(1);
   t_symbol *s = patcher_binding_symbol();
   previous_ = s->s_thing;
   s->s_thing = patcher;
@@ -150,7 +189,19 @@ PatcherBinding::PatcherBinding(t_object *patcher) {
 
 PatcherBinding::~PatcherBinding() {
   patcher_binding_symbol()->s_thing = previous_;
-  patcher_binding_lock().unlock();
+  binding_hold().give(1);
+}
+
+PatcherBindingLent::PatcherBindingLent() {
+  // "#P" is this thread's to read only while it holds it.
+  patcher_ = binding_hold().held_here() ? patcher_binding_symbol()->s_thing : nullptr;
+  levels_ = binding_hold().give(-1);
+}
+
+PatcherBindingLent::~PatcherBindingLent() {
+  if (levels_ == 0) return;
+  binding_hold().take(levels_);
+  patcher_binding_symbol()->s_thing = patcher_;
 }
 
 t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, double x, double y,
