@@ -106,9 +106,8 @@ struct Outlet {
   std::vector<Outlet *> forwards{};       // outlet_add targets
   // What a send reads, on any thread, while the main thread may be connecting the cords: a
   // copy of the two lists, replaced whole (null while both are empty) whenever they change. A
-  // replaced copy is kept in `retired` until no send is reading one (`senders` counts them).
+  // replaced copy is kept in `retired` while a thread may still be reading it.
   std::atomic<const Fanout *> published{nullptr};
-  std::atomic<long> senders{0};
   std::vector<const Fanout *> retired{};
 };
 

@@ -43,20 +43,54 @@ std::vector<Outlet *> sources_of(Topology &t, t_object *x) {
   return sources;
 }
 
-void free_retired(Outlet *o) {
-  for (const Fanout *f : o->retired) delete f;
-  o->retired.clear();
+// The copy of an outlet's fanout that each sending thread is reading, if any: a copy that one
+// of them names is not freed.
+struct Readers {
+  std::mutex mutex;
+  std::vector<std::atomic<const Fanout *> *> slots;
+};
+
+Readers &readers() {
+  static Readers *r = new Readers;
+  return *r;
 }
 
-// Caller holds the lock, having changed o's cords or forwards. The copy replaced is freed at
-// once unless a send is reading it; otherwise by a later change, or with the outlet. A send
-// counts itself before it reads `published`, and the count is read after the exchange, so a
-// count of none means that no send can still hold a copy replaced so far.
+struct ReaderSlot {
+  std::atomic<const Fanout *> reading{nullptr};
+  ReaderSlot() {
+    std::lock_guard<std::mutex> lock(readers().mutex);
+    readers().slots.push_back(&reading);
+  }
+  ~ReaderSlot() {
+    std::lock_guard<std::mutex> lock(readers().mutex);
+    erase_one(readers().slots, &reading);
+  }
+};
+
+thread_local ReaderSlot readerSlot;
+
+// Frees the replaced copies of o's fanout that no thread is reading; the others wait for a
+// later change of o, or for o to be freed.
+void free_unread(Outlet *o) {
+  if (o->retired.empty()) return;
+  Readers &r = readers();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::erase_if(o->retired, [&](const Fanout *f) {
+    bool read =
+        std::any_of(r.slots.begin(), r.slots.end(), [f](const auto *slot) { return slot->load() == f; });
+    if (!read) delete f;
+    return !read;
+  });
+}
+
+// Caller holds the lock, having changed o's cords or forwards. A reader names the copy in its
+// slot before it checks that the copy is still the one published, and the slots are read
+// after the exchange, so a replaced copy that no slot names can no longer be read.
 void publish(Outlet *o) {
   const Fanout *fresh =
       o->connections.empty() && o->forwards.empty() ? nullptr : new Fanout{o->connections, o->forwards};
   if (const Fanout *old = o->published.exchange(fresh)) o->retired.push_back(old);
-  if (!o->retired.empty() && o->senders.load() == 0) free_retired(o);
+  free_unread(o);
 }
 
 bool reaches(Outlet *from, Outlet *target) {
@@ -76,6 +110,24 @@ bool outlet_alive(Outlet *o) {
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   return t.outlets.count(o) != 0;
 }
+
+const Fanout *read_fanout(Outlet *o) {
+  const Fanout *f = o->published.load(std::memory_order_acquire);
+  if (!f) return nullptr;  // a cord connected meanwhile is one made after this read
+  std::atomic<const Fanout *> &slot = readerSlot.reading;
+  for (;;) {
+    slot.store(f);
+    const Fanout *now = o->published.load();
+    if (now == f) return f;
+    if (!now) {
+      slot.store(nullptr, std::memory_order_release);
+      return nullptr;
+    }
+    f = now;
+  }
+}
+
+void end_fanout_read() { readerSlot.reading.store(nullptr, std::memory_order_release); }
 
 bool cord_made(Outlet *o, const Connection &c) {
   Topology &t = topo();
@@ -121,7 +173,7 @@ void forget_outlet(Outlet *o) {
   t.outlets.erase(o);
   t.ownerless.erase(o);
   delete o->published.load();
-  free_retired(o);
+  for (const Fanout *f : o->retired) delete f;
   delete o;
   topology_changed();
 }

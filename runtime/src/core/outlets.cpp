@@ -66,16 +66,10 @@ void send(Outlet *o, t_symbol *s, long argc, t_atom *argv) {
   ++depth;
   // Read before the copy, so that a change after the copy is seen below.
   uint64_t generation = topology_generation();
-  // An outlet with nothing connected is read without counting: a cord connected meanwhile is
-  // one made after this send.
-  const Fanout *fanout = o->published.load(std::memory_order_acquire);
-  if (fanout) {
-    o->senders.fetch_add(1);
-    fanout = o->published.load();
-  }
+  const Fanout *fanout = read_fanout(o);
   Snapshot<Connection, 8> cords(fanout ? &fanout->connections : nullptr);
   Snapshot<Outlet *, 4> forwards(fanout ? &fanout->forwards : nullptr);
-  if (fanout) o->senders.fetch_sub(1, std::memory_order_release);
+  if (fanout) end_fanout_read();
   bool alive = true;
   for (size_t i = 0; i < cords.size && alive; ++i) {
     if (deliveries >= kMostDeliveries && going_round(o)) break;
