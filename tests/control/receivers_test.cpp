@@ -61,22 +61,12 @@ TEST(Receivers, CrossedSendsOnTwoThreadsDoNotDeadlock) {
   EXPECT_TRUE(h.log().empty());
 }
 
-// The main thread connects the cords of a `receive` it has just made, mid-load, while a
-// worker sends to the name: the worker's copy of the outlet's cords must never see the list
-// change under it. The receive is the last box, so it is freed first and unbound before the
-// boxes its cords reach go.
-TEST(Receivers, AWorkerSendsToAReceiveWhoseCordsAreBeingConnected) {
+// A worker sends to a name while the main thread loads and frees patches with a `receive` of
+// it: mid-load, the worker's copy of the receive's cords must never see the main thread
+// connecting them, and no delivery may reach a box freed before the receive (the receive made
+// first is freed last).
+TEST(Receivers, AWorkerSendsToAReceiveWhosePatchIsLoadedAndFreed) {
   Harness h;
-  std::string boxes, lines;
-  for (int i = 0; i < 40; ++i) {
-    std::string id = "b" + std::to_string(i);
-    boxes += R"({"box": {"id": ")" + id + R"(", "maxclass": "newobj", "text": "+ 1"}},)";
-    lines += std::string(i ? "," : "") + R"({"patchline": {"source": ["r", 0], "destination": [")" + id +
-             R"(", 0]}})";
-  }
-  boxes += R"({"box": {"id": "r", "maxclass": "newobj", "text": "r loom.rt.loading"}})";
-  std::string path = h.tempDir() + "/loading.maxpat";
-  std::ofstream(path) << R"({"patcher": {"boxes": [)" << boxes << R"(], "lines": [)" << lines << "]}}";
   t_object *sender = h.make("s loom.rt.loading");
   std::atomic<bool> done{false};
   std::thread worker([&] {
@@ -84,14 +74,33 @@ TEST(Receivers, AWorkerSendsToAReceiveWhoseCordsAreBeingConnected) {
     atom_setlong(&one, 1);
     while (!done) typedmess(sender, gensym("int"), 1, &one);
   });
-  for (int i = 0; i < 50; ++i) {
-    t_object *loaded = h.load(path);
-    ASSERT_NE(loaded, nullptr);
-    h.free(loaded);
+  // The receive, or a subpatcher holding it (whose deliveries leave through its outlet for the
+  // boxes outside), cabled to 40 boxes.
+  const std::string receive = R"({"box": {"id": "r", "maxclass": "newobj", "text": "r loom.rt.loading"}})";
+  const std::string subpatcher = R"({"box": {"id": "r", "maxclass": "newobj", "text": "p", "patcher": {
+      "boxes": [)" + receive + R"(, {"box": {"id": "o", "maxclass": "outlet"}}],
+      "lines": [{"patchline": {"source": ["r", 0], "destination": ["o", 0]}}]}}})";
+  for (bool receiveFirst : {false, true}) {
+    std::string boxes = receiveFirst ? subpatcher : "", lines;
+    for (int i = 0; i < 40; ++i) {
+      std::string id = "b" + std::to_string(i);
+      boxes += std::string(boxes.empty() ? "" : ",") + R"({"box": {"id": ")" + id +
+               R"(", "maxclass": "newobj", "text": "+ 1"}})";
+      lines += std::string(i ? "," : "") + R"({"patchline": {"source": ["r", 0], "destination": [")" + id +
+               R"(", 0]}})";
+    }
+    if (!receiveFirst) boxes += "," + receive;
+    std::string path = h.tempDir() + "/loading.maxpat";
+    std::ofstream(path) << R"({"patcher": {"boxes": [)" << boxes << R"(], "lines": [)" << lines << "]}}";
+    for (int i = 0; i < 100; ++i) {
+      t_object *loaded = h.load(path);
+      EXPECT_NE(loaded, nullptr);
+      if (loaded) h.free(loaded);
+    }
   }
   done = true;
   worker.join();
-  EXPECT_TRUE(h.log().empty());
+  EXPECT_TRUE(h.log().empty()) << h.log().front();
 }
 
 // A freeing that crosses a worker's delivery: the worker's chain, inside a `receive`, loads a

@@ -44,10 +44,35 @@ void *patcher_create(t_symbol *, long, t_atom *) {
   return x;
 }
 
+// A `receive` takes deliveries from other threads (a worker sending to its name) until it is
+// freed, and they go on to the boxes its cords reach, here or, through a subpatcher's outlets,
+// in the patchers around it. So the receives of a patcher and of the patchers inside it go
+// before any other box: each one's freeing waits for the deliveries under way into it.
+void free_receives(t_object *patcher) {
+  static t_symbol *const r = gensym("r"), *const receive = gensym("receive");
+  PatcherData *d = patcher_data(patcher);
+  for (Box *b = d ? d->first : nullptr; b;) {
+    Box *next = b->next;
+    if (t_object *object = b->object) {
+      t_symbol *name = object_classname(object);
+      if (name == r || name == receive) {
+        box_unlink(b);
+        object_free(object);
+      } else {
+        long index = 0;
+        while (void *inner = object_subpatcher(object, &index, nullptr))
+          if (ispatcher(static_cast<t_object *>(inner))) free_receives(static_cast<t_object *>(inner));
+      }
+    }
+    b = next;
+  }
+}
+
 // Boxes go last made first, as objects made later may rely on those made before them.
 void patcher_free(t_jpatcher *x) {
   PatcherData *d = x->p_data;
   if (!d) return;
+  free_receives(&x->p_ob);
   while (Box *b = d->last) {
     t_object *object = b->object;
     box_unlink(b);
