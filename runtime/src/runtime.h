@@ -7,6 +7,7 @@
 //   objects  the built-in classes (metro, print, message boxes, buffer~, dac~ ...)
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,12 +88,27 @@ struct Connection {
   long inlet;
 };
 
+struct Outlet;
+
+// What an outlet sends to, as one immutable record.
+struct Fanout {
+  std::vector<Connection> connections;
+  std::vector<Outlet *> forwards;
+};
+
 struct Outlet {
   t_object *owner;
   t_symbol *type;  // "signal", a message type, or null
   bool signal;
-  std::vector<Connection> connections;  // in the order they were made
-  std::vector<Outlet *> forwards;       // outlet_add targets
+  // Changed only under the lock of connections.cpp, and read by code that holds it or runs
+  // on the thread that changes them.
+  std::vector<Connection> connections{};  // in the order they were made
+  std::vector<Outlet *> forwards{};       // outlet_add targets
+  // What a send reads, on any thread, while the main thread may be connecting the cords: a
+  // copy of the two lists, replaced whole (null while both are empty) whenever they change. A
+  // replaced copy is kept in `retired` while a thread may still be reading it.
+  std::atomic<const Fanout *> published{nullptr};
+  std::vector<const Fanout *> retired{};
 };
 
 enum class InletKind { Main, Signal, Proxy, Int, Float, Typed };

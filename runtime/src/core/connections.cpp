@@ -43,6 +43,56 @@ std::vector<Outlet *> sources_of(Topology &t, t_object *x) {
   return sources;
 }
 
+// The copy of an outlet's fanout that each sending thread is reading, if any: a copy that one
+// of them names is not freed.
+struct Readers {
+  std::mutex mutex;
+  std::vector<std::atomic<const Fanout *> *> slots;
+};
+
+Readers &readers() {
+  static Readers *r = new Readers;
+  return *r;
+}
+
+struct ReaderSlot {
+  std::atomic<const Fanout *> reading{nullptr};
+  ReaderSlot() {
+    std::lock_guard<std::mutex> lock(readers().mutex);
+    readers().slots.push_back(&reading);
+  }
+  ~ReaderSlot() {
+    std::lock_guard<std::mutex> lock(readers().mutex);
+    erase_one(readers().slots, &reading);
+  }
+};
+
+thread_local ReaderSlot readerSlot;
+
+// Frees the replaced copies of o's fanout that no thread is reading; the others wait for a
+// later change of o, or for o to be freed.
+void free_unread(Outlet *o) {
+  if (o->retired.empty()) return;
+  Readers &r = readers();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::erase_if(o->retired, [&](const Fanout *f) {
+    bool read =
+        std::any_of(r.slots.begin(), r.slots.end(), [f](const auto *slot) { return slot->load() == f; });
+    if (!read) delete f;
+    return !read;
+  });
+}
+
+// Caller holds the lock, having changed o's cords or forwards. A reader names the copy in its
+// slot before it checks that the copy is still the one published, and the slots are read
+// after the exchange, so a replaced copy that no slot names can no longer be read.
+void publish(Outlet *o) {
+  const Fanout *fresh =
+      o->connections.empty() && o->forwards.empty() ? nullptr : new Fanout{o->connections, o->forwards};
+  if (const Fanout *old = o->published.exchange(fresh)) o->retired.push_back(old);
+  free_unread(o);
+}
+
 bool reaches(Outlet *from, Outlet *target) {
   if (from == target) return true;
   for (Outlet *f : from->forwards)
@@ -59,6 +109,37 @@ bool outlet_alive(Outlet *o) {
   Topology &t = topo();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   return t.outlets.count(o) != 0;
+}
+
+const Fanout *read_fanout(Outlet *o) {
+  const Fanout *f = o->published.load(std::memory_order_acquire);
+  if (!f) return nullptr;  // a cord connected meanwhile is one made after this read
+  std::atomic<const Fanout *> &slot = readerSlot.reading;
+  for (;;) {
+    slot.store(f);
+    const Fanout *now = o->published.load();
+    if (now == f) return f;
+    if (!now) {
+      slot.store(nullptr, std::memory_order_release);
+      return nullptr;
+    }
+    f = now;
+  }
+}
+
+void end_fanout_read() { readerSlot.reading.store(nullptr, std::memory_order_release); }
+
+bool cord_made(Outlet *o, const Connection &c) {
+  Topology &t = topo();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  return std::any_of(o->connections.begin(), o->connections.end(),
+                     [&](const Connection &k) { return k.to == c.to && k.inlet == c.inlet; });
+}
+
+bool forward_made(Outlet *o, Outlet *f) {
+  Topology &t = topo();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  return std::find(o->forwards.begin(), o->forwards.end(), f) != o->forwards.end();
 }
 
 void register_outlet(Outlet *o) {
@@ -83,11 +164,16 @@ void forget_outlet(Outlet *o) {
   for (Outlet *f : o->forwards) erase_one(t.forwardedFrom[f], o);
   auto from = t.forwardedFrom.find(o);
   if (from != t.forwardedFrom.end()) {
-    for (Outlet *src : from->second) erase_one(src->forwards, o);
+    for (Outlet *src : from->second) {
+      erase_one(src->forwards, o);
+      publish(src);
+    }
     t.forwardedFrom.erase(from);
   }
   t.outlets.erase(o);
   t.ownerless.erase(o);
+  delete o->published.load();
+  for (const Fanout *f : o->retired) delete f;
   delete o;
   topology_changed();
 }
@@ -95,8 +181,10 @@ void forget_outlet(Outlet *o) {
 void teardown_ports(t_object *x) {
   Topology &t = topo();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  for (Outlet *src : sources_of(t, x))
+  for (Outlet *src : sources_of(t, x)) {
     std::erase_if(src->connections, [x](const Connection &c) { return c.to == x; });
+    publish(src);
+  }
   t.incoming.erase(x);
   ObjectData *d = data_of(x);
   for (Outlet *o : d->outlets) forget_outlet(o);
@@ -108,9 +196,11 @@ void teardown_ports(t_object *x) {
 void shift_incoming(t_object *x, long index, long delta) {
   Topology &t = topo();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  for (Outlet *src : sources_of(t, x))
+  for (Outlet *src : sources_of(t, x)) {
     for (Connection &c : src->connections)
       if (c.to == x && c.inlet >= index) c.inlet += delta;
+    publish(src);
+  }
 }
 
 void drop_incoming(t_object *x, long inlet) {
@@ -126,6 +216,7 @@ void drop_incoming(t_object *x, long inlet) {
         ++it;
       }
     }
+    publish(src);
   }
 }
 
@@ -147,6 +238,7 @@ bool connect(t_object *from, long outlet, t_object *to, long inlet, std::string 
   for (const Connection &c : o->connections)
     if (c.to == to && c.inlet == inlet) return true;  // one cord per pair, as in a patcher
   o->connections.push_back({to, inlet});
+  publish(o);
   t.incoming[to].push_back(o);
   topology_changed();
   return true;
@@ -163,6 +255,7 @@ void disconnect(t_object *from, long outlet, t_object *to, long inlet) {
                          [&](const Connection &c) { return c.to == to && c.inlet == inlet; });
   if (it == cords.end()) return;
   cords.erase(it);
+  publish(o);
   erase_one(t.incoming[to], o);
   topology_changed();
 }
@@ -187,6 +280,7 @@ t_max_err outlet_add(void *from, void *to) {
     return MAX_ERR_GENERIC;
   }
   a->forwards.push_back(b);
+  publish(a);
   t.forwardedFrom[b].push_back(a);
   topology_changed();
   return MAX_ERR_NONE;
@@ -201,6 +295,7 @@ t_max_err outlet_rm(void *from, void *to) {
   auto it = std::find(a->forwards.begin(), a->forwards.end(), b);
   if (it == a->forwards.end()) return MAX_ERR_GENERIC;
   a->forwards.erase(it);
+  publish(a);
   erase_one(t.forwardedFrom[b], a);
   topology_changed();
   return MAX_ERR_NONE;

@@ -119,6 +119,13 @@ void forget_inlets(
 uint64_t topology_generation();
 void topology_changed();
 bool outlet_alive(Outlet *o);
+// What o sends to now (null for nothing), on any thread, while other threads may change it: it
+// stays whole until this thread calls end_fanout_read, which it does before reading another.
+const Fanout *read_fanout(Outlet *o);
+void end_fanout_read();
+// Whether the cord, or the forward, is still made now (read under the lock that changes them).
+bool cord_made(Outlet *o, const Connection &c);
+bool forward_made(Outlet *o, Outlet *f);
 
 // One message arriving from outside the patch (a delivery that no outlet makes, a clock
 // firing, a deferred call): everything it sets off counts against one bound of deliveries,

@@ -45,31 +45,20 @@ bool going_round(Outlet *o) {
   return true;
 }
 
-bool still_connected(Outlet *o, const Connection &c) {
-  for (const Connection &k : o->connections)
-    if (k.to == c.to && k.inlet == c.inlet) return true;
-  return false;
-}
-
-bool still_forwards(Outlet *o, Outlet *f) {
-  for (Outlet *k : o->forwards)
-    if (k == f) return true;
-  return false;
-}
-
-// A copy of a list that stays put while the receivers change cords, usually on the stack.
+// A copy of a list (none for null) that stays put while the receivers change cords, usually
+// on the stack.
 template <typename T, size_t N>
 struct Snapshot {
   T inlineItems[N];
   std::vector<T> heap;
   T *items;
   size_t size;
-  explicit Snapshot(const std::vector<T> &from) : items(inlineItems), size(from.size()) {
+  explicit Snapshot(const std::vector<T> *from) : items(inlineItems), size(from ? from->size() : 0) {
     if (size > N) {
-      heap = from;
+      heap = *from;
       items = heap.data();
-    } else {
-      std::copy(from.begin(), from.end(), inlineItems);
+    } else if (from) {
+      std::copy(from->begin(), from->end(), inlineItems);
     }
   }
 };
@@ -77,16 +66,19 @@ struct Snapshot {
 void send(Outlet *o, t_symbol *s, long argc, t_atom *argv) {
   if (overflowReported || going_round(o)) return;
   ++depth;
-  Snapshot<Connection, 8> cords(o->connections);
-  Snapshot<Outlet *, 4> forwards(o->forwards);
+  // Read before the copy, so that a change after the copy is seen below.
   uint64_t generation = topology_generation();
+  const Fanout *fanout = read_fanout(o);
+  Snapshot<Connection, 8> cords(fanout ? &fanout->connections : nullptr);
+  Snapshot<Outlet *, 4> forwards(fanout ? &fanout->forwards : nullptr);
+  if (fanout) end_fanout_read();
   bool alive = true;
   for (size_t i = 0; i < cords.size && alive; ++i) {
     if (deliveries >= kMostDeliveries && going_round(o)) break;
     // Something changed the cords: check the outlet and the cord before using them.
     if (topology_generation() != generation) {
       alive = outlet_alive(o);
-      if (!alive || !still_connected(o, cords.items[i]) || !object_valid(cords.items[i].to)) continue;
+      if (!alive || !cord_made(o, cords.items[i]) || !object_valid(cords.items[i].to)) continue;
     }
     ++deliveries;
     deliver(cords.items[i].to, cords.items[i].inlet, s, argc, argv);
@@ -94,7 +86,7 @@ void send(Outlet *o, t_symbol *s, long argc, t_atom *argv) {
   for (size_t i = 0; i < forwards.size && alive; ++i) {
     if (topology_generation() != generation) {
       alive = outlet_alive(o);
-      if (!alive || !still_forwards(o, forwards.items[i]) || !outlet_alive(forwards.items[i])) continue;
+      if (!alive || !forward_made(o, forwards.items[i]) || !outlet_alive(forwards.items[i])) continue;
     }
     send(forwards.items[i], s, argc, argv);
   }
@@ -108,8 +100,7 @@ void *make_outlet(void *x, const char *type) {
     error("loom: outlet_new: not a live object");
     return nullptr;
   }
-  auto *o =
-      new Outlet{owner, type ? gensym(type) : nullptr, type && std::strcmp(type, "signal") == 0, {}, {}};
+  auto *o = new Outlet{owner, type ? gensym(type) : nullptr, type && std::strcmp(type, "signal") == 0};
   // Each outlet goes left of the ones made before, so objects make them right to left.
   if (d) d->outlets.insert(d->outlets.begin(), o);
   register_outlet(o);

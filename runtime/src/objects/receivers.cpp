@@ -92,10 +92,18 @@ void receiver_unbind(t_symbol *name, t_object *owner) {
     return true;
   });
   if (it->second.empty()) r.byName.erase(it);
-  r.deliveryEnded.wait(lock, [&] {
-    return std::none_of(gone.begin(), gone.end(),
-                        [](const BindingRef &b) { return b->delivered_by_other_thread(); });
-  });
+  auto underway = [&] {
+    return std::any_of(gone.begin(), gone.end(),
+                       [](const BindingRef &b) { return b->delivered_by_other_thread(); });
+  };
+  if (!underway()) return;
+  // A delivery under way may be making boxes, which needs "#P": this thread may hold it, when
+  // a box being made frees a receive. It is lent out, and taken back outside the registry's lock.
+  lock.unlock();
+  PatcherBindingLent lent;
+  lock.lock();
+  r.deliveryEnded.wait(lock, [&] { return !underway(); });
+  lock.unlock();
 }
 
 long receiver_count(t_symbol *name) {

@@ -2,8 +2,10 @@
 // making of objects in boxes.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "patcher/patcher_internal.h"
 
@@ -42,10 +44,35 @@ void *patcher_create(t_symbol *, long, t_atom *) {
   return x;
 }
 
+// A `receive` takes deliveries from other threads (a worker sending to its name) until it is
+// freed, and they go on to the boxes its cords reach, here or, through a subpatcher's outlets,
+// in the patchers around it. So the receives of a patcher and of the patchers inside it go
+// before any other box: each one's freeing waits for the deliveries under way into it.
+void free_receives(t_object *patcher) {
+  static t_symbol *const r = gensym("r"), *const receive = gensym("receive");
+  PatcherData *d = patcher_data(patcher);
+  for (Box *b = d ? d->first : nullptr; b;) {
+    Box *next = b->next;
+    if (t_object *object = b->object) {
+      t_symbol *name = object_classname(object);
+      if (name == r || name == receive) {
+        box_unlink(b);
+        object_free(object);
+      } else {
+        long index = 0;
+        while (void *inner = object_subpatcher(object, &index, nullptr))
+          if (ispatcher(static_cast<t_object *>(inner))) free_receives(static_cast<t_object *>(inner));
+      }
+    }
+    b = next;
+  }
+}
+
 // Boxes go last made first, as objects made later may rely on those made before them.
 void patcher_free(t_jpatcher *x) {
   PatcherData *d = x->p_data;
   if (!d) return;
+  free_receives(&x->p_ob);
   while (Box *b = d->last) {
     t_object *object = b->object;
     box_unlink(b);
@@ -134,15 +161,52 @@ long patcher_restart_requests() { return restartRequests.load(); }
 void patcher_request_restart() { restartRequests.fetch_add(1); }
 
 // "#P" is one binding for the whole process: a thread that binds it while another thread's
-// boxes are being made waits until that binding ends. The lock is recursive, for the boxes a
-// binding's own boxes make (subpatchers, abstractions).
-static std::recursive_mutex &patcher_binding_lock() {
-  static std::recursive_mutex *lock = new std::recursive_mutex;
-  return *lock;
+// boxes are being made waits until that binding ends. The hold is recursive, for the boxes a
+// binding's own boxes make (subpatchers, abstractions), and may be lent whole to other threads
+// while its holder waits for them (PatcherBindingLent).
+struct BindingHold {
+  std::mutex mutex;
+  std::condition_variable released;
+  std::thread::id holder;
+  long depth = 0;
+
+  void take(long levels) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (depth > 0 && holder == std::this_thread::get_id()) {
+      depth += levels;
+      return;
+    }
+    released.wait(lock, [&] { return depth == 0; });
+    holder = std::this_thread::get_id();
+    depth = levels;
+  }
+
+  bool held_here() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return depth > 0 && holder == std::this_thread::get_id();
+  }
+
+  // Gives up `levels` of this thread's hold (all of them for -1); returns how many it had.
+  long give(long levels) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (depth == 0 || holder != std::this_thread::get_id()) return 0;
+    long had = depth;
+    depth = levels < 0 ? 0 : depth - levels;
+    if (depth == 0) {
+      holder = {};
+      released.notify_all();
+    }
+    return had;
+  }
+};
+
+static BindingHold &binding_hold() {
+  static BindingHold *hold = new BindingHold;
+  return *hold;
 }
 
 PatcherBinding::PatcherBinding(t_object *patcher) {
-  patcher_binding_lock().lock();
+  binding_hold().take(1);
   t_symbol *s = patcher_binding_symbol();
   previous_ = s->s_thing;
   s->s_thing = patcher;
@@ -150,7 +214,19 @@ PatcherBinding::PatcherBinding(t_object *patcher) {
 
 PatcherBinding::~PatcherBinding() {
   patcher_binding_symbol()->s_thing = previous_;
-  patcher_binding_lock().unlock();
+  binding_hold().give(1);
+}
+
+PatcherBindingLent::PatcherBindingLent() {
+  // "#P" is this thread's to read only while it holds it.
+  patcher_ = binding_hold().held_here() ? patcher_binding_symbol()->s_thing : nullptr;
+  levels_ = binding_hold().give(-1);
+}
+
+PatcherBindingLent::~PatcherBindingLent() {
+  if (levels_ == 0) return;
+  binding_hold().take(levels_);
+  patcher_binding_symbol()->s_thing = patcher_;
 }
 
 t_object *make_in_box(t_object *patcher, const std::vector<t_atom> &atoms, double x, double y,

@@ -62,6 +62,21 @@ class PatcherBinding {
   t_object *previous_;
 };
 
+// While one lives, the thread's hold on "#P" (if it has one) is lent out, so that other threads
+// may make boxes while this one waits for them; it is taken back, naming the same patcher,
+// when it ends. Nothing of this thread may read "#P" or make a box meanwhile.
+class PatcherBindingLent {
+ public:
+  PatcherBindingLent();
+  ~PatcherBindingLent();
+  PatcherBindingLent(const PatcherBindingLent &) = delete;
+  PatcherBindingLent &operator=(const PatcherBindingLent &) = delete;
+
+ private:
+  t_object *patcher_;
+  long levels_;
+};
+
 // Makes the object that box atoms describe (class name first) inside `patcher`, as typing
 // them into an object box would, and puts it in a box at (x, y). An unknown class (logged as
 // "loom: no such object: NAME") or a failed creation gives null, or, with `inert`, an inert

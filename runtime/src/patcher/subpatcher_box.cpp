@@ -1,6 +1,7 @@
 // Subpatcher boxes (`p name`) and the `inlet` and `outlet` boxes inside them, through which
 // messages and signals pass between a subpatcher and the patcher around it.
 #include <algorithm>
+#include <atomic>
 
 #include "patcher/patcher_internal.h"
 
@@ -81,9 +82,11 @@ t_subpatcher *subpatcher_alloc(t_object *inner) {
     d->inlets[i]->pb_owner = &x->sp_ob;
     d->inlets[i]->pb_index = static_cast<long>(i);
   }
+  // A `receive` inside may already be delivering through an outlet box, from a worker thread:
+  // the owner is set last, so that one who sees it sees the rest of the box made.
   for (size_t i = 0; i < d->outlets.size(); ++i) {
-    d->outlets[i]->pb_owner = &x->sp_ob;
     d->outlets[i]->pb_index = static_cast<long>(i);
+    std::atomic_ref<t_object *>(d->outlets[i]->pb_owner).store(&x->sp_ob, std::memory_order_release);
   }
   return x;
 }
@@ -125,7 +128,8 @@ void *outlet_box_create(t_symbol *, long, t_atom *) { return object_alloc(outlet
 
 // What reaches an outlet box leaves the subpatcher box through the matching outlet.
 void outlet_box_anything(t_portbox *x, t_symbol *s, long argc, t_atom *argv) {
-  t_subpatcher *owner = as_subpatcher(x->pb_owner);
+  t_subpatcher *owner =
+      as_subpatcher(std::atomic_ref<t_object *>(x->pb_owner).load(std::memory_order_acquire));
   if (!owner || x->pb_index >= static_cast<long>(owner->sp_data->myOutlets.size())) return;
   outlet_message(owner->sp_data->myOutlets[x->pb_index], s, argc, argv);
 }
