@@ -235,6 +235,9 @@ TEST(Help, BuiltInAndModuleClassesAndUnknownOnes) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(read_file(out), "  2  signal ")) << read_file(out);
   EXPECT_EQ(run_loom(dir, "help metro -5 > " + out).status, 0) << "a negative number is an argument";
+  r = run_loom(dir, "help route a b > " + out);  // a control class's texts, after its arguments
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(read_file(out), "  2  message  (anything) No Match: Input Unchanged")) << read_file(out);
 
   r = run_loom(dir, "help nosuchclass > " + out);
   EXPECT_EQ(r.status, 1);

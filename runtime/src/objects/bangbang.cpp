@@ -33,7 +33,7 @@ void bangbang_setup(t_class *c) {
 
 void register_bangbang_class() {
   register_control_class({"b", "bangbang"}, LOOM_METHOD(bangbang_create), nullptr, sizeof(t_bangbang),
-                         bangbang_setup);
+                         bangbang_setup, {{"(anything) Output Bangs Right to Left"}, {"(bang) Output {n}"}});
 }
 
 }  // namespace loom::rt

@@ -288,8 +288,8 @@ void buffer_doset(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
 void buffer_dirty(t_buffer_obj *) {}
 
 void buffer_assist(t_buffer_obj *, void *, long which, long index, char *text) {
-  signal::assist_from(which, index, text, {"(read/replace/write/size/sizeinsamps/clear/set) Sample Memory"},
-                      {"Kept for Max's Cords", "(bang) When a Read Completes"});
+  assist_from(which, index, text, {"(read/replace/write/size/sizeinsamps/clear/set) Sample Memory"},
+              {"Kept for Max's Cords", "(bang) When a Read Completes"});
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The built-in object classes, registered once at boot.
 #include "objects/builtins.h"
 
-#include "objects/signal_objects.h"
 #include "objects/control_objects.h"
+#include "objects/signal_objects.h"
 #include "runtime.h"
 
 namespace loom::rt {

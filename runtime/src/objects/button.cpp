@@ -23,7 +23,7 @@ void button_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(button_anything),
 
 void register_button_classes() {
   register_control_class({"button", "live.button"}, LOOM_METHOD(button_create), nullptr, sizeof(t_button),
-                         button_setup);
+                         button_setup, {{"(anything) Flash and Output a Bang"}, {"(bang) Output"}});
 }
 
 }  // namespace loom::rt

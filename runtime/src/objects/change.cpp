@@ -54,7 +54,10 @@ void change_setup(t_class *c) {
 }  // namespace
 
 void register_change_class() {
-  register_control_class({"change"}, LOOM_METHOD(change_create), nullptr, sizeof(t_change), change_setup);
+  register_control_class({"change"}, LOOM_METHOD(change_create), nullptr, sizeof(t_change), change_setup,
+                         {{"(int/float) Input, (set) Store Without Output"},
+                          {"(int/float) Changed Input", "(int) 1 When the Input Leaves 0",
+                           "(int) 0 When the Input Returns to 0"}});
 }
 
 }  // namespace loom::rt

@@ -54,7 +54,9 @@ void clip_setup(t_class *c) { add_numbers_as_list<t_clip, clip_list>(c); }
 
 void register_clip_class() {
   register_control_class({"clip"}, LOOM_METHOD(clip_create), LOOM_METHOD(clip_free), sizeof(t_clip),
-                         clip_setup);
+                         clip_setup,
+                         {{"(int/float/list) Input to Clip", "(int/float) Minimum", "(int/float) Maximum"},
+                          {"(int/float/list) Clipped Output"}});
 }
 
 }  // namespace loom::rt

@@ -777,7 +777,10 @@ void coll_setup(t_class *c) {
 
 void register_coll_class() {
   register_control_class({"coll"}, LOOM_METHOD(coll_create), LOOM_METHOD(coll_free), sizeof(t_coll),
-                         coll_setup);
+                         coll_setup,
+                         {{"(anything) Store, Recall and Edit Messages"},
+                          {"(anything) Stored Message", "(int) Number Key of the Message",
+                           "(symbol) Symbol Key of the Message", "(bang) Dump, Read or Write Done"}});
 }
 
 }  // namespace loom::rt

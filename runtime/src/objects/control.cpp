@@ -1,18 +1,49 @@
 // Shared pieces of the standard control objects.
 #include "objects/control.h"
 
+#include <map>
+
 #include "loom/system.h"
+#include "objects/assist.h"
 
 namespace loom::rt {
 
+namespace {
+
+// Filled at boot, before any box exists; read by every assist after.
+std::map<std::string, PortTexts> &texts_by_class() {
+  static auto *texts = new std::map<std::string, PortTexts>;
+  return *texts;
+}
+
+void control_assist(t_object *x, void *, long which, long index, char *text) {
+  const auto found = texts_by_class().find(object_classname(x)->s_name);
+  if (found == texts_by_class().end()) return;
+  const bool outlet = which == ASSIST_OUTLET;
+  const long ports = outlet ? outlet_count(x) : inlet_count(x);
+  if (index >= ports) return;
+  const std::vector<const char *> &list = outlet ? found->second.outlets : found->second.inlets;
+  assist_text(list.data(), list.size(), index, ports, text);
+}
+
+}  // namespace
+
 void register_control_class(std::initializer_list<const char *> names, method create, method free, long size,
-                            void (*setup)(t_class *)) {
+                            void (*setup)(t_class *), PortTexts texts) {
   for (const char *name : names) {
     t_class *c = class_new(name, create, free, size, nullptr, A_GIMME, 0);
     if (!c) continue;
     setup(c);
+    class_addmethod(c, LOOM_METHOD(control_assist), "assist", A_CANT, 0);
+    texts_by_class()[name] = texts;
     class_register(CLASS_BOX, c);
   }
+}
+
+std::vector<std::string> control_class_names() {
+  std::vector<std::string> names;
+  for (const auto &[name, texts] : texts_by_class()) names.push_back(name);
+  return names;
 }
 
 void *control_alloc(t_symbol *classname) {

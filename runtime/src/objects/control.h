@@ -19,11 +19,21 @@
 
 namespace loom::rt {
 
+// The assist texts of a class's inlets and outlets, left to right, read as assist_text
+// (objects/assist.h) reads them, so that they follow the ports a box makes from its arguments;
+// a box answers nothing for a port it does not have.
+struct PortTexts {
+  std::vector<const char *> inlets;
+  std::vector<const char *> outlets;
+};
+
 // Makes and registers one class per name (`t` and `trigger`), all with the same record,
-// creation and methods; `setup` adds the methods. Creation functions take A_GIMME and find
-// their class with control_alloc.
+// creation, methods and assist texts; `setup` adds the methods. Creation functions take
+// A_GIMME and find their class with control_alloc.
 void register_control_class(std::initializer_list<const char *> names, method create, method free, long size,
-                            void (*setup)(t_class *));
+                            void (*setup)(t_class *), PortTexts texts);
+// The names of every class registered above, sorted.
+std::vector<std::string> control_class_names();
 // A new record of the box class named `classname` (the name an A_GIMME creation receives).
 void *control_alloc(t_symbol *classname);
 

@@ -143,8 +143,12 @@ void counter_setup(t_class *c) {
 }  // namespace
 
 void register_counter_class() {
-  register_control_class({"counter"}, LOOM_METHOD(counter_create), LOOM_METHOD(counter_free),
-                         sizeof(t_counter), counter_setup);
+  register_control_class(
+      {"counter"}, LOOM_METHOD(counter_create), LOOM_METHOD(counter_free), sizeof(t_counter), counter_setup,
+      {{"(bang) Count, (int) Set and Output", "(int) Direction: 0 Up, 1 Down, 2 Up and Down",
+        "(int) Set the Next Count", "(int) Set and Output the Count", "(int) Maximum"},
+       {"(int) Count", "(int) 1 at the Minimum Counting Down", "(int) 1 at the Maximum",
+        "(int) Carry Count"}});
 }
 
 }  // namespace loom::rt

@@ -36,7 +36,7 @@ void defer_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(defer_anything), "
 
 void register_defer_classes() {
   register_control_class({"defer", "deferlow"}, LOOM_METHOD(defer_create), nullptr, sizeof(t_defer),
-                         defer_setup);
+                         defer_setup, {{"(anything) Input"}, {"(anything) Output From the Main Context"}});
 }
 
 }  // namespace loom::rt

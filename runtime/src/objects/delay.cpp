@@ -49,7 +49,10 @@ void delay_setup(t_class *c) {
 
 void register_delay_class() {
   register_control_class({"del", "delay"}, LOOM_METHOD(delay_create), LOOM_METHOD(delay_free),
-                         sizeof(t_delay), delay_setup);
+                         sizeof(t_delay), delay_setup,
+                         {{"(bang) Start the Delay, (int/float) Set Time and Start, (stop) Cancel",
+                           "(int/float) Delay Time (ms)"},
+                          {"(bang) Delayed Bang"}});
 }
 
 }  // namespace loom::rt

@@ -72,7 +72,9 @@ void drunk_setup(t_class *c) {
 
 void register_drunk_class() {
   register_control_class({"drunk"}, LOOM_METHOD(drunk_create), LOOM_METHOD(drunk_free), sizeof(t_drunk),
-                         drunk_setup);
+                         drunk_setup,
+                         {{"(bang) Take a Step, (int) Set and Output", "(int) Range", "(int) Step Size"},
+                          {"(int) Random Walk"}});
 }
 
 }  // namespace loom::rt

@@ -158,7 +158,8 @@ void expr_setup(t_class *c) {
 
 void register_expr_class() {
   register_control_class({"expr"}, LOOM_METHOD(expr_create), LOOM_METHOD(expr_free), sizeof(t_expr),
-                         expr_setup);
+                         expr_setup,
+                         {{"(int/float/symbol) Input {n}"}, {"(int/float) Result of Expression {n}"}});
 }
 
 }  // namespace loom::rt

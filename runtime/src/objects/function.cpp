@@ -312,8 +312,11 @@ void function_setup(t_class *c) {
 }  // namespace
 
 void register_function_class() {
-  register_control_class({"function"}, LOOM_METHOD(function_create), LOOM_METHOD(function_free),
-                         sizeof(t_function), function_setup);
+  register_control_class(
+      {"function"}, LOOM_METHOD(function_create), LOOM_METHOD(function_free), sizeof(t_function),
+      function_setup,
+      {{"(int/float) Value at x, (bang) Envelope, (next) Next Segment"},
+       {"(float) Value at x", "(list) Envelope for line~", "(list) Dumped Points", "(bang) Points Changed"}});
 }
 
 }  // namespace loom::rt

@@ -53,7 +53,8 @@ void gate_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(gate_anything), "an
 
 void register_gate_class() {
   register_control_class({"gate"}, LOOM_METHOD(gate_create), LOOM_METHOD(gate_free), sizeof(t_gate),
-                         gate_setup);
+                         gate_setup,
+                         {{"(int) Open Outlet (0 Closes)", "(anything) Input"}, {"(anything) Output {n}"}});
 }
 
 }  // namespace loom::rt

@@ -48,7 +48,9 @@ void ggate_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(ggate_anything), "
 
 void register_ggate_class() {
   register_control_class({"ggate"}, LOOM_METHOD(ggate_create), LOOM_METHOD(ggate_free), sizeof(t_ggate),
-                         ggate_setup);
+                         ggate_setup,
+                         {{"(int) 0 Left, Non-zero Right, (bang) Flip", "(anything) Input"},
+                          {"(anything) Left Output", "(anything) Right Output"}});
 }
 
 }  // namespace loom::rt

@@ -25,7 +25,8 @@ void iter_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(iter_anything), "an
 }  // namespace
 
 void register_iter_class() {
-  register_control_class({"iter"}, LOOM_METHOD(iter_create), nullptr, sizeof(t_iter), iter_setup);
+  register_control_class({"iter"}, LOOM_METHOD(iter_create), nullptr, sizeof(t_iter), iter_setup,
+                         {{"(list/anything) List to Split Up"}, {"(anything) Elements One at a Time"}});
 }
 
 }  // namespace loom::rt

@@ -80,7 +80,7 @@ void join_setup(t_class *c) {
 
 void register_join_class() {
   register_control_class({"join"}, LOOM_METHOD(join_create), LOOM_METHOD(join_free), sizeof(t_join),
-                         join_setup);
+                         join_setup, {{"(anything) Part {n}"}, {"(list) Joined Parts"}});
 }
 
 }  // namespace loom::rt

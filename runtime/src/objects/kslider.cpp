@@ -60,7 +60,8 @@ void kslider_setup(t_class *c) {
 }  // namespace
 
 void register_kslider_class() {
-  register_control_class({"kslider"}, LOOM_METHOD(kslider_create), nullptr, sizeof(t_kslider), kslider_setup);
+  register_control_class({"kslider"}, LOOM_METHOD(kslider_create), nullptr, sizeof(t_kslider), kslider_setup,
+                         {{"(int) Note, Output", "(int) Velocity"}, {"(int) Note", "(int) Velocity"}});
 }
 
 }  // namespace loom::rt

@@ -117,7 +117,10 @@ void line_setup(t_class *c) {
 
 void register_line_class() {
   register_control_class({"line"}, LOOM_METHOD(line_create), LOOM_METHOD(line_free), sizeof(t_line),
-                         line_setup);
+                         line_setup,
+                         {{"(int/float/list) Target [Time [Grain]], (stop) Halt",
+                           "(int/float) Ramp Time (ms)", "(int/float) Grain (ms)"},
+                          {"(int/float) Ramp Output", "(bang) Ramp Done"}});
 }
 
 }  // namespace loom::rt

@@ -81,7 +81,9 @@ void livedial_setup(t_class *c) {
 
 void register_live_dial_classes() {
   register_control_class({"live.dial", "live.numbox", "live.slider"}, LOOM_METHOD(livedial_create), nullptr,
-                         sizeof(t_livedial), livedial_setup);
+                         sizeof(t_livedial), livedial_setup,
+                         {{"(int/float) Set and Output, (bang) Output"},
+                          {"(int/float) Value", "(float) Value as a Fraction of the Range"}});
 }
 
 }  // namespace loom::rt

@@ -73,8 +73,10 @@ void livetoggle_setup(t_class *c) {
 }  // namespace
 
 void register_live_toggle_classes() {
-  register_control_class({"live.toggle", "live.text"}, LOOM_METHOD(livetoggle_create), nullptr,
-                         sizeof(t_livetoggle), livetoggle_setup);
+  register_control_class(
+      {"live.toggle", "live.text"}, LOOM_METHOD(livetoggle_create), nullptr, sizeof(t_livetoggle),
+      livetoggle_setup,
+      {{"(int) Set and Output, (bang) Flip or Press"}, {"(int/bang) Value", "Not Sent Headless"}});
 }
 
 }  // namespace loom::rt

@@ -42,8 +42,9 @@ void loadmess_setup(t_class *c) {
 }  // namespace
 
 void register_loadmess_class() {
-  register_control_class({"loadmess"}, LOOM_METHOD(loadmess_create), LOOM_METHOD(loadmess_free),
-                         sizeof(t_loadmess), loadmess_setup);
+  register_control_class(
+      {"loadmess"}, LOOM_METHOD(loadmess_create), LOOM_METHOD(loadmess_free), sizeof(t_loadmess),
+      loadmess_setup, {{"(bang) Output the Message, (set) Replace It"}, {"(anything) Message When Loaded"}});
 }
 
 }  // namespace loom::rt

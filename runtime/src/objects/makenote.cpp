@@ -104,8 +104,11 @@ void makenote_setup(t_class *c) {
 }  // namespace
 
 void register_makenote_class() {
-  register_control_class({"makenote"}, LOOM_METHOD(makenote_create), LOOM_METHOD(makenote_free),
-                         sizeof(t_makenote), makenote_setup);
+  register_control_class(
+      {"makenote"}, LOOM_METHOD(makenote_create), LOOM_METHOD(makenote_free), sizeof(t_makenote),
+      makenote_setup,
+      {{"(int/float/list) Pitch, Makes a Note", "(int/float) Velocity", "(int/float) Duration (ms)"},
+       {"(int) Pitch", "(int) Velocity, 0 at the Note-Off"}});
 }
 
 }  // namespace loom::rt

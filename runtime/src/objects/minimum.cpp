@@ -55,8 +55,11 @@ void extreme_setup(t_class *c) { add_numbers_as_list<t_extreme, extreme_list>(c)
 }  // namespace
 
 void register_minimum_classes() {
-  register_control_class({"minimum", "maximum"}, LOOM_METHOD(extreme_create), LOOM_METHOD(extreme_free),
-                         sizeof(t_extreme), extreme_setup);
+  register_control_class(
+      {"minimum", "maximum"}, LOOM_METHOD(extreme_create), LOOM_METHOD(extreme_free), sizeof(t_extreme),
+      extreme_setup,
+      {{"(int/float/list) Numbers to Compare, Output", "(int/float) Number to Compare With"},
+       {"(int/float) Result"}});
 }
 
 }  // namespace loom::rt

@@ -88,7 +88,9 @@ void multislider_setup(t_class *c) {
 
 void register_multislider_class() {
   register_control_class({"multislider"}, LOOM_METHOD(multislider_create), LOOM_METHOD(multislider_free),
-                         sizeof(t_multislider), multislider_setup);
+                         sizeof(t_multislider), multislider_setup,
+                         {{"(list/int/float) Set Sliders and Output, (bang) Output"},
+                          {"(list/int/float) Slider Values", "Not Sent Headless"}});
 }
 
 }  // namespace loom::rt

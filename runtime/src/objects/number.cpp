@@ -133,8 +133,9 @@ void number_setup(t_class *c) {
 }  // namespace
 
 void register_number_classes() {
-  register_control_class({"number", "flonum"}, LOOM_METHOD(number_create), nullptr, sizeof(t_number),
-                         number_setup);
+  register_control_class(
+      {"number", "flonum"}, LOOM_METHOD(number_create), nullptr, sizeof(t_number), number_setup,
+      {{"(int/float) Set and Output, (bang) Output"}, {"(int/float) Value", "Not Sent Headless"}});
 }
 
 }  // namespace loom::rt

@@ -64,7 +64,9 @@ void store_setup(t_class *c) {
 
 void register_number_store_classes() {
   register_control_class({"i", "int", "f", "float"}, LOOM_METHOD(store_create), LOOM_METHOD(store_free),
-                         sizeof(t_store), store_setup);
+                         sizeof(t_store), store_setup,
+                         {{"(int/float) Store and Output, (bang) Output", "(int/float) Store Without Output"},
+                          {"(int/float) Stored Number"}});
 }
 
 }  // namespace loom::rt

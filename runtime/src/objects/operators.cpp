@@ -147,8 +147,10 @@ void operator_setup(t_class *c) {
 
 void register_operator_classes() {
   for (const OperatorKernel &k : kKernels)
-    register_control_class({k.name}, LOOM_METHOD(operator_create), LOOM_METHOD(operator_free),
-                           sizeof(t_operator), operator_setup);
+    register_control_class(
+        {k.name}, LOOM_METHOD(operator_create), LOOM_METHOD(operator_free), sizeof(t_operator),
+        operator_setup,
+        {{"(int/float/list) Left Operand, Output", "(int/float) Right Operand"}, {"(int/float) Result"}});
 }
 
 }  // namespace loom::rt

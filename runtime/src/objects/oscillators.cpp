@@ -238,9 +238,9 @@ void oscillator_dsp(Oscillator *x, t_signal **sp, short *count) {
 }
 
 void cycle_assist(Oscillator *, void *, long which, long index, char *text) {
-  signal::assist_from(which, index, text,
-                      {"(signal/float) Frequency, (set) Wave Buffer", "(float) Phase Offset (0-1)"},
-                      {"(signal) Output"});
+  assist_from(which, index, text,
+              {"(signal/float) Frequency, (set) Wave Buffer", "(float) Phase Offset (0-1)"},
+              {"(signal) Output"});
 }
 
 t_class *oscillator_class(const char *name, method mnew, method phaseMethod, method dsp, short creation) {

@@ -65,7 +65,7 @@ void pack_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(pack_anything), "an
 
 void register_pack_classes() {
   register_control_class({"pack", "pak"}, LOOM_METHOD(pack_create), LOOM_METHOD(pack_free), sizeof(t_pack),
-                         pack_setup);
+                         pack_setup, {{"(anything) Element {n}"}, {"(list) Packed Elements"}});
 }
 
 }  // namespace loom::rt

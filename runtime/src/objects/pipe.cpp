@@ -119,7 +119,9 @@ void pipe_setup(t_class *c) {
 
 void register_pipe_class() {
   register_control_class({"pipe"}, LOOM_METHOD(pipe_create), LOOM_METHOD(pipe_free), sizeof(t_pipe),
-                         pipe_setup);
+                         pipe_setup,
+                         {{"(anything) Element {n} to Delay", "(int/float) Delay Time (ms)"},
+                          {"(anything) Delayed Element {n}"}});
 }
 
 }  // namespace loom::rt

@@ -43,8 +43,10 @@ void prepend_setup(t_class *c) {
 }  // namespace
 
 void register_prepend_classes() {
-  register_control_class({"prepend", "append"}, LOOM_METHOD(prepend_create), LOOM_METHOD(prepend_free),
-                         sizeof(t_prepend), prepend_setup);
+  register_control_class(
+      {"prepend", "append"}, LOOM_METHOD(prepend_create), LOOM_METHOD(prepend_free), sizeof(t_prepend),
+      prepend_setup,
+      {{"(anything) Input, (set) Replace the Arguments"}, {"(anything) Input With the Arguments Added"}});
 }
 
 }  // namespace loom::rt

@@ -151,7 +151,9 @@ void preset_setup(t_class *c) {
 
 void register_preset_class() {
   register_control_class({"preset"}, LOOM_METHOD(preset_create), LOOM_METHOD(preset_free), sizeof(t_preset),
-                         preset_setup);
+                         preset_setup,
+                         {{"(int) Recall a Slot, (store/clear) Change Slots"},
+                          {"Connect to the Boxes to Store", "Not Sent Headless"}});
 }
 
 }  // namespace loom::rt

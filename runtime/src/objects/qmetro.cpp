@@ -79,8 +79,9 @@ void qmetro_setup(t_class *c) {
 }  // namespace
 
 void register_qmetro_class() {
-  register_control_class({"qmetro"}, LOOM_METHOD(qmetro_create), LOOM_METHOD(qmetro_free), sizeof(t_qmetro),
-                         qmetro_setup);
+  register_control_class(
+      {"qmetro"}, LOOM_METHOD(qmetro_create), LOOM_METHOD(qmetro_free), sizeof(t_qmetro), qmetro_setup,
+      {{"(bang/int) Start or Stop, (stop) Stop", "(int/float) Interval (ms)"}, {"(bang) Metronome Output"}});
 }
 
 }  // namespace loom::rt

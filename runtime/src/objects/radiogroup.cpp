@@ -134,7 +134,8 @@ void radiogroup_setup(t_class *c) {
 
 void register_radiogroup_class() {
   register_control_class({"radiogroup"}, LOOM_METHOD(radiogroup_create), LOOM_METHOD(radiogroup_free),
-                         sizeof(t_radiogroup), radiogroup_setup);
+                         sizeof(t_radiogroup), radiogroup_setup,
+                         {{"(int/list) Choose and Output, (bang) Output"}, {"(int/list) Choice or States"}});
 }
 
 }  // namespace loom::rt

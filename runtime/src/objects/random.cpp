@@ -43,8 +43,9 @@ void random_setup(t_class *c) {
 }  // namespace
 
 void register_random_class() {
-  register_control_class({"random"}, LOOM_METHOD(random_create), LOOM_METHOD(random_free), sizeof(t_random),
-                         random_setup);
+  register_control_class(
+      {"random"}, LOOM_METHOD(random_create), LOOM_METHOD(random_free), sizeof(t_random), random_setup,
+      {{"(bang) Output a Random Number, (seed) Restart", "(int) Range"}, {"(int) Random Number"}});
 }
 
 }  // namespace loom::rt

@@ -35,7 +35,8 @@ void receive_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(receive_set), "s
 
 void register_receive_class() {
   register_control_class({"r", "receive"}, LOOM_METHOD(receive_create), LOOM_METHOD(receive_free),
-                         sizeof(t_receive), receive_setup);
+                         sizeof(t_receive), receive_setup,
+                         {{"(set) Receive From Another Name"}, {"(anything) Messages Sent to the Name"}});
 }
 
 }  // namespace loom::rt

@@ -76,7 +76,9 @@ void route_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(route_anything), "
 
 void register_route_classes() {
   register_control_class({"route", "routepass"}, LOOM_METHOD(route_create), LOOM_METHOD(route_free),
-                         sizeof(t_route), route_setup);
+                         sizeof(t_route), route_setup,
+                         {{"(anything) Input to Route", "(anything) Replace Argument {n}"},
+                          {"(anything) Matched Argument {n}", "(anything) No Match: Input Unchanged"}});
 }
 
 }  // namespace loom::rt

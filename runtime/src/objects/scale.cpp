@@ -118,8 +118,11 @@ void scale_setup(t_class *c) {
 }  // namespace
 
 void register_scale_class() {
-  register_control_class({"scale"}, LOOM_METHOD(scale_create), LOOM_METHOD(scale_free), sizeof(t_scale),
-                         scale_setup);
+  register_control_class(
+      {"scale"}, LOOM_METHOD(scale_create), LOOM_METHOD(scale_free), sizeof(t_scale), scale_setup,
+      {{"(int/float/list) Input to Scale", "(int/float) Input Low", "(int/float) Input High",
+        "(int/float) Output Low", "(int/float) Output High", "(int/float) Exponent"},
+       {"(int/float/list) Scaled Output"}});
 }
 
 }  // namespace loom::rt

@@ -56,7 +56,9 @@ void select_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(select_anything),
 
 void register_select_class() {
   register_control_class({"sel", "select"}, LOOM_METHOD(select_create), LOOM_METHOD(select_free),
-                         sizeof(t_select), select_setup);
+                         sizeof(t_select), select_setup,
+                         {{"(int/float/symbol) Input to Match", "(int/float/symbol) Replace the Argument"},
+                          {"(bang) Matched Argument {n}", "(anything) No Match: Input Unchanged"}});
 }
 
 }  // namespace loom::rt

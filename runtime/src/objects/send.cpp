@@ -30,7 +30,8 @@ void send_setup(t_class *c) {
 }  // namespace
 
 void register_send_class() {
-  register_control_class({"s", "send"}, LOOM_METHOD(send_create), nullptr, sizeof(t_send), send_setup);
+  register_control_class({"s", "send"}, LOOM_METHOD(send_create), nullptr, sizeof(t_send), send_setup,
+                         {{"(anything) Sent to the Name, (set) Send to Another Name"}, {}});
 }
 
 }  // namespace loom::rt

@@ -31,8 +31,8 @@ struct Sfrecord {
   SNDFILE *file;
   t_symbol *fileName;
   FrameRing ring;
-  float *chunk;     // kChunk frames, file side
-  float *frame;     // one frame, audio side
+  float *chunk;        // kChunk frames, file side
+  float *frame;        // one frame, audio side
   RingGate recording;  // on while the perform routine puts frames into the ring
   long dropped;        // atomic
   long recorded;       // atomic: frames since recording began

@@ -69,14 +69,6 @@ bool find_file(const char *file, std::string &full) {
   return true;
 }
 
-void assist_from(long which, long index, char *text, std::initializer_list<const char *> inlets,
-                 std::initializer_list<const char *> outlets) {
-  const auto &list = which == ASSIST_OUTLET ? outlets : inlets;
-  if (list.size() == 0 || index < 0) return;
-  const long last = static_cast<long>(list.size()) - 1;
-  std::snprintf(text, ASSIST_STRING_MAX, "%s", list.begin()[index < last ? index : last]);
-}
-
 long ms_to_samples(double ms, double sr) {
   const double n = std::round(ms * sr / 1000.0);
   return n > 0 ? loom_float_to_long(n) : 0;

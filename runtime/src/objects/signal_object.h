@@ -8,6 +8,7 @@
 
 #include "denormal_flush.h"
 #include "loom/loom.h"
+#include "objects/assist.h"
 #include "objects/creation_args.h"
 #include "vector_kernels.h"
 #include "well_random.h"
@@ -40,10 +41,6 @@ double attr_number(long argc, const t_atom *argv, const char *name, double fallb
 
 // A file's full name: as given when absolute, otherwise found in the search path.
 bool find_file(const char *file, std::string &full);
-
-// "assist" from two lists of texts; indices past the end of a list repeat its last text.
-void assist_from(long which, long index, char *text, std::initializer_list<const char *> inlets,
-                 std::initializer_list<const char *> outlets);
 
 // Milliseconds as a whole number of samples at rate sr, at least 0.
 long ms_to_samples(double ms, double sr);

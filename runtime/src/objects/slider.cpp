@@ -80,7 +80,8 @@ void slider_setup(t_class *c) {
 
 void register_slider_classes() {
   register_control_class({"slider", "dial"}, LOOM_METHOD(slider_create), nullptr, sizeof(t_slider),
-                         slider_setup);
+                         slider_setup,
+                         {{"(int/float) Set and Output, (bang) Output"}, {"(int/float) Value"}});
 }
 
 }  // namespace loom::rt

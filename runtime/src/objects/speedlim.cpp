@@ -88,8 +88,10 @@ void speedlim_setup(t_class *c) {
 }  // namespace
 
 void register_speedlim_classes() {
-  register_control_class({"speedlim", "qlim"}, LOOM_METHOD(speedlim_create), LOOM_METHOD(speedlim_free),
-                         sizeof(t_speedlim), speedlim_setup);
+  register_control_class(
+      {"speedlim", "qlim"}, LOOM_METHOD(speedlim_create), LOOM_METHOD(speedlim_free), sizeof(t_speedlim),
+      speedlim_setup,
+      {{"(anything) Input to Limit", "(int/float) Interval (ms)"}, {"(anything) Limited Output"}});
 }
 
 }  // namespace loom::rt

@@ -46,7 +46,9 @@ void split_setup(t_class *c) {
 }  // namespace
 
 void register_split_class() {
-  register_control_class({"split"}, LOOM_METHOD(split_create), nullptr, sizeof(t_split), split_setup);
+  register_control_class({"split"}, LOOM_METHOD(split_create), nullptr, sizeof(t_split), split_setup,
+                         {{"(int/float) Input to Split", "(int/float) Minimum", "(int/float) Maximum"},
+                          {"(int/float) Inside the Range", "(int/float) Outside the Range"}});
 }
 
 }  // namespace loom::rt

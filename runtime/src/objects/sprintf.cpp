@@ -120,7 +120,8 @@ std::string format_one(const Piece &p, const t_atom &value) {
     std::snprintf(buffer, sizeof buffer, field.c_str(), value.a_type == A_SYM ? 0.0 : atom_getfloat(&value));
   } else if (p.conversion == 'c') {
     field += 'c';
-    std::snprintf(buffer, sizeof buffer, field.c_str(), value.a_type == A_SYM ? 0 : int(atom_getlong(&value)));
+    std::snprintf(buffer, sizeof buffer, field.c_str(),
+                  value.a_type == A_SYM ? 0 : int(atom_getlong(&value)));
   } else {
     field += "ll";
     field += p.conversion;
@@ -164,7 +165,8 @@ void sprintf_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(sprintf_anything
 
 void register_sprintf_class() {
   register_control_class({"sprintf"}, LOOM_METHOD(sprintf_create), LOOM_METHOD(sprintf_free),
-                         sizeof(t_sprintf), sprintf_setup);
+                         sizeof(t_sprintf), sprintf_setup,
+                         {{"(anything) Fills Conversion {n}"}, {"(anything) Formatted Message"}});
 }
 
 }  // namespace loom::rt

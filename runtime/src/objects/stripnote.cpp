@@ -40,7 +40,9 @@ void stripnote_setup(t_class *c) {
 
 void register_stripnote_class() {
   register_control_class({"stripnote"}, LOOM_METHOD(stripnote_create), nullptr, sizeof(t_stripnote),
-                         stripnote_setup);
+                         stripnote_setup,
+                         {{"(int/list) Pitch, Passed With a Non-zero Velocity", "(int) Velocity"},
+                          {"(int) Pitch", "(int) Velocity"}});
 }
 
 }  // namespace loom::rt

@@ -58,7 +58,9 @@ void swap_setup(t_class *c) {
 
 void register_swap_class() {
   register_control_class({"swap"}, LOOM_METHOD(swap_create), LOOM_METHOD(swap_free), sizeof(t_swap),
-                         swap_setup);
+                         swap_setup,
+                         {{"(int/float/list) Left Number, Output", "(int/float) Right Number"},
+                          {"(int/float) Right Number", "(int/float) Left Number"}});
 }
 
 }  // namespace loom::rt

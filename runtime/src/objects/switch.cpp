@@ -69,8 +69,10 @@ void switch_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(switch_anything),
 }  // namespace
 
 void register_switch_classes() {
-  register_control_class({"switch", "gswitch"}, LOOM_METHOD(switch_create), LOOM_METHOD(switch_free),
-                         sizeof(t_switch), switch_setup);
+  register_control_class(
+      {"switch", "gswitch"}, LOOM_METHOD(switch_create), LOOM_METHOD(switch_free), sizeof(t_switch),
+      switch_setup,
+      {{"(int) Choose the Inlet (0 Closes)", "(anything) Data Inlet {n}"}, {"(anything) Output"}});
 }
 
 }  // namespace loom::rt

@@ -338,7 +338,9 @@ std::shared_ptr<const TableRow> table_row_named(t_symbol *name) { return find_sh
 
 void register_table_class() {
   register_control_class({"table"}, LOOM_METHOD(table_create), LOOM_METHOD(table_free), sizeof(t_table),
-                         table_setup);
+                         table_setup,
+                         {{"(int) Index: Output or Store, (list) Index Value", "(int) Value to Store"},
+                          {"(int) Value", "Not Sent Headless"}});
 }
 
 }  // namespace loom::rt

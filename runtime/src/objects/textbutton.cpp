@@ -64,7 +64,9 @@ void textbutton_setup(t_class *c) {
 
 void register_textbutton_class() {
   register_control_class({"textbutton"}, LOOM_METHOD(textbutton_create), nullptr, sizeof(t_textbutton),
-                         textbutton_setup);
+                         textbutton_setup,
+                         {{"(anything) Press, (int) Set the State in Toggle Mode"},
+                          {"(int) 1 When Pressed, or the State", "Not Sent Headless", "(bang) Pressed"}});
 }
 
 }  // namespace loom::rt

@@ -38,8 +38,9 @@ void timer_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(timer_bang), "bang
 }  // namespace
 
 void register_timer_class() {
-  register_control_class({"timer"}, LOOM_METHOD(timer_create), LOOM_METHOD(timer_free), sizeof(t_timer),
-                         timer_setup);
+  register_control_class(
+      {"timer"}, LOOM_METHOD(timer_create), LOOM_METHOD(timer_free), sizeof(t_timer), timer_setup,
+      {{"(bang) Start Timing", "(bang) Output the Elapsed Time"}, {"(float) Elapsed Time (ms)"}});
 }
 
 }  // namespace loom::rt

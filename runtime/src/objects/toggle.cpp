@@ -59,7 +59,8 @@ void toggle_setup(t_class *c) {
 }  // namespace
 
 void register_toggle_class() {
-  register_control_class({"toggle"}, LOOM_METHOD(toggle_create), nullptr, sizeof(t_toggle), toggle_setup);
+  register_control_class({"toggle"}, LOOM_METHOD(toggle_create), nullptr, sizeof(t_toggle), toggle_setup,
+                         {{"(bang) Flip, (int) Set and Output"}, {"(int) Off (0) or On"}});
 }
 
 }  // namespace loom::rt

@@ -49,7 +49,8 @@ void tosymbol_setup(t_class *c) {
 
 void register_tosymbol_classes() {
   register_control_class({"tosymbol", "fromsymbol"}, LOOM_METHOD(tosymbol_create), nullptr,
-                         sizeof(t_tosymbol), tosymbol_setup);
+                         sizeof(t_tosymbol), tosymbol_setup,
+                         {{"(anything) Input"}, {"(anything) Converted Output"}});
 }
 
 }  // namespace loom::rt

@@ -92,8 +92,10 @@ void trigger_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(trigger_anything
 }  // namespace
 
 void register_trigger_class() {
-  register_control_class({"t", "trigger"}, LOOM_METHOD(trigger_create), LOOM_METHOD(trigger_free),
-                         sizeof(t_trigger), trigger_setup);
+  register_control_class(
+      {"t", "trigger"}, LOOM_METHOD(trigger_create), LOOM_METHOD(trigger_free), sizeof(t_trigger),
+      trigger_setup,
+      {{"(anything) Input, Sent Right to Left"}, {"(anything) Output {n}, Sent Right to Left"}});
 }
 
 }  // namespace loom::rt

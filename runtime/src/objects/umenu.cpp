@@ -185,8 +185,10 @@ void umenu_setup(t_class *c) {
 }  // namespace
 
 void register_umenu_class() {
-  register_control_class({"umenu"}, LOOM_METHOD(umenu_create), LOOM_METHOD(umenu_free), sizeof(t_umenu),
-                         umenu_setup);
+  register_control_class(
+      {"umenu"}, LOOM_METHOD(umenu_create), LOOM_METHOD(umenu_free), sizeof(t_umenu), umenu_setup,
+      {{"(int) Choose and Output, (bang) Output, (append/clear) Edit the Items"},
+       {"(int) Index of the Chosen Item", "(anything) Text of the Chosen Item", "Not Sent Headless"}});
 }
 
 }  // namespace loom::rt

@@ -78,7 +78,8 @@ void unary_setup(t_class *c) { add_numbers_as_list<t_unary, unary_list>(c); }
 
 void register_unary_math_classes() {
   for (const UnaryKernel &k : kKernels)
-    register_control_class({k.name}, LOOM_METHOD(unary_create), nullptr, sizeof(t_unary), unary_setup);
+    register_control_class({k.name}, LOOM_METHOD(unary_create), nullptr, sizeof(t_unary), unary_setup,
+                           {{"(int/float/list) Input"}, {"(int/float/list) Converted Output"}});
 }
 
 }  // namespace loom::rt

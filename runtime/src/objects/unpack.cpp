@@ -49,7 +49,7 @@ void unpack_setup(t_class *c) { class_addmethod(c, LOOM_METHOD(unpack_anything),
 
 void register_unpack_class() {
   register_control_class({"unpack"}, LOOM_METHOD(unpack_create), LOOM_METHOD(unpack_free), sizeof(t_unpack),
-                         unpack_setup);
+                         unpack_setup, {{"(list) List to Unpack"}, {"(anything) Element {n}"}});
 }
 
 }  // namespace loom::rt

@@ -72,7 +72,9 @@ void urn_setup(t_class *c) {
 }  // namespace
 
 void register_urn_class() {
-  register_control_class({"urn"}, LOOM_METHOD(urn_create), LOOM_METHOD(urn_free), sizeof(t_urn), urn_setup);
+  register_control_class({"urn"}, LOOM_METHOD(urn_create), LOOM_METHOD(urn_free), sizeof(t_urn), urn_setup,
+                         {{"(bang) Output a New Random Number, (clear) Start Again", "(int) Size, Clears"},
+                          {"(int) Random Number", "(bang) Every Number Sent"}});
 }
 
 }  // namespace loom::rt

@@ -95,7 +95,9 @@ void uzi_setup(t_class *c) {
 }  // namespace
 
 void register_uzi_class() {
-  register_control_class({"uzi"}, LOOM_METHOD(uzi_create), nullptr, sizeof(t_uzi), uzi_setup);
+  register_control_class({"uzi"}, LOOM_METHOD(uzi_create), nullptr, sizeof(t_uzi), uzi_setup,
+                         {{"(bang) Start, (int) Count for This Run, (break/continue) Pause", "(int) Count"},
+                          {"(bang) Bang Each Time", "(bang) Done", "(int) Index"}});
 }
 
 }  // namespace loom::rt

@@ -63,7 +63,8 @@ void value_setup(t_class *c) {
 }  // namespace
 
 void register_value_class() {
-  register_control_class({"v", "value"}, LOOM_METHOD(value_create), nullptr, sizeof(t_value), value_setup);
+  register_control_class({"v", "value"}, LOOM_METHOD(value_create), nullptr, sizeof(t_value), value_setup,
+                         {{"(bang) Output, (anything) Store"}, {"(anything) Stored Message"}});
 }
 
 }  // namespace loom::rt

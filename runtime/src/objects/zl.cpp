@@ -247,7 +247,9 @@ void zl_setup(t_class *c) {
 }  // namespace
 
 void register_zl_class() {
-  register_control_class({"zl"}, LOOM_METHOD(zl_create), LOOM_METHOD(zl_free), sizeof(t_zl), zl_setup);
+  register_control_class({"zl"}, LOOM_METHOD(zl_create), LOOM_METHOD(zl_free), sizeof(t_zl), zl_setup,
+                         {{"(anything) List to Process", "(anything) The Mode's Argument"},
+                          {"(anything) Result", "(anything) The Rest, or No Result"}});
 }
 
 }  // namespace loom::rt
