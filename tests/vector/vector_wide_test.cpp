@@ -115,6 +115,12 @@ struct Block {
 
 uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
 
+// Fills got with the complement of want's bits before the kernels under test write it, so that
+// a sample they leave unwritten differs instead of keeping what an earlier width wrote there.
+void unlike(float *got, const float *want, long n) {
+  for (long i = 0; i < n; ++i) got[i] = std::bit_cast<float>(~bits(want[i]));
+}
+
 // The first sample whose bits differ, or -1. `exempt(i)` names samples where any NaN will do:
 // with two NaN operands the processor passes on the first one's payload, and the compiler may
 // swap the operands of a commutative operation on either path.
@@ -156,8 +162,9 @@ void compare_sizes_and_alignments(const char *name, t_uint32 mode) {
             x.operand = random_float(rng);
             for (Pattern pattern : {Pattern::SignalSignal, Pattern::SignalScalar, Pattern::ScalarSignal}) {
               const float *second = pattern == Pattern::SignalSignal ? b.at : a.at;
-              run_split<Op>(wide, pattern, a.at, second, got.at, &x);
               run_split<Op>(reference, pattern, a.at, second, want.at, &x);
+              unlike(got.at, want.at, n);
+              run_split<Op>(wide, pattern, a.at, second, got.at, &x);
               const long i = first_difference(got.at, want.at, n, [&](long k) {
                 return std::isnan(a.at[k]) &&
                        std::isnan(pattern == Pattern::SignalSignal ? b.at[k] : x.operand);
@@ -169,8 +176,9 @@ void compare_sizes_and_alignments(const char *name, t_uint32 mode) {
           } else {
             LnObject x{};
             x.multiplier = random_float(rng);
-            run_split<Op>(wide, a.at, got.at, &x);
             run_split<Op>(reference, a.at, want.at, &x);
+            unlike(got.at, want.at, n);
+            run_split<Op>(wide, a.at, got.at, &x);
             const long i = first_difference(got.at, want.at, n, [](long) { return false; });
             ASSERT_EQ(i, -1) << what << ": input " << hex(a.at[i]) << ", wide " << hex(got.at[i])
                              << ", four lanes " << hex(want.at[i]);
@@ -214,6 +222,7 @@ void compare_every_input(const char *name) {
         in.at[i] = std::bit_cast<float>(uint32_t(start + uint64_t(i) * kStride));
       run(unary_kernel_for<Op>(Path::Aligned), in.at, want.at, kBlock / 4, &x);
       for (int lanes : widths) {
+        unlike(got.at, want.at, kBlock);
         run(wide_unary_kernel_for<Op>(lanes), in.at, got.at, kBlock / lanes, &x);
         if (std::memcmp(got.at, want.at, kBlock * sizeof(float)) == 0) continue;
         const long i = first_difference(got.at, want.at, kBlock, [](long) { return false; });
