@@ -2,7 +2,8 @@
 // bit for bit, under every flush-to-zero and denormals-are-zero setting: every record of the
 // kernel table (the vector operators and the arithmetic `~` objects) on random
 // vectors of 1 to 67 samples at every alignment, split as "dsp" splits them, and the one-operand
-// members on every 32-bit input. Also the split itself and the choice of width.
+// members on every 32-bit input (under each setting wherever it could change a bit). Also the
+// split itself and the choice of width.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,6 +116,12 @@ struct Block {
 
 uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
 
+// Fills got with the complement of want's bits before the kernels under test write it, so that
+// a sample they leave unwritten differs instead of keeping what an earlier width wrote there.
+void unlike(float *got, const float *want, long n) {
+  for (long i = 0; i < n; ++i) got[i] = std::bit_cast<float>(~bits(want[i]));
+}
+
 // The first sample whose bits differ, or -1. `exempt(i)` names samples where any NaN will do:
 // with two NaN operands the processor passes on the first one's payload, and the compiler may
 // swap the operands of a commutative operation on either path.
@@ -156,8 +163,9 @@ void compare_sizes_and_alignments(const char *name, t_uint32 mode) {
             x.operand = random_float(rng);
             for (Pattern pattern : {Pattern::SignalSignal, Pattern::SignalScalar, Pattern::ScalarSignal}) {
               const float *second = pattern == Pattern::SignalSignal ? b.at : a.at;
-              run_split<Op>(wide, pattern, a.at, second, got.at, &x);
               run_split<Op>(reference, pattern, a.at, second, want.at, &x);
+              unlike(got.at, want.at, n);
+              run_split<Op>(wide, pattern, a.at, second, got.at, &x);
               const long i = first_difference(got.at, want.at, n, [&](long k) {
                 return std::isnan(a.at[k]) &&
                        std::isnan(pattern == Pattern::SignalSignal ? b.at[k] : x.operand);
@@ -169,8 +177,9 @@ void compare_sizes_and_alignments(const char *name, t_uint32 mode) {
           } else {
             LnObject x{};
             x.multiplier = random_float(rng);
-            run_split<Op>(wide, a.at, got.at, &x);
             run_split<Op>(reference, a.at, want.at, &x);
+            unlike(got.at, want.at, n);
+            run_split<Op>(wide, a.at, got.at, &x);
             const long i = first_difference(got.at, want.at, n, [](long) { return false; });
             ASSERT_EQ(i, -1) << what << ": input " << hex(a.at[i]) << ", wide " << hex(got.at[i])
                              << ", four lanes " << hex(want.at[i]);
@@ -200,6 +209,15 @@ constexpr uint64_t kStride = 61;
 constexpr uint64_t kStride = 1;
 #endif
 
+bool has_denormal(const float *v, long n) {
+  bool found = false;
+  for (long i = 0; i < n; ++i) found |= (bits(v[i]) & 0x7f800000u) == 0 && (bits(v[i]) & 0x007fffffu) != 0;
+  return found;
+}
+
+// The control register's sticky flags: invalid operation, denormal operand, underflow; and all six.
+constexpr t_uint32 kInvalidFlag = 0x01, kDenormalFlag = 0x02, kUnderflowFlag = 0x10, kAllFlags = 0x3f;
+
 template <class Op>
 void compare_every_input(const char *name) {
   constexpr long kBlock = 1 << 16;
@@ -207,21 +225,41 @@ void compare_every_input(const char *name) {
   LnObject x{};
   x.multiplier = 0.4342945f;  // qln~ 10
   const std::vector<int> widths = wide_widths();
-  for (t_uint32 mode : kModes) {
+  // The block under one mode at every width; false at a difference, which it reports. *met:
+  // whether the kernels raised a flag or gave a denormal that a mode could change (below).
+  auto compare = [&](t_uint32 mode, bool *met) {
     Modes modes(mode);
-    for (uint64_t start = 0; start < (uint64_t(1) << 32); start += kBlock * kStride) {
-      for (long i = 0; i < kBlock; ++i)
-        in.at[i] = std::bit_cast<float>(uint32_t(start + uint64_t(i) * kStride));
-      run(unary_kernel_for<Op>(Path::Aligned), in.at, want.at, kBlock / 4, &x);
-      for (int lanes : widths) {
-        run(wide_unary_kernel_for<Op>(lanes), in.at, got.at, kBlock / lanes, &x);
-        if (std::memcmp(got.at, want.at, kBlock * sizeof(float)) == 0) continue;
-        const long i = first_difference(got.at, want.at, kBlock, [](long) { return false; });
-        ADD_FAILURE() << name << ", " << mode_name(mode) << ", " << lanes << " lanes: input " << hex(in.at[i])
-                      << ", wide " << hex(got.at[i]) << ", four lanes " << hex(want.at[i]);
-        return;
-      }
+    loom_setcsr(loom_getcsr() & ~kAllFlags);
+    run(unary_kernel_for<Op>(Path::Aligned), in.at, want.at, kBlock / 4, &x);
+    for (int lanes : widths) {
+      unlike(got.at, want.at, kBlock);
+      run(wide_unary_kernel_for<Op>(lanes), in.at, got.at, kBlock / lanes, &x);
+      if (std::memcmp(got.at, want.at, kBlock * sizeof(float)) == 0) continue;
+      const long i = first_difference(got.at, want.at, kBlock, [](long) { return false; });
+      ADD_FAILURE() << name << ", " << mode_name(mode) << ", " << lanes << " lanes: input " << hex(in.at[i])
+                    << ", wide " << hex(got.at[i]) << ", four lanes " << hex(want.at[i]);
+      return false;
     }
+    *met = (loom_getcsr() & (kInvalidFlag | kDenormalFlag | kUnderflowFlag)) != 0 ||
+           has_denormal(want.at, kBlock);
+    return true;
+  };
+  for (uint64_t start = 0; start < (uint64_t(1) << 32); start += kBlock * kStride) {
+    for (long i = 0; i < kBlock; ++i)
+      in.at[i] = std::bit_cast<float>(uint32_t(start + uint64_t(i) * kStride));
+    // Flush-to-zero and denormals-are-zero change an instruction's result only where it makes a
+    // tiny result or reads a denormal. With neither set, an inexact tiny result raises the
+    // underflow flag, and an exact one is a denormal that is written out or read by a later
+    // instruction (the kernels do integer work only on inputs and converted integers); reading
+    // a denormal raises the denormal flag, or the invalid flag where that comes first (the
+    // square root of a negative denormal). So a block where no width raised these flags or gave
+    // a denormal gives the same bits under every setting, and only the other blocks are run
+    // under the other three.
+    bool met = false;
+    if (!compare(kModes[0], &met)) return;
+    if (!met) continue;
+    for (t_uint32 mode : {kModes[1], kModes[2], kModes[3]})
+      if (!compare(mode, &met)) return;
   }
 }
 
@@ -232,7 +270,7 @@ void compare_every_input_if_one_operand(const char *name) {
 
 TEST(VectorWide, OneOperandMembersMatchTheFourLaneKernelsOnEveryInput) {
   if (wide_widths().empty()) GTEST_SKIP() << "no wide kernels on this processor";
-  // One thread per record: 2^32 inputs each, under four settings.
+  // One thread per record: 2^32 inputs each.
   std::vector<std::thread> threads;
   std::apply(
       [&](auto... member) {
