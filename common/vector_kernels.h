@@ -11,6 +11,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -172,12 +173,6 @@ LOOM_KERNEL_8 t_int *binary_kernel8(t_int *w) {
   return lane_binary_kernel<Op, pattern, __m256>(w);
 }
 #endif
-#if LOOM_LANES16
-template <class Op, Pattern pattern>
-LOOM_KERNEL_16 t_int *binary_kernel16(t_int *w) {
-  return lane_binary_kernel<Op, pattern, __m512>(w);
-}
-#endif
 
 template <class Op>
 inline float unary_parameter(const void *object) {
@@ -270,12 +265,9 @@ t_perfroutine binary_kernel_for(Path path) {
   return binary_kernel<Op, pattern, Path::PerSample>;
 }
 
-// The wide kernel of `lanes` (8 or 16) lanes; null for a width this build does not compile.
+// The wide kernel of `lanes` (8) lanes; null for a width this build does not compile.
 template <class Op, Pattern pattern>
 t_perfroutine wide_binary_kernel_for(int lanes) {
-#if LOOM_LANES16
-  if (lanes == 16) return binary_kernel16<Op, pattern>;
-#endif
 #if LOOM_LANES8
   if (lanes == 8) return binary_kernel8<Op, pattern>;
 #endif
@@ -335,6 +327,13 @@ inline int widest_lanes() {
   return 4;
 }
 
+// The two-operand records do one instruction a sample, so in a patch they cost the stores that
+// feed the next object's loads, which sixteen lanes do not lower: on a processor that splits
+// 512-bit stores in two (AMD's Zen 4) a chain of 1000 qmul~ ran 25% slower at sixteen lanes
+// than at eight, and 64 hosted voices of them 10%. The one-operand records, log, exp, trig
+// and the conversions, are bound by arithmetic instead and take sixteen (twice as fast).
+inline int widest_binary_lanes() { return std::min(widest_lanes(), 8); }
+
 // How "dsp" splits a vector of n samples: groups of sixteen, then of eight, for the wide
 // kernels as wide as `widest` allows (at most one group of eight follows sixteens); then
 // `groups` groups of four on an SSE2 path; and the last n % 4 samples (`tail`) by a per-sample
@@ -392,7 +391,7 @@ template <class Op>
 Path add_binary_kernels(Pattern pattern, const float *a, const float *b, float *out, long n,
                         BinaryObject *x) {
   const Split split =
-      split_vector(n, loom_has_sse2(), widest_lanes(), aligned16(a) && aligned16(b) && aligned16(out));
+      split_vector(n, loom_has_sse2(), widest_binary_lanes(), aligned16(a) && aligned16(b) && aligned16(out));
   long done = 0;
   add_split(split, BinaryKernels<Op>{pattern}, [&](t_perfroutine kernel, long count, long samples) {
     vector_entry_add(kernel, 5, chain_word(a + done), chain_word(b + done), chain_word(out + done),

@@ -95,7 +95,7 @@ void register_member(const std::string &name) {
       ->Arg(64)
       ->Arg(4096);
   for (int lanes : {8, 16})
-    if (widest_lanes() >= lanes)
+    if ((Op::operands == 2 ? widest_binary_lanes() : widest_lanes()) >= lanes)
       benchmark::RegisterBenchmark((name + "/lanes" + std::to_string(lanes)).c_str(),
                                    [lanes](benchmark::State &s) {
                                      run_kernel<Op>(s, {Path::Unaligned, lanes});

@@ -58,11 +58,12 @@ const auto records = std::tuple_cat(
     members, std::make_tuple(Member<QuotRev>{"!/~"}, Member<Mod>{"%~"}, Member<Pow>{"pow~"},
                              Member<Log>{"log~"}, Member<Round>{"round~"}, Member<Exp>{"exp~"}));
 
-// The wide widths this processor runs (and this build compiles).
-std::vector<int> wide_widths() {
+// The wide widths this processor runs (and this build compiles) for records of `operands`.
+std::vector<int> wide_widths(int operands = 1) {
+  const int widest = operands == 2 ? widest_binary_lanes() : widest_lanes();
   std::vector<int> widths;
-  if (widest_lanes() >= 8) widths.push_back(8);
-  if (widest_lanes() == 16) widths.push_back(16);
+  if (widest >= 8) widths.push_back(8);
+  if (widest == 16) widths.push_back(16);
   return widths;
 }
 
@@ -153,7 +154,7 @@ void compare_sizes_and_alignments(const char *name, t_uint32 mode) {
       const bool aligned = offset % 4 == 0;
       // The aligned path where the vectors allow it, and the unaligned path on every vector.
       const Split narrow[] = {split_vector(n, true, 4, aligned), split_vector(n, true, 4, false)};
-      for (int lanes : wide_widths()) {
+      for (int lanes : wide_widths(Op::operands)) {
         const Split wide = split_vector(n, true, lanes, aligned);
         const std::string what = std::string(name) + ", " + mode_name(mode) + ", " + std::to_string(lanes) +
                                  " lanes, n " + std::to_string(n) + ", offset " + std::to_string(offset);
