@@ -219,7 +219,7 @@ TEST(Help, BuiltInAndModuleClassesAndUnknownOnes) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::string text = read_file(out);
   for (const char *part :
-       {"metro  (built in)", "creation arguments: float (optional)", "inlets:\n  0  message", "  1  message",
+       {"metro  (built in)", "creation arguments: any list", "inlets:\n  0  message", "  1  message",
         "outlets:\n  0  message", "messages:", "  bang\n", "  stop\n"})
     EXPECT_TRUE(has(text, part)) << part << " in\n" << text;
 

@@ -1,7 +1,7 @@
 // `makenote [velocity] [duration]`: a pitch at the left inlet leaves with the velocity (from
 // the right outlet first), and duration ms later the same pitch leaves with velocity 0. The
 // middle and right inlets set velocity and duration; a list "pitch velocity [duration]" gives
-// them with the pitch. "stop" sends every waiting note-off now, "clear" drops them.
+// them with the pitch. "stop" (or "flush") sends every waiting note-off now, "clear" drops them.
 #include <cmath>
 #include <map>
 
@@ -98,6 +98,7 @@ void makenote_clear(t_makenote *x) {
 void makenote_setup(t_class *c) {
   add_numbers_as_list<t_makenote, makenote_list>(c);
   class_addmethod(c, LOOM_METHOD(makenote_stop), "stop", 0);
+  class_addmethod(c, LOOM_METHOD(makenote_stop), "flush", 0);
   class_addmethod(c, LOOM_METHOD(makenote_clear), "clear", 0);
 }
 

@@ -1,7 +1,8 @@
 // `pipe [elements...] [ms]`: every message at the left inlet is sent on ms later (0 by
 // default), however many are waiting. The last argument is the delay; the ones before it are
 // the elements, typed as for pack (one int without them), each with its own inlet and
-// outlet; the rightmost inlet sets the delay. "flush" sends everything waiting now, "clear"
+// outlet; the rightmost inlet sets the delay, and so does a list's item past the elements
+// ("1 2 50" to `pipe 0 0 100` sends 1 2 in 50 ms). "flush" sends everything waiting now, "clear"
 // and "stop" drop it.
 #include <map>
 
@@ -83,7 +84,10 @@ void pipe_anything(t_pipe *x, t_symbol *s, long argc, t_atom *argv) {
     if (!atoms.empty() && is_number(atoms[0])) pipe_time(x, atom_getfloat(&atoms[0]));
     return;
   }
-  for (size_t i = 0; i < atoms.size() && inlet + i < st.slots.size(); ++i)
+  size_t elements = st.slots.size();
+  if (inlet + atoms.size() > elements && is_number(atoms[elements - inlet]))
+    pipe_time(x, atom_getfloat(&atoms[elements - inlet]));
+  for (size_t i = 0; i < atoms.size() && inlet + i < elements; ++i)
     if (!typed_slot_store(st.slots[inlet + i], atoms[i]))
       object_error(&x->p_ob, "element %ld: wrong type of value (%s)", static_cast<long>(inlet + i + 1),
                    atoms_text(1, &atoms[i]).c_str());

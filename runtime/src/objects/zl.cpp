@@ -7,10 +7,17 @@
 // rot N (rotated N places to the right), sect (the elements also in the right list), slice N
 // (the first N from the left outlet, the rest from the right one, right first), sort
 // (ascending, descending with -1: numbers before symbols), stream N (the last N elements, once
-// there are N), sum, union (the list and the elements of the right list not in it).
+// there are N), sum, union (the list and the elements of the right list not in it),
+// mth N (element N, from 0), ecils N (the last N from the right outlet, the rest from the left
+// one, right first), lookup (each number of the left list is an index, from 0, into the right
+// list; out of range ones are skipped), median (of the numbers), scramble (the list in a random
+// order), thin (the list without repeated elements), unique (the elements not in the right
+// list), delace (the odd places from the left outlet, the even ones from the right) and lace
+// (the left and right lists interleaved, the longer one's rest at the end).
 // "zlclear" empties what a mode collects or keeps.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "objects/control.h"
 
@@ -21,7 +28,31 @@ constexpr long kMostElements = 32767;
 
 using Atoms = std::vector<t_atom>;
 
-enum class Mode { Group, Iter, Join, Len, Nth, Reg, Rev, Rot, Sect, Slice, Sort, Stream, Sum, Union };
+enum class Mode {
+  Group,
+  Iter,
+  Join,
+  Len,
+  Nth,
+  Reg,
+  Rev,
+  Rot,
+  Sect,
+  Slice,
+  Sort,
+  Stream,
+  Sum,
+  Union,
+  Mth,
+  Ecils,
+  Lookup,
+  Median,
+  Scramble,
+  Thin,
+  Unique,
+  Delace,
+  Lace
+};
 
 struct ModeName {
   const char *name;
@@ -44,13 +75,29 @@ constexpr ModeName kModes[] = {
     {"stream", Mode::Stream, 1},
     {"sum", Mode::Sum, 0},
     {"union", Mode::Union, 0},
+    {"mth", Mode::Mth, 0},
+    {"ecils", Mode::Ecils, 0},
+    {"lookup", Mode::Lookup, 0},
+    {"median", Mode::Median, 0},
+    {"scramble", Mode::Scramble, 0},
+    {"thin", Mode::Thin, 0},
+    {"unique", Mode::Unique, 0},
+    {"delace", Mode::Delace, 0},
+    {"lace", Mode::Lace, 0},
 };
+
+// The modes whose right inlet takes a second list.
+bool takes_right_list(Mode m) {
+  return m == Mode::Join || m == Mode::Sect || m == Mode::Union || m == Mode::Lookup || m == Mode::Unique ||
+         m == Mode::Lace;
+}
 
 struct ZlState {
   Mode mode;
   t_atom_long number;
-  Atoms right;      // join, sect, union: the right list
-  Atoms collected;  // group, stream, reg
+  Atoms right;                              // join, sect, union: the right list
+  Atoms collected;                          // group, stream, reg
+  std::unique_ptr<ControlRandom> shuffler;  // scramble only, so other modes take no random bytes
 };
 
 struct t_zl {
@@ -83,9 +130,13 @@ void *zl_create(t_symbol *classname, long argc, t_atom *argv) {
     object_free(x);
     return nullptr;
   }
-  x->z_state = new ZlState{found->mode, found->defaultArgument, {}, {}};
+  x->z_state = new ZlState{found->mode, found->defaultArgument, {}, {}, nullptr};
+  if (found->mode == Mode::Scramble) {
+    x->z_state->shuffler = std::make_unique<ControlRandom>();
+    x->z_state->shuffler->seed_from_system();
+  }
   if (argc > 1) {
-    if (found->mode == Mode::Join || found->mode == Mode::Sect || found->mode == Mode::Union)
+    if (takes_right_list(found->mode))
       x->z_state->right.assign(argv + 1, argv + argc);
     else if (is_number(argv[1]))
       x->z_state->number = atom_getlong(argv + 1);
@@ -202,6 +253,79 @@ void zl_process(t_zl *x, Atoms in) {
       floats ? (void)outlet_float(x->z_left, sum) : (void)outlet_int(x->z_left, loom_float_to_long(sum));
       break;
     }
+    case Mode::Mth:
+      if (st.number >= 0 && st.number < n)
+        outlet_atom(x->z_left, in[st.number]);
+      else
+        outlet_atoms(x->z_right, in);
+      break;
+    case Mode::Ecils: {
+      long cut = n - std::clamp<long>(st.number, 0, n);
+      outlet_atoms(x->z_right, Atoms(in.begin() + cut, in.end()));
+      outlet_atoms(x->z_left, Atoms(in.begin(), in.begin() + cut));
+      break;
+    }
+    case Mode::Lookup: {
+      Atoms out;
+      long size = static_cast<long>(st.right.size());
+      for (const t_atom &a : in)
+        if (is_number(a) && atom_getlong(&a) >= 0 && atom_getlong(&a) < size)
+          out.push_back(st.right[atom_getlong(&a)]);
+      if (!out.empty()) outlet_atoms(x->z_left, out);
+      break;
+    }
+    case Mode::Median: {
+      std::vector<double> numbers;
+      bool floats = false;
+      for (const t_atom &a : in)
+        if (is_number(a)) {
+          numbers.push_back(atom_getfloat(&a));
+          floats = floats || a.a_type == A_FLOAT;
+        }
+      if (numbers.empty()) break;
+      std::sort(numbers.begin(), numbers.end());
+      size_t half = numbers.size() / 2;
+      // An even count has two middles: their mean, kept whole when the list is of ints.
+      double median = numbers.size() % 2 ? numbers[half] : (numbers[half - 1] + numbers[half]) / 2;
+      floats ? (void)outlet_float(x->z_left, median)
+             : (void)outlet_int(x->z_left, loom_float_to_long(median));
+      break;
+    }
+    case Mode::Scramble:
+      for (long i = n - 1; i > 0; --i) std::swap(in[i], in[st.shuffler->below(i + 1)]);
+      outlet_atoms(x->z_left, in);
+      break;
+    case Mode::Thin: {
+      Atoms out;
+      for (const t_atom &a : in)
+        if (!contains(out, a)) out.push_back(a);
+      outlet_atoms(x->z_left, out);
+      break;
+    }
+    case Mode::Unique: {
+      Atoms out;
+      for (const t_atom &a : in)
+        if (!contains(st.right, a)) out.push_back(a);
+      outlet_atoms(x->z_left, out);
+      break;
+    }
+    case Mode::Delace: {
+      Atoms odd, even;
+      for (long i = 0; i < n; ++i) (i % 2 ? even : odd).push_back(in[i]);
+      outlet_atoms(x->z_right, even);
+      outlet_atoms(x->z_left, odd);
+      break;
+    }
+    case Mode::Lace: {
+      Atoms out;
+      size_t most = std::max(in.size(), st.right.size());
+      for (size_t i = 0; i < most; ++i) {
+        if (i < in.size()) out.push_back(in[i]);
+        if (i < st.right.size()) out.push_back(st.right[i]);
+      }
+      outlet_atoms(x->z_left, out);
+      break;
+    }
   }
 }
 
@@ -224,7 +348,7 @@ void zl_anything(t_zl *x, t_symbol *s, long argc, t_atom *argv) {
   if (static_cast<long>(in.size()) > kMostElements) in.resize(kMostElements);
   if (proxy_getinlet(&x->z_ob) == 0) {
     zl_process(x, std::move(in));
-  } else if (st.mode == Mode::Join || st.mode == Mode::Sect || st.mode == Mode::Union) {
+  } else if (takes_right_list(st.mode)) {
     st.right = std::move(in);
   } else if (st.mode == Mode::Reg) {
     st.collected = std::move(in);
