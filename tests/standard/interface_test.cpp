@@ -114,6 +114,26 @@ TEST(Interface, MeterSnapshotAndNumberReportWhileProcessingRuns) {
   EXPECT_TRUE(h.logHas("error: meter~: the interval must be at least 1, not 0; using 50"));
 }
 
+// Both are interface boxes in Max, whose patch saves a changed interval as "interval".
+TEST(Interface, MeterAndNumberTakeTheSavedInterval) {
+  Harness h;
+  t_object *level = h.make("sig~ 0.5");
+  t_object *meter = h.make("meter~ @interval 30");
+  t_object *number = h.make("number~ @interval 40");
+  for (t_object *to : {meter, number}) h.connect(level, 0, to, 0);
+  const auto &peaks = h.watch(meter, 0);
+  const auto &values = h.watch(number, 1);
+  h.dsp(10, 1000);
+  h.wait(120);
+  EXPECT_EQ(peaks.size(), 4u);
+  EXPECT_EQ(values.size(), 3u);
+  h.send(number, 0, "interval 0");
+  EXPECT_TRUE(h.logHas("error: number~: the interval must be at least 1 ms, not 0"));
+  h.send(number, 0, "interval 60");
+  h.wait(120);
+  EXPECT_EQ(values.size(), 5u);
+}
+
 TEST(Interface, DisplayBoxesTakeSignalsAndMessages) {
   Harness h;
   t_object *a = h.make("sig~ 1");

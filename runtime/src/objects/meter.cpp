@@ -1,5 +1,6 @@
-// meter~: the peak a level meter would show. Every interval (50 ms at first; "interval" sets
-// it) it sends the largest absolute sample since the last report, as a float.
+// meter~: the peak a level meter would show. Every interval (50 ms at first; the argument, the
+// saved "interval" or the "interval" message sets it) it sends the largest absolute sample since the last
+// report, as a float.
 #include <atomic>
 #include <cmath>
 
@@ -27,8 +28,8 @@ void *meter_new(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   z_dsp_setup(&x->ob, 1);
   x->out = floatout(x);
-  const double ms = arg_at_least(&x->ob.z_ob, plain_args(argc, argv), 0, 50.0, 1.0, "the interval");
-  reporter_init(x->reporter, x, LOOM_METHOD(meter_report), ms);
+  reporter_init(x->reporter, x, LOOM_METHOD(meter_report),
+                reporter_start_interval(&x->ob.z_ob, argc, argv, 50.0));
   return x;
 }
 
@@ -38,11 +39,7 @@ void meter_free(Meter *x) {
 }
 
 void meter_interval(Meter *x, double ms) {
-  if (ms < 1) {
-    object_error(&x->ob.z_ob, "the interval must be at least 1 ms, not %g", ms);
-    return;
-  }
-  reporter_interval(x->reporter, ms);
+  if (reporter_accepts(&x->ob.z_ob, ms)) reporter_interval(x->reporter, ms);
 }
 
 // w: object, in, n
