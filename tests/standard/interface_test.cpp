@@ -114,6 +114,31 @@ TEST(Interface, MeterSnapshotAndNumberReportWhileProcessingRuns) {
   EXPECT_TRUE(h.logHas("error: meter~: the interval must be at least 1, not 0; using 50"));
 }
 
+TEST(Interface, PeakampReportsAndResetsThePeak) {
+  Harness h;
+  t_object *level = h.make("sig~");
+  t_object *peak = h.make("peakamp~");
+  t_object *timed = h.make("peakamp~ 30");
+  for (t_object *to : {peak, timed}) h.connect(level, 0, to, 0);
+  const auto &bangs = h.watch(peak, 0);
+  const auto &reports = h.watch(timed, 0);
+  h.dsp(10, 1000);
+  h.send(level, 0, "float -0.75");
+  h.wait(20);
+  h.send(peak, 0, "bang");
+  h.send(level, 0, "float 0.25");
+  h.wait(20);
+  h.send(peak, 0, "bang");
+  EXPECT_EQ(bangs, (std::vector<std::string>{"float 0.75", "float 0.25"}));
+  EXPECT_EQ(reports.front(), "float 0.75");
+  h.send(timed, 1, "float 0");
+  const size_t seen = reports.size();
+  h.wait(100);
+  EXPECT_EQ(reports.size(), seen);
+  h.send(timed, 1, "float -5");
+  EXPECT_TRUE(h.logHas("error: peakamp~: the interval must be 0 or more ms, not -5"));
+}
+
 // Both are interface boxes in Max, whose patch saves a changed interval as "interval".
 TEST(Interface, MeterAndNumberTakeTheSavedInterval) {
   Harness h;
