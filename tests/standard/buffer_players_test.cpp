@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,32 @@ TEST(BufferPlayers, GrooveLoopsAndReportsItsPlace) {
     EXPECT_NEAR(out[i], want[i], 1e-3) << i;
     EXPECT_NEAR(sync[i], (want[i] - 2) / 4, 1e-3) << i;
   }
+}
+
+TEST(BufferPlayers, GrooveSetloopAndReset) {
+  Harness h;
+  const std::string file = write_wav(h.tempDir() + "/s.wav", ramp(16), 44100);
+  h.make("buffer~ setloopbuf " + file);
+  t_object *groove = h.make("groove~ setloopbuf 1 @loop 1");
+  t_object *speed = h.make("sig~ 1");
+  h.connect(speed, 0, groove, 0);
+  const double msPerFrame = 1000.0 / 44100;
+  const auto ms = [&](int frames) { return std::to_string(frames * msPerFrame); };
+  h.send(groove, 0, "setloop " + ms(1) + " " + ms(4));
+  h.send(groove, 0, "startloop");
+  t_atom bad[2];
+  atom_setfloat(bad, std::nan(""));
+  atom_setfloat(bad + 1, 8 * msPerFrame);
+  typedmess(groove, gensym("setloop"), 2, bad);
+  EXPECT_TRUE(h.logHas("error: groove~: setloop needs two finite times in ms, not nan"));
+  const auto &out = h.probe(groove, 0);
+  h.dsp(8, 44100);
+  h.tick();
+  h.send(groove, 0, "reset");
+  h.send(groove, 0, "float " + ms(14));
+  h.tick();
+  const std::vector<float> want = {1, 2, 3, 1, 2, 3, 1, 2, 14, 15, 0, 1, 2, 3, 4, 5};
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(out[i], want[i], 1e-3) << i;
 }
 
 TEST(BufferPlayers, WaveAndInfo) {
