@@ -54,6 +54,26 @@ TEST(BufferMessages, FileArgumentReplaceSizeSetAndTheReadBang) {
   EXPECT_EQ(as_buffer(wide)->b_frames, 44);
 }
 
+TEST(BufferMessages, NormalizeScalesToThePeak) {
+  Harness h;
+  std::vector<float> values = {0.5f, -2, 1, 0};
+  t_object *b = h.make("buffer~ normbuf " + write_wav(h.tempDir() + "/n.wav", values, 1000));
+  const auto samples = [&] {
+    return std::vector<float>(as_buffer(b)->b_samples, as_buffer(b)->b_samples + 4);
+  };
+  h.send(b, 0, "normalize");
+  EXPECT_EQ(samples(), (std::vector<float>{0.25f, -1, 0.5f, 0}));
+  h.send(b, 0, "normalize 0.5");
+  EXPECT_EQ(samples(), (std::vector<float>{0.125f, -0.5f, 0.25f, 0}));
+  for (const char *bad : {"normalize loud", "normalize -1"}) h.send(b, 0, bad);
+  EXPECT_TRUE(h.logHas("error: buffer~: normalize needs a peak, not loud"));
+  EXPECT_TRUE(h.logHas("error: buffer~: normalize needs a peak of 0 or more, not -1"));
+  EXPECT_EQ(samples()[1], -0.5f);
+  h.send(b, 0, "clear");
+  h.send(b, 0, "normalize");
+  EXPECT_EQ(samples(), (std::vector<float>(4, 0.0f)));
+}
+
 TEST(BufferPlayers, PokeWritesWhatPeekAndIndexRead) {
   Harness h;
   h.make("buffer~ pokebuf 1");  // 44 frames
