@@ -170,6 +170,32 @@ TEST(BufferPlayers, PlayStartsAndEnds) {
   EXPECT_NEAR(pos[1], 7.0f, 1e-3);
 }
 
+TEST(BufferPlayers, PlayLoopsUntilLoopIsTurnedOff) {
+  Harness h;
+  const std::string file = write_wav(h.tempDir() + "/l.wav", ramp(16), 1000);
+  h.make("buffer~ loopbuf " + file);
+  t_object *play = h.make("play~ loopbuf @loop 1");
+  t_object *back = h.make("play~ loopbuf");
+  const auto &out = h.probe(play, 0), &backOut = h.probe(back, 0);
+  const auto &ended = h.watch(play, 1);
+  h.dsp(4, 1000);
+  h.send(play, 0, "start 4 7");
+  h.send(back, 0, "loop 1");
+  h.send(back, 0, "start 10 8 4");  // backwards at half speed
+  h.tick(2);
+  h.wait(1);
+  EXPECT_TRUE(ended.empty());
+  h.send(play, 0, "loop 0");
+  h.tick(2);
+  h.wait(1);
+  // "loop 0" came at the eighth sample: the pass playing then is the last.
+  const std::vector<float> want = {4, 5, 6, 4, 5, 6, 4, 5, 6, 0, 0, 0};
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(out[i], want[i], 1e-3) << i;
+  EXPECT_EQ(ended, (std::vector<std::string>{"bang"}));
+  const std::vector<float> wantBack = {10, 9.5f, 9, 8.5f, 10, 9.5f, 9, 8.5f};
+  for (size_t i = 0; i < wantBack.size(); ++i) EXPECT_NEAR(backOut[i], wantBack[i], 1e-3) << i;
+}
+
 TEST(BufferPlayers, GrooveLoopsAndReportsItsPlace) {
   Harness h;
   const std::string file = write_wav(h.tempDir() + "/g.wav", ramp(16), 44100);
