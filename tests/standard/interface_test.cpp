@@ -49,6 +49,29 @@ TEST(Interface, GainGlidesToItsSliderCurve) {
   }
 }
 
+// The glide time from a saved "interp" and from the "interp" message, as from the right inlet.
+TEST(Interface, GainTakesItsInterpTime) {
+  Harness h;
+  t_object *one = h.make("sig~ 1");
+  t_object *saved = h.make("gain~ @interp 10");  // 64 samples
+  t_object *sent = h.make("gain~");
+  h.send(sent, 0, "interp 5");  // 32 samples
+  t_atom nan;
+  atom_setfloat(&nan, std::nan(""));
+  typedmess(sent, gensym("interp"), 1, &nan);
+  EXPECT_TRUE(h.logHas("error: gain~: a ramp time must be 0 or more, not nan"));
+  for (t_object *g : {saved, sent}) {
+    h.connect(one, 0, g, 0);
+    h.send(g, 0, "int 128");
+  }
+  const auto &slow = h.probe(saved, 0), &fast = h.probe(sent, 0);
+  h.dsp(64, 6400);
+  h.tick();
+  EXPECT_NEAR(slow[31], 0.5, 1e-5);
+  EXPECT_NEAR(fast[15], 0.5, 1e-5);
+  EXPECT_NEAR(fast[31], 1.0, 1e-6);
+}
+
 // What a patch saved for the box (its parameter's initial value) is where it starts, with no
 // glide from silence; a value saved without "parameter_initial_enable" is not used.
 TEST(Interface, GainBoxesStartAtTheValueThePatchSaved) {
