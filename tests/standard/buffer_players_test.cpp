@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,26 @@ TEST(BufferMessages, FileArgumentReplaceSizeSetAndTheReadBang) {
   h.send(wide, 0, "sizeinsamps 2000000000");
   EXPECT_TRUE(h.logHas("error: buffer~: not enough memory for 2000000000 frames"));
   EXPECT_EQ(as_buffer(wide)->b_frames, 44);
+}
+
+TEST(BufferMessages, NormalizeScalesToThePeak) {
+  Harness h;
+  std::vector<float> values = {0.5f, -2, 1, 0};
+  t_object *b = h.make("buffer~ normbuf " + write_wav(h.tempDir() + "/n.wav", values, 1000));
+  const auto samples = [&] {
+    return std::vector<float>(as_buffer(b)->b_samples, as_buffer(b)->b_samples + 4);
+  };
+  h.send(b, 0, "normalize");
+  EXPECT_EQ(samples(), (std::vector<float>{0.25f, -1, 0.5f, 0}));
+  h.send(b, 0, "normalize 0.5");
+  EXPECT_EQ(samples(), (std::vector<float>{0.125f, -0.5f, 0.25f, 0}));
+  for (const char *bad : {"normalize loud", "normalize -1"}) h.send(b, 0, bad);
+  EXPECT_TRUE(h.logHas("error: buffer~: normalize needs a peak, not loud"));
+  EXPECT_TRUE(h.logHas("error: buffer~: normalize needs a peak of 0 or more, not -1"));
+  EXPECT_EQ(samples()[1], -0.5f);
+  h.send(b, 0, "clear");
+  h.send(b, 0, "normalize");
+  EXPECT_EQ(samples(), (std::vector<float>(4, 0.0f)));
 }
 
 TEST(BufferPlayers, PokeWritesWhatPeekAndIndexRead) {
@@ -149,6 +170,32 @@ TEST(BufferPlayers, PlayStartsAndEnds) {
   EXPECT_NEAR(pos[1], 7.0f, 1e-3);
 }
 
+TEST(BufferPlayers, PlayLoopsUntilLoopIsTurnedOff) {
+  Harness h;
+  const std::string file = write_wav(h.tempDir() + "/l.wav", ramp(16), 1000);
+  h.make("buffer~ loopbuf " + file);
+  t_object *play = h.make("play~ loopbuf @loop 1");
+  t_object *back = h.make("play~ loopbuf");
+  const auto &out = h.probe(play, 0), &backOut = h.probe(back, 0);
+  const auto &ended = h.watch(play, 1);
+  h.dsp(4, 1000);
+  h.send(play, 0, "start 4 7");
+  h.send(back, 0, "loop 1");
+  h.send(back, 0, "start 10 8 4");  // backwards at half speed
+  h.tick(2);
+  h.wait(1);
+  EXPECT_TRUE(ended.empty());
+  h.send(play, 0, "loop 0");
+  h.tick(2);
+  h.wait(1);
+  // "loop 0" came at the eighth sample: the pass playing then is the last.
+  const std::vector<float> want = {4, 5, 6, 4, 5, 6, 4, 5, 6, 0, 0, 0};
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(out[i], want[i], 1e-3) << i;
+  EXPECT_EQ(ended, (std::vector<std::string>{"bang"}));
+  const std::vector<float> wantBack = {10, 9.5f, 9, 8.5f, 10, 9.5f, 9, 8.5f};
+  for (size_t i = 0; i < wantBack.size(); ++i) EXPECT_NEAR(backOut[i], wantBack[i], 1e-3) << i;
+}
+
 TEST(BufferPlayers, GrooveLoopsAndReportsItsPlace) {
   Harness h;
   const std::string file = write_wav(h.tempDir() + "/g.wav", ramp(16), 44100);
@@ -168,6 +215,32 @@ TEST(BufferPlayers, GrooveLoopsAndReportsItsPlace) {
     EXPECT_NEAR(out[i], want[i], 1e-3) << i;
     EXPECT_NEAR(sync[i], (want[i] - 2) / 4, 1e-3) << i;
   }
+}
+
+TEST(BufferPlayers, GrooveSetloopAndReset) {
+  Harness h;
+  const std::string file = write_wav(h.tempDir() + "/s.wav", ramp(16), 44100);
+  h.make("buffer~ setloopbuf " + file);
+  t_object *groove = h.make("groove~ setloopbuf 1 @loop 1");
+  t_object *speed = h.make("sig~ 1");
+  h.connect(speed, 0, groove, 0);
+  const double msPerFrame = 1000.0 / 44100;
+  const auto ms = [&](int frames) { return std::to_string(frames * msPerFrame); };
+  h.send(groove, 0, "setloop " + ms(1) + " " + ms(4));
+  h.send(groove, 0, "startloop");
+  t_atom bad[2];
+  atom_setfloat(bad, std::nan(""));
+  atom_setfloat(bad + 1, 8 * msPerFrame);
+  typedmess(groove, gensym("setloop"), 2, bad);
+  EXPECT_TRUE(h.logHas("error: groove~: setloop needs two finite times in ms, not nan"));
+  const auto &out = h.probe(groove, 0);
+  h.dsp(8, 44100);
+  h.tick();
+  h.send(groove, 0, "reset");
+  h.send(groove, 0, "float " + ms(14));
+  h.tick();
+  const std::vector<float> want = {1, 2, 3, 1, 2, 3, 1, 2, 14, 15, 0, 1, 2, 3, 4, 5};
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(out[i], want[i], 1e-3) << i;
 }
 
 TEST(BufferPlayers, WaveAndInfo) {

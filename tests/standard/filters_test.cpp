@@ -157,6 +157,25 @@ TEST(Filters, SvfAtItsCutoff) {
   EXPECT_NEAR(peak(3), 0.0, 0.01);
 }
 
+// "linear" and "radians" read the same cutoff in other units: the outputs match the one in Hz.
+TEST(Filters, SvfCutoffInLinearAndRadians) {
+  const auto input = test_input(256);
+  const auto inHz = render("svf~ 1000 0.5", input);
+  for (const auto &[units, cutoff] :
+       {std::pair{"linear", 1000.0 / 22050}, std::pair{"radians", 2 * kPi * 1000 / 44100}}) {
+    Harness h;
+    t_object *x = h.make("svf~ 1 0.5");
+    h.send(x, 0, units);
+    h.send(x, 1, "float " + std::to_string(cutoff));
+    h.feed(x, 0, input);
+    const auto &out = h.probe(x, 0);
+    h.dsp(64, 44100);
+    h.tick(4);
+    ASSERT_EQ(out.size(), inHz.size());
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], inHz[i], 1e-4) << units << " sample " << i;
+  }
+}
+
 TEST(Filters, ParametersFromSignalsAndNumbers) {
   // A number at the cutoff inlet and the same value as a signal give the same output.
   const auto input = test_input(128);

@@ -49,6 +49,29 @@ TEST(Interface, GainGlidesToItsSliderCurve) {
   }
 }
 
+// The glide time from a saved "interp" and from the "interp" message, as from the right inlet.
+TEST(Interface, GainTakesItsInterpTime) {
+  Harness h;
+  t_object *one = h.make("sig~ 1");
+  t_object *saved = h.make("gain~ @interp 10");  // 64 samples
+  t_object *sent = h.make("gain~");
+  h.send(sent, 0, "interp 5");  // 32 samples
+  t_atom nan;
+  atom_setfloat(&nan, std::nan(""));
+  typedmess(sent, gensym("interp"), 1, &nan);
+  EXPECT_TRUE(h.logHas("error: gain~: a ramp time must be 0 or more, not nan"));
+  for (t_object *g : {saved, sent}) {
+    h.connect(one, 0, g, 0);
+    h.send(g, 0, "int 128");
+  }
+  const auto &slow = h.probe(saved, 0), &fast = h.probe(sent, 0);
+  h.dsp(64, 6400);
+  h.tick();
+  EXPECT_NEAR(slow[31], 0.5, 1e-5);
+  EXPECT_NEAR(fast[15], 0.5, 1e-5);
+  EXPECT_NEAR(fast[31], 1.0, 1e-6);
+}
+
 // What a patch saved for the box (its parameter's initial value) is where it starts, with no
 // glide from silence; a value saved without "parameter_initial_enable" is not used.
 TEST(Interface, GainBoxesStartAtTheValueThePatchSaved) {
@@ -112,6 +135,51 @@ TEST(Interface, MeterSnapshotAndNumberReportWhileProcessingRuns) {
   EXPECT_EQ(sent.back(), 0.5f);
   h.make("meter~ 0");
   EXPECT_TRUE(h.logHas("error: meter~: the interval must be at least 1, not 0; using 50"));
+}
+
+TEST(Interface, PeakampReportsAndResetsThePeak) {
+  Harness h;
+  t_object *level = h.make("sig~");
+  t_object *peak = h.make("peakamp~");
+  t_object *timed = h.make("peakamp~ 30");
+  for (t_object *to : {peak, timed}) h.connect(level, 0, to, 0);
+  const auto &bangs = h.watch(peak, 0);
+  const auto &reports = h.watch(timed, 0);
+  h.dsp(10, 1000);
+  h.send(level, 0, "float -0.75");
+  h.wait(20);
+  h.send(peak, 0, "bang");
+  h.send(level, 0, "float 0.25");
+  h.wait(20);
+  h.send(peak, 0, "bang");
+  EXPECT_EQ(bangs, (std::vector<std::string>{"float 0.75", "float 0.25"}));
+  EXPECT_EQ(reports.front(), "float 0.75");
+  h.send(timed, 1, "float 0");
+  const size_t seen = reports.size();
+  h.wait(100);
+  EXPECT_EQ(reports.size(), seen);
+  h.send(timed, 1, "float -5");
+  EXPECT_TRUE(h.logHas("error: peakamp~: the interval must be 0 or more ms, not -5"));
+}
+
+// Both are interface boxes in Max, whose patch saves a changed interval as "interval".
+TEST(Interface, MeterAndNumberTakeTheSavedInterval) {
+  Harness h;
+  t_object *level = h.make("sig~ 0.5");
+  t_object *meter = h.make("meter~ @interval 30");
+  t_object *number = h.make("number~ @interval 40");
+  for (t_object *to : {meter, number}) h.connect(level, 0, to, 0);
+  const auto &peaks = h.watch(meter, 0);
+  const auto &values = h.watch(number, 1);
+  h.dsp(10, 1000);
+  h.wait(120);
+  EXPECT_EQ(peaks.size(), 4u);
+  EXPECT_EQ(values.size(), 3u);
+  h.send(number, 0, "interval 0");
+  EXPECT_TRUE(h.logHas("error: number~: the interval must be at least 1 ms, not 0"));
+  h.send(number, 0, "interval 60");
+  h.wait(120);
+  EXPECT_EQ(values.size(), 5u);
 }
 
 TEST(Interface, DisplayBoxesTakeSignalsAndMessages) {

@@ -249,6 +249,26 @@ void buffer_doclear(t_buffer_obj *x, t_symbol *, short, t_atom *) {
   std::memset(x->b_samples, 0, sizeof(float) * x->b_frames * x->b_nchans);
 }
 
+// Scales the block so its largest absolute sample is the peak given (1 when none); a silent
+// block stays silent, and NaN samples are passed over in finding the peak.
+void buffer_donormalize(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
+  if (argc > 0 && argv[0].a_type == A_SYM) {
+    object_error(&x->b_obj, "normalize needs a peak, not %s", atom_getsym(argv)->s_name);
+    return;
+  }
+  const double target = argc > 0 ? atom_getfloat(argv) : 1.0;
+  if (!std::isfinite(target) || target < 0) {
+    object_error(&x->b_obj, "normalize needs a peak of 0 or more, not %g", target);
+    return;
+  }
+  const long n = x->b_frames * x->b_nchans;
+  float peak = 0;
+  for (long i = 0; i < n; ++i) peak = std::fmax(peak, std::fabs(x->b_samples[i]));
+  if (peak == 0 || !std::isfinite(peak)) return;
+  const float scale = float(target / peak);
+  for (long i = 0; i < n; ++i) x->b_samples[i] *= scale;
+}
+
 // Everything that touches the block runs on the main context, so no two of them overlap.
 template <void (*Fn)(t_buffer_obj *, t_symbol *, short, t_atom *)>
 void on_main(t_buffer_obj *x, t_symbol *s, long argc, t_atom *argv) {
@@ -288,7 +308,7 @@ void buffer_doset(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
 void buffer_dirty(t_buffer_obj *) {}
 
 void buffer_assist(t_buffer_obj *, void *, long which, long index, char *text) {
-  assist_from(which, index, text, {"(read/replace/write/size/sizeinsamps/clear/set) Sample Memory"},
+  assist_from(which, index, text, {"(read/replace/write/size/sizeinsamps/clear/normalize/set) Sample Memory"},
               {"Kept for Max's Cords", "(bang) When a Read Completes"});
 }
 
@@ -310,6 +330,7 @@ void register_buffer_class() {
   class_addmethod(bufferClass, LOOM_METHOD(buffer_sizeinsamps), "sizeinsamps", A_LONG, 0);
   class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_doclear>), "clear", A_GIMME, 0);
   class_addmethod(bufferClass, LOOM_METHOD(buffer_dirty), "dirty", 0);
+  class_addmethod(bufferClass, LOOM_METHOD(on_main<buffer_donormalize>), "normalize", A_GIMME, 0);
   class_register(CLASS_BOX, bufferClass);
 }
 

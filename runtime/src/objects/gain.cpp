@@ -1,6 +1,6 @@
 // gain~: a volume slider. Its position (0 by default, as a new gain~ in Max; a number at the
 // left inlet, which is also sent out of the right outlet) scales the signal, gliding over the
-// time set at the right inlet (20 ms at first).
+// time set at the right inlet or by "interp" (20 ms at first, or the "interp" the patch saved).
 //
 // The curve: each step of the slider is 0.375 dB, 128 is unity gain and 0 is silence.
 #include <algorithm>
@@ -41,7 +41,8 @@ void *gain_new(t_symbol *, long argc, t_atom *argv) {
   double saved = 0;
   CreationArgs(argc, argv).initial(&saved);
   x->position = std::clamp<long>(loom_float_to_long(saved), 0, kTop);
-  gain_ramp_init(x->ramp, slider_factor(x->position), 20.0);
+  const double interp = CreationArgs(argc, argv).number("interp", 20.0);
+  gain_ramp_init(x->ramp, slider_factor(x->position), std::isfinite(interp) && interp >= 0 ? interp : 20.0);
   x->sr = sys_getsr();
   return x;
 }
@@ -59,7 +60,7 @@ void gain_float(Gain *x, double position) { gain_int(x, loom_float_to_long(posit
 void gain_bang(Gain *x) { outlet_int(x->positionOut, x->position); }
 
 void gain_time(Gain *x, double ms) {
-  if (ms < 0) {
+  if (!std::isfinite(ms) || ms < 0) {
     object_error(&x->ob.z_ob, "a ramp time must be 0 or more, not %g", ms);
     return;
   }
@@ -99,6 +100,7 @@ void register_gain_class() {
   class_addmethod(gainClass, LOOM_METHOD(gain_bang), "bang", 0);
   class_addmethod(gainClass, LOOM_METHOD(gain_set), "set", A_LONG, 0);
   class_addmethod(gainClass, LOOM_METHOD(gain_time), "ft1", A_FLOAT, 0);
+  class_addmethod(gainClass, LOOM_METHOD(gain_time), "interp", A_FLOAT, 0);
   add_preset_state(gainClass, LOOM_METHOD(gain_preset));
 }
 

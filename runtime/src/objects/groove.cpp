@@ -2,8 +2,9 @@
 // recorded speed, negative backwards, 0 still), from the position set by a number at the left
 // inlet (ms). The middle and right inlets give the loop's start and end (ms; an end of 0 is the
 // buffer's end); with "loop 1" playing wraps inside the loop, otherwise it stops at either end
-// of the buffer. "startloop" jumps to the loop's start. The right outlet gives the position
-// within the loop from 0 to 1.
+// of the buffer. "startloop" jumps to the loop's start, "setloop START END" (ms) sets both
+// points at once and "reset" sets them back to the whole buffer. The right outlet gives the
+// position within the loop from 0 to 1.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -57,6 +58,17 @@ void groove_float(Groove *x, double v) {
 }
 void groove_int(Groove *x, t_atom_long v) { groove_float(x, double(v)); }
 void groove_loop(Groove *x, t_atom_long on) { __atomic_store_n(&x->looping, on ? 1 : 0, __ATOMIC_RELAXED); }
+// A NaN or infinite point would stand for the buffer's edge in the perform routine; a message
+// naming one is more likely a fault upstream, so it is refused and the loop kept.
+void groove_setloop(Groove *x, double start, double end) {
+  if (!std::isfinite(start) || !std::isfinite(end)) {
+    object_error(&x->box.ob.z_ob, "setloop needs two finite times in ms, not %g %g", start, end);
+    return;
+  }
+  store_shared(x->loopStart, float(start));
+  store_shared(x->loopEnd, float(end));
+}
+void groove_reset(Groove *x) { groove_setloop(x, 0.0, 0.0); }
 void groove_startloop(Groove *x) {
   std::atomic_ref<double>(x->jumpMs).store(-1.0, std::memory_order_relaxed);
   __atomic_store_n(&x->jump, 1, __ATOMIC_RELEASE);
@@ -129,7 +141,7 @@ void groove_dsp(Groove *x, t_signal **sp, short *count) {
 
 void groove_assist(Groove *x, void *, long which, long index, char *text) {
   assist_from(which, index, text,
-              {"(signal) Speed, (float) Position (ms), (loop/startloop/set)",
+              {"(signal) Speed, (float) Position (ms), (loop/startloop/setloop/reset/set)",
                "(signal/float) Loop Start (ms)", "(signal/float) Loop End (ms)"},
               {index < x->channels ? "(signal) Output" : "(signal) Position in the Loop (0-1)"});
 }
@@ -143,6 +155,8 @@ void register_groove_class() {
   class_addmethod(grooveClass, LOOM_METHOD(groove_int), "int", A_LONG, 0);
   class_addmethod(grooveClass, LOOM_METHOD(groove_loop), "loop", A_LONG, 0);
   class_addmethod(grooveClass, LOOM_METHOD(groove_startloop), "startloop", 0);
+  class_addmethod(grooveClass, LOOM_METHOD(groove_setloop), "setloop", A_FLOAT, A_FLOAT, 0);
+  class_addmethod(grooveClass, LOOM_METHOD(groove_reset), "reset", 0);
   class_addmethod(grooveClass, LOOM_METHOD(buffer_box_set), "set", A_SYM, 0);
 }
 

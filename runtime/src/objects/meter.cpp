@@ -1,8 +1,7 @@
-// meter~: the peak a level meter would show. Every interval (50 ms at first; "interval" sets
-// it) it sends the largest absolute sample since the last report, as a float.
-#include <atomic>
-#include <cmath>
-
+// meter~: the peak a level meter would show. Every interval (50 ms at first; the argument, the
+// saved "interval" or the "interval" message sets it) it sends the largest absolute sample since the last
+// report, as a float.
+#include "peak_hold.h"
 #include "reporter.h"
 #include "signal_objects_internal.h"
 
@@ -19,7 +18,7 @@ struct Meter {
 t_class *meterClass = nullptr;
 
 void meter_report(Meter *x) {
-  if (reporter_due(x->reporter)) outlet_float(x->out, std::atomic_ref<float>(x->peak).exchange(0.0f));
+  if (reporter_due(x->reporter)) outlet_float(x->out, peak_take(x->peak));
 }
 
 void *meter_new(t_symbol *, long argc, t_atom *argv) {
@@ -27,8 +26,8 @@ void *meter_new(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   z_dsp_setup(&x->ob, 1);
   x->out = floatout(x);
-  const double ms = arg_at_least(&x->ob.z_ob, plain_args(argc, argv), 0, 50.0, 1.0, "the interval");
-  reporter_init(x->reporter, x, LOOM_METHOD(meter_report), ms);
+  reporter_init(x->reporter, x, LOOM_METHOD(meter_report),
+                reporter_start_interval(&x->ob.z_ob, argc, argv, 50.0));
   return x;
 }
 
@@ -38,23 +37,13 @@ void meter_free(Meter *x) {
 }
 
 void meter_interval(Meter *x, double ms) {
-  if (ms < 1) {
-    object_error(&x->ob.z_ob, "the interval must be at least 1 ms, not %g", ms);
-    return;
-  }
-  reporter_interval(x->reporter, ms);
+  if (reporter_accepts(&x->ob.z_ob, ms)) reporter_interval(x->reporter, ms);
 }
 
 // w: object, in, n
 t_int *meter_perform(t_int *w) {
   auto *x = word_ptr<Meter>(w[1]);
-  const float *in = word_ptr<float>(w[2]);
-  float peak = 0;
-  for (t_int i = 0; i < w[3]; ++i) peak = std::fmax(peak, std::fabs(in[i]));
-  std::atomic_ref<float> shared(x->peak);
-  float seen = shared.load(std::memory_order_relaxed);
-  while (peak > seen && !shared.compare_exchange_weak(seen, peak, std::memory_order_relaxed)) {
-  }
+  peak_raise(x->peak, word_ptr<float>(w[2]), long(w[3]));
   reporter_ran(x->reporter);
   return w + 4;
 }

@@ -1,7 +1,7 @@
 // number~ without its display: a number at the left inlet becomes the signal at the left outlet
 // (gliding over the time at the right inlet, as line~ does), and the incoming signal's value is
-// sent from the right outlet every 100 ms (the first argument sets the interval) while
-// processing runs.
+// sent from the right outlet every 100 ms (the first argument, the saved "interval" or the "interval" message
+// sets it) while processing runs.
 #include "ramp.h"
 #include "reporter.h"
 #include "signal_objects_internal.h"
@@ -32,8 +32,8 @@ void *number_new(t_symbol *, long argc, t_atom *argv) {
   floatin(x, 1);
   x->valueOut = floatout(x);
   outlet_new(x, "signal");
-  const double ms = arg_at_least(&x->ob.z_ob, plain_args(argc, argv), 0, 100.0, 1.0, "the interval");
-  reporter_init(x->reporter, x, LOOM_METHOD(number_report), ms);
+  reporter_init(x->reporter, x, LOOM_METHOD(number_report),
+                reporter_start_interval(&x->ob.z_ob, argc, argv, 100.0));
   x->sr = sys_getsr();
   return x;
 }
@@ -49,6 +49,10 @@ void number_float(Number *x, double v) {
   ramp_post(x->ramp, RampCommand::Segments, &s, 1);
 }
 void number_int(Number *x, t_atom_long v) { number_float(x, double(v)); }
+
+void number_interval(Number *x, double ms) {
+  if (reporter_accepts(&x->ob.z_ob, ms)) reporter_interval(x->reporter, ms);
+}
 
 void number_time(Number *x, double ms) {
   if (ms < 0) {
@@ -87,6 +91,7 @@ void register_number_class() {
   class_addmethod(numberClass, LOOM_METHOD(number_float), "float", A_FLOAT, 0);
   class_addmethod(numberClass, LOOM_METHOD(number_int), "int", A_LONG, 0);
   class_addmethod(numberClass, LOOM_METHOD(number_time), "ft1", A_FLOAT, 0);
+  class_addmethod(numberClass, LOOM_METHOD(number_interval), "interval", A_FLOAT, 0);
 }
 
 }  // namespace loom::rt::signal

@@ -2,7 +2,8 @@
 // that signal gives in ms. Otherwise "start BEGIN END DURATION" plays from BEGIN to END ms (the
 // whole buffer by default; END before BEGIN plays backwards) in DURATION ms (the time it was
 // recorded in by default), "int" 1 is "start" and 0 "stop"; "pause" and "resume" hold and go on.
-// The right outlet bangs when a start ends.
+// With "loop 1" (or @loop 1) a start plays its stretch over and over until stopped. The right
+// outlet bangs when a start ends, so a looping start bangs only once "loop 0" lets it end.
 #include <algorithm>
 #include <cmath>
 
@@ -18,11 +19,11 @@ struct Play {
   int flag;                     // over the pending start
   int starts;                   // bumped per start or stop
   double begin, end, duration;  // pending start, ms (end and duration -1: from the buffer)
-  int stop, paused;             // atomic
+  int stop, paused, looping;    // atomic
   // audio side
   int seen;
   bool playing;
-  double frame, step, endFrame;
+  double frame, step, beginFrame, endFrame;
   void *done;
   t_clock *clock;
   float *out[kMostBufferChannels];
@@ -46,6 +47,7 @@ void *play_new(t_symbol *, long argc, t_atom *argv) {
   x->done = bangout(x);
   for (long c = 0; c < x->channels; ++c) outlet_new(x, "signal");
   x->clock = clock_new(x, LOOM_METHOD(play_done));
+  x->looping = attr_number(argc, argv, "@loop", 0.0) != 0;
   return x;
 }
 
@@ -80,6 +82,7 @@ void play_int(Play *x, t_atom_long on) {
 }
 void play_pause(Play *x) { __atomic_store_n(&x->paused, 1, __ATOMIC_RELAXED); }
 void play_resume(Play *x) { __atomic_store_n(&x->paused, 0, __ATOMIC_RELAXED); }
+void play_loop(Play *x, t_atom_long on) { __atomic_store_n(&x->looping, on ? 1 : 0, __ATOMIC_RELAXED); }
 
 // What a start asks for, in frames of this buffer~.
 void take_start(Play *x, const t_buffer_obj *b) {
@@ -91,7 +94,7 @@ void take_start(Play *x, const t_buffer_obj *b) {
   const double frames = std::fabs(end - begin);
   const double samples = x->duration < 0 ? frames * x->sr / b->b_sr : x->duration * x->sr / 1000.0;
   spin_release(x->flag);
-  x->frame = begin;
+  x->frame = x->beginFrame = begin;
   x->endFrame = end;
   x->step = samples > 0 ? (end - begin) / samples : 0.0;
   x->playing = samples > 0 && frames > 0;
@@ -111,11 +114,16 @@ t_int *play_perform(t_int *w) {
       if (__atomic_load_n(&x->starts, __ATOMIC_ACQUIRE) != x->seen) take_start(x, b);
       if (__atomic_exchange_n(&x->stop, 0, __ATOMIC_RELAXED)) x->playing = false;
       const bool paused = __atomic_load_n(&x->paused, __ATOMIC_RELAXED);
+      const bool looping = __atomic_load_n(&x->looping, __ATOMIC_RELAXED);
       for (; i < n && x->playing; ++i) {
         for (long c = 0; c < x->channels; ++c) x->out[c][i] = buffer_interp(b, x->frame, c);
         if (paused) continue;
         x->frame += x->step;
         if ((x->step > 0 && x->frame >= x->endFrame) || (x->step < 0 && x->frame <= x->endFrame)) {
+          if (looping) {  // the overshoot carried into the next pass keeps the pitch steady
+            x->frame = x->beginFrame + std::fmod(x->frame - x->endFrame, x->endFrame - x->beginFrame);
+            continue;
+          }
           x->playing = false;
           clock_delay(x->clock, 0);  // as line~ asks for its bang: a clock set to now
         }
@@ -139,7 +147,7 @@ void play_dsp(Play *x, t_signal **sp, short *count) {
 }
 
 void play_assist(Play *x, void *, long which, long index, char *text) {
-  assist_from(which, index, text, {"(signal) Position (ms), (start/stop/pause/resume/set)"},
+  assist_from(which, index, text, {"(signal) Position (ms), (start/stop/pause/resume/loop/set)"},
               {index < x->channels ? "(signal) Output" : "(bang) When a Start Ends"});
 }
 
@@ -153,6 +161,7 @@ void register_play_class() {
   class_addmethod(playClass, LOOM_METHOD(play_int), "int", A_LONG, 0);
   class_addmethod(playClass, LOOM_METHOD(play_pause), "pause", 0);
   class_addmethod(playClass, LOOM_METHOD(play_resume), "resume", 0);
+  class_addmethod(playClass, LOOM_METHOD(play_loop), "loop", A_LONG, 0);
   class_addmethod(playClass, LOOM_METHOD(buffer_box_set), "set", A_SYM, 0);
 }
 

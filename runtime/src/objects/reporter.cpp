@@ -1,5 +1,7 @@
 #include "reporter.h"
 
+#include <cmath>
+
 namespace loom::rt::signal {
 
 void reporter_init(Reporter &r, void *x, method report, double intervalMs) {
@@ -33,6 +35,21 @@ void reporter_interval(Reporter &r, double ms) {
   } else {
     reporter_arm(r);
   }
+}
+
+bool reporter_accepts(t_object *x, double ms) {
+  if (std::isfinite(ms) && ms >= 1) return true;
+  object_error(x, "the interval must be at least 1 ms, not %g", ms);
+  return false;
+}
+
+double reporter_start_interval(t_object *x, long argc, t_atom *argv, double fallback) {
+  const Args args = plain_args(argc, argv);
+  const double ms = args.argc > 0 ? arg_number(x, args, 0, fallback, "the interval")
+                                  : attr_number(argc, argv, "@interval", fallback);
+  if (std::isfinite(ms) && ms >= 1) return ms;
+  object_error(x, "the interval must be at least 1, not %g; using %g", ms, fallback);
+  return fallback;
 }
 
 }  // namespace loom::rt::signal

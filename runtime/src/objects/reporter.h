@@ -22,5 +22,11 @@ inline void reporter_ran(Reporter &r) { __atomic_store_n(&r.ran, 1, __ATOMIC_REL
 // From the clock function: whether to report now; re-arms the clock when so.
 bool reporter_due(Reporter &r);
 void reporter_interval(Reporter &r, double ms);  // 0 stops reports
+// The interval a reporting box starts with: its first argument, else the "@interval" its patch
+// saved (meter~ and number~ are interface boxes in Max, which save it so), else `fallback`;
+// anything but a finite number of at least 1 ms is refused with a message and `fallback` used.
+double reporter_start_interval(t_object *x, long argc, t_atom *argv, double fallback);
+// "interval MS" after creation: refuses what is not a finite number of at least 1 ms.
+bool reporter_accepts(t_object *x, double ms);
 
 }  // namespace loom::rt::signal

@@ -14,6 +14,7 @@ set(signal_object_sources
   live_gain.cpp
   reporter.cpp
   meter.cpp
+  peakamp.cpp
   display_boxes.cpp
   noise.cpp
   snapshot.cpp

@@ -13,6 +13,7 @@ void register_signal_objects() {
   register_gain_class();
   register_live_gain_class();
   register_meter_class();
+  register_peakamp_class();
   register_display_classes();
   register_noise_class();
   register_snapshot_class();

@@ -10,6 +10,7 @@ void register_curve_class();
 void register_gain_class();
 void register_live_gain_class();
 void register_meter_class();
+void register_peakamp_class();
 void register_display_classes();
 void register_noise_class();
 void register_snapshot_class();

@@ -1,6 +1,8 @@
 // svf~ FREQUENCY RESONANCE: a state-variable filter (the trapezoidal, topology-preserving form)
 // with low-pass, high-pass, band-pass and notch outlets. Resonance 0 to 1 (held there) sets the
-// damping k = 2 - 1.99 r; at the cutoff the first three give 1 / k of the input.
+// damping k = 2 - 1.99 r; at the cutoff the first three give 1 / k of the input. The cutoff is
+// in Hz until "linear" (0 to 1 spans 0 Hz to half the sample rate) or "radians" (0 to pi spans
+// the same) changes how it is read; "Hz" goes back.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -11,9 +13,12 @@
 namespace loom::rt::signal {
 namespace {
 
+enum class CutoffUnits : int { Hz, Linear, Radians };
+
 struct Svf {
   FilterBox box;
   double ic1, ic2;
+  CutoffUnits units;  // atomic
 };
 
 t_class *svfClass = nullptr;
@@ -42,9 +47,13 @@ t_int *svf_perform(t_int *w) {
   auto *x = filter_of<Svf>(w);
   const FilterBox &b = x->box;
   double ic1 = x->ic1, ic2 = x->ic2;
-  SvfCoefficients c = svf_coefficients(param(b, 0, 0), param(b, 1, 0), b.sr);
+  const CutoffUnits units = __atomic_load_n(&x->units, __ATOMIC_RELAXED);
+  const double hz = units == CutoffUnits::Linear    ? b.sr / 2
+                    : units == CutoffUnits::Radians ? b.sr / (2 * std::numbers::pi)
+                                                    : 1.0;
+  SvfCoefficients c = svf_coefficients(param(b, 0, 0) * hz, param(b, 1, 0), b.sr);
   for (long i = 0; i < b.n; ++i) {
-    if (b.connected) c = svf_coefficients(param(b, 0, i), param(b, 1, i), b.sr);
+    if (b.connected) c = svf_coefficients(param(b, 0, i) * hz, param(b, 1, i), b.sr);
     const double v0 = b.in[i];
     const double v3 = v0 - ic2;
     const double v1 = c.a1 * ic1 + c.a2 * v3;
@@ -64,6 +73,10 @@ t_int *svf_perform(t_int *w) {
 
 void svf_dsp(Svf *x, t_signal **sp, short *count) { filter_box_dsp(&x->box, sp, count, svf_perform); }
 void svf_clear(Svf *x) { x->ic1 = x->ic2 = 0; }
+template <CutoffUnits U>
+void svf_units(Svf *x) {
+  __atomic_store_n(&x->units, U, __ATOMIC_RELAXED);
+}
 
 void svf_assist(Svf *, void *, long which, long index, char *text) {
   assist_from(which, index, text,
@@ -78,6 +91,9 @@ void register_svf_class() {
                         LOOM_METHOD(svf_dsp), LOOM_METHOD(svf_assist));
   filter_box_methods(svfClass);
   class_addmethod(svfClass, LOOM_METHOD(svf_clear), "clear", 0);
+  class_addmethod(svfClass, LOOM_METHOD(svf_units<CutoffUnits::Hz>), "Hz", 0);
+  class_addmethod(svfClass, LOOM_METHOD(svf_units<CutoffUnits::Linear>), "linear", 0);
+  class_addmethod(svfClass, LOOM_METHOD(svf_units<CutoffUnits::Radians>), "radians", 0);
 }
 
 }  // namespace loom::rt::signal
