@@ -18,7 +18,7 @@ enum class CutoffUnits : int { Hz, Linear, Radians };
 struct Svf {
   FilterBox box;
   double ic1, ic2;
-  CutoffUnits units;  // atomic
+  int units;  // a CutoffUnits, atomic (clang's atomic builtins take integers, not enums)
 };
 
 t_class *svfClass = nullptr;
@@ -47,7 +47,7 @@ t_int *svf_perform(t_int *w) {
   auto *x = filter_of<Svf>(w);
   const FilterBox &b = x->box;
   double ic1 = x->ic1, ic2 = x->ic2;
-  const CutoffUnits units = __atomic_load_n(&x->units, __ATOMIC_RELAXED);
+  const auto units = static_cast<CutoffUnits>(__atomic_load_n(&x->units, __ATOMIC_RELAXED));
   const double hz = units == CutoffUnits::Linear    ? b.sr / 2
                     : units == CutoffUnits::Radians ? b.sr / (2 * std::numbers::pi)
                                                     : 1.0;
@@ -75,7 +75,7 @@ void svf_dsp(Svf *x, t_signal **sp, short *count) { filter_box_dsp(&x->box, sp, 
 void svf_clear(Svf *x) { x->ic1 = x->ic2 = 0; }
 template <CutoffUnits U>
 void svf_units(Svf *x) {
-  __atomic_store_n(&x->units, U, __ATOMIC_RELAXED);
+  __atomic_store_n(&x->units, static_cast<int>(U), __ATOMIC_RELAXED);
 }
 
 void svf_assist(Svf *, void *, long which, long index, char *text) {
