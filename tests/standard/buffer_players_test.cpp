@@ -72,6 +72,13 @@ TEST(BufferMessages, NormalizeScalesToThePeak) {
   h.send(b, 0, "clear");
   h.send(b, 0, "normalize");
   EXPECT_EQ(samples(), (std::vector<float>(4, 0.0f)));
+  // A denormal peak needs a gain past the float range: the silent samples stay 0, not NaN.
+  as_buffer(b)->b_samples[0] = 1e-40f;
+  as_buffer(b)->b_samples[2] = -5e-41f;
+  h.send(b, 0, "normalize");
+  EXPECT_EQ(samples()[0], 1.0f);
+  EXPECT_NEAR(samples()[2], -0.5f, 1e-3);
+  EXPECT_EQ(samples()[1], 0.0f);
 }
 
 TEST(BufferPlayers, PokeWritesWhatPeekAndIndexRead) {

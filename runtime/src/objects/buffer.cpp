@@ -265,8 +265,9 @@ void buffer_donormalize(t_buffer_obj *x, t_symbol *, short argc, t_atom *argv) {
   float peak = 0;
   for (long i = 0; i < n; ++i) peak = std::fmax(peak, std::fabs(x->b_samples[i]));
   if (peak == 0 || !std::isfinite(peak)) return;
-  const float scale = float(target / peak);
-  for (long i = 0; i < n; ++i) x->b_samples[i] *= scale;
+  // In double: a denormal peak asks for a gain past the float range (and 0 * inf is NaN).
+  const double scale = target / peak;
+  for (long i = 0; i < n; ++i) x->b_samples[i] = float(x->b_samples[i] * scale);
 }
 
 // Everything that touches the block runs on the main context, so no two of them overlap.
