@@ -149,11 +149,9 @@ void ControlRandom::seed_from_system() {
   engine_.seed(seed);
 }
 
-t_atom_long ControlRandom::below(t_atom_long n) {
-  if (n < 1) return 0;
-  return static_cast<t_atom_long>(
-      std::uniform_int_distribution<uint32_t>(0, static_cast<uint32_t>(n - 1))(engine_));
-}
+// The same draws as a 32-bit distribution would give (libstdc++ reduces both through the
+// engine's word), so seeded sequences did not move when the wide form came.
+t_atom_long ControlRandom::below(t_atom_long n) { return static_cast<t_atom_long>(below_wide(n)); }
 
 double ControlRandom::unit() { return std::generate_canonical<double, 53>(engine_); }
 
